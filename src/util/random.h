@@ -1,0 +1,9 @@
+#pragma once
+
+// A whole number in [low, high]. The formula rounds (high - low) * R / 32768 + 0.5 down, with R
+// uniform in 0..32767, so the two ends of the range come up half as often as each inner value.
+// The generator is seeded once per process from the current time.
+int RandomInRange(int low, int high);
+
+// The same formula for a given R (0..32767); what RandomInRange computes.
+int RandomInRangeFor(int low, int high, int r);
