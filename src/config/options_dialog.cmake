@@ -1,0 +1,5 @@
+# The options dialog's Qt files (included from src/CMakeLists.txt).
+target_sources(somnicue_gui PRIVATE
+    config/options_tree_connector.cpp
+    config/options_tree_connector.h
+)
