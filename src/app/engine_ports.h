@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The seams between the episode engine and the rest of the program. The main window implements
+// them over its settings, controls and sound queue; tests implement them with fakes.
+
+// The options the engine reads, each at the moment of use, so a change acts at the next draw,
+// check or episode without any explicit apply step.
+class EngineOptions {
+public:
+    virtual ~EngineOptions() = default;
+    virtual int64_t FirstEpisodeMinutes() const = 0;
+    virtual int64_t SubsequentMinutes() const = 0;
+    // Number of subsequent episodes after the primary one.
+    virtual int64_t SubsequentEpisodeCount() const = 0;
+    virtual int64_t RandomizationPercent() const = 0;
+    virtual bool StartEngaged() const = 0;
+    virtual bool HideCountdownTime() const = 0;
+    virtual int64_t HowManyTimesChime() const = 0;
+    // Percent, 0..100 as the user sets it.
+    virtual int64_t VolumeChimeFile() const = 0;
+    virtual int64_t VolumeMessageFile() const = 0;
+};
+
+// Where the engine's words go: the event history, the operations log and the status line.
+class EngineOutput {
+public:
+    virtual ~EngineOutput() = default;
+    // One line of the event history, without a date of its own.
+    virtual void AddHistoryLine(const std::string& text) = 0;
+    // One stamped line of the operations log.
+    virtual void LogOperation(const std::string& text) = 0;
+    // The status line and its tool tip; paintNow shows it before a longer step goes on.
+    virtual void SetStatusText(const std::string& text, bool paintNow) = 0;
+    virtual void Beep() = 0;
+
+    // A line the user must see now and find again later: history and log.
+    void ReportError(const std::string& text) {
+        AddHistoryLine(text);
+        LogOperation(text);
+    }
+};
+
+// The engaged state as the user sees it: the "Engage Somnicue" check box, its tray-menu twin, and
+// the 5-second trigger timer.
+class EngageControls {
+public:
+    virtual ~EngageControls() = default;
+    // The check box's state.
+    virtual bool EngageChecked() const = 0;
+    // Sets the check box and the tray item together, without running their click handlers.
+    virtual void ShowEngaged(bool engaged) = 0;
+    virtual void SetTriggerTimerEnabled(bool enabled) = 0;
+};
+
+// The sound side of an episode: the random choice among the enabled files and the sound queue.
+class EpisodeSounds {
+public:
+    virtual ~EpisodeSounds() = default;
+    // Full path of a random enabled chime (message) file, or empty text when none is enabled.
+    virtual std::string ChooseChimeFile() = 0;
+    virtual std::string ChooseMessageFile() = 0;
+    // Volume on the 0..1000 scale. May throw std::exception when the player fails.
+    virtual void QueueSoundFile(const std::string& path, int volume) = 0;
+    virtual void StopAllSounds() = 0;
+};
+
+// Starts one episode; the scheduler calls it when a target is reached.
+class EpisodeTrigger {
+public:
+    virtual ~EpisodeTrigger() = default;
+    virtual void TriggerEpisode(const std::string& label) = 0;
+};
