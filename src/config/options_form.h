@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QMainWindow>
+
+class QListWidget;
+class QPlainTextEdit;
+class QStackedWidget;
+class QTreeWidget;
+class TVekOptionsTree_Connector;
+
+// The options dialog: a tree of pages on the left, the page on the right, Accept / Cancel /
+// Apply / Help below. Created once and shown and hidden. Its controls carry the settings' control
+// names as object names, so they can be bound to the settings by name. What the buttons and
+// commands do belongs to the owner, which connects to the signals below.
+class TOptionsForm : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TOptionsForm(QWidget* parent = nullptr);
+
+    QTreeWidget* OptionTreeTreeView() const { return tree_; }
+    QStackedWidget* OptionTreePageControl() const { return pages_; }
+    QListWidget* ListViewChimes() const { return listViewChimes_; }
+    QListWidget* ListViewMessages() const { return listViewMessages_; }
+    QPlainTextEdit* RichEditLog() const { return richEditLog_; }
+
+    // The control with this name (a settings control, a page, a button, ...), or null.
+    QWidget* Control(const QString& name) const;
+
+    // "Hide from taskbar" is offered only while the tray icon is ever shown (mode not 2).
+    void OnOptionChangeAdjustOthers();
+
+signals:
+    void acceptRequested();
+    void cancelRequested();
+    void applyRequested();
+    void helpRequested();
+    void openVolumeRequested();
+    void playChimeRequested();
+    void playMessageRequested();
+    void clearLogRequested();
+    void saveSettingsRequested();
+    void loadSettingsRequested();
+
+private:
+    void BuildMenu();
+    void BuildPages();
+    QWidget* BuildButtonBar();
+    void ButtonAcceptClick();
+    void ButtonCancelClick();
+
+    QTreeWidget* tree_ = nullptr;
+    QStackedWidget* pages_ = nullptr;
+    QListWidget* listViewChimes_ = nullptr;
+    QListWidget* listViewMessages_ = nullptr;
+    QPlainTextEdit* richEditLog_ = nullptr;
+    TVekOptionsTree_Connector* connector_ = nullptr;
+};
