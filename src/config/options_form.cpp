@@ -35,6 +35,8 @@ TOptionsForm::TOptionsForm(QWidget* parent)
     tree_->setHeaderHidden(true);
     tree_->setRootIsDecorated(false);
     tree_->setIndentation(19);
+    tree_->setMinimumWidth(140);
+    tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (const char* text : kNodes) {
         new QTreeWidgetItem(tree_, {QString::fromUtf8(text)});

@@ -48,6 +48,7 @@ public:
         rowLayout->setContentsMargins(0, 0, 0, 0);
         auto* field = new QSpinBox;
         field->setRange(INT_MIN, INT_MAX);  // whole numbers, no maximum
+        field->setFixedWidth(100);
         field->setObjectName(name);
         auto* text = new QLabel(label);
         text->setWordWrap(true);
