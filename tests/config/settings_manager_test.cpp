@@ -226,3 +226,28 @@ TEST_F(SettingsManagerTest, UnknownKeysAndSectionsSurviveASave) {
     EXPECT_NE(text.find("\n[Future]\nA=1\n"), std::string::npos);
     EXPECT_EQ(text.find("[MainForm.rsPropSaver]"), 0u);
 }
+
+TEST_F(SettingsManagerTest, ShippedSampleNamesRealKeysWithTheDefaults) {
+    const std::string sample = ReadFile(std::string(SOMNICUE_DATA_DIR) + "Somnicue_sample.ini");
+    ASSERT_FALSE(sample.empty());
+    size_t keys = 0;
+    for (const std::string& line : Lines(sample)) {
+        if (line.empty() || line[0] == ';' || line[0] == '[') {
+            continue;
+        }
+        const std::string key = line.substr(0, line.find('='));
+        const bool known = key == kFormPlacementKey ||
+                           std::any_of(SettingsTable().begin(), SettingsTable().end(),
+                                       [&](const SettingEntry& e) { return e.key == key; });
+        EXPECT_TRUE(known) << key;
+        ++keys;
+    }
+    EXPECT_GT(keys, 20u);
+
+    WriteFile(folders.settingsFile, sample);
+    manager.LoadSettingsQuietly();
+    const Settings defaults;
+    for (const SettingEntry& entry : SettingsTable()) {
+        EXPECT_EQ(settings.Encoded(entry), defaults.Encoded(entry)) << entry.key;
+    }
+}
