@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+// The player's state as the audio device reports it.
+enum class TMPMode {
+    mpNotReady,
+    mpStopped,
+    mpPlaying,
+    mpRecording,
+    mpSeeking,
+    mpPaused,
+    mpOpen,
+    mpUnknown
+};
+
+// The outcome of one device command: ok, or an error code with the system's description.
+struct DeviceResult {
+    bool ok = true;
+    int code = 0;
+    std::string text;
+
+    static DeviceResult Success() { return {}; }
+    static DeviceResult Failure(int code, std::string text) { return {false, code, text}; }
+};
+
+// One sound output for one file at a time. Every call, and every notice, happens on the
+// user-interface thread; no call blocks for longer than a few seconds.
+class AudioDevice {
+public:
+    virtual ~AudioDevice() = default;
+
+    // Opens the file, ready to play from its start (closing any file open before).
+    virtual DeviceResult Open(const std::string& path) = 0;
+    virtual DeviceResult Close() = 0;
+    virtual bool IsOpen() const = 0;
+    // Starts playing. `notice` is called once, later, from the event loop: with a success
+    // result when the file has played to its end, or with the error that ended playing early.
+    // After Stop or Close, or once the device is destroyed, it is never called. The device does
+    // nothing after calling it, so the notice may destroy the device.
+    virtual DeviceResult Play(std::function<void(const DeviceResult&)> notice) = 0;
+    virtual DeviceResult Stop() = 0;
+    virtual DeviceResult Pause() = 0;
+    virtual DeviceResult Resume() = 0;
+    virtual TMPMode Mode() = 0;
+    virtual DeviceResult LengthMs(int64_t& milliseconds) = 0;
+    virtual DeviceResult PositionMs(int64_t& milliseconds) = 0;
+    // 0..1000, where 1000 is the file's full level. Refused while no file is open.
+    virtual DeviceResult SetVolume(int volume) = 0;
+    virtual DeviceResult GetVolume(int& volume) = 0;
+};
+
+// Calls a callback on the user-interface thread: once right away (from the event loop), then
+// about once a second until stopped. The callback may destroy the timer.
+class ProgressTimer {
+public:
+    virtual ~ProgressTimer() = default;
+    virtual void Start(std::function<void()> tick) = 0;
+    virtual void Stop() = 0;
+    virtual void Pause() = 0;
+    virtual void Resume() = 0;
+};
+
+// Makes the devices and timers the players use: the GStreamer back end in the program, a fake
+// one in tests.
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    virtual std::unique_ptr<AudioDevice> CreateDevice() = 0;
+    virtual std::unique_ptr<ProgressTimer> CreateProgressTimer() = 0;
+};
