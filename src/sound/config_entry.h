@@ -10,6 +10,8 @@ using FileTime = int64_t;
 struct DirListingRecord {
     std::string name;  // the file's or folder's own name, without its folder
     bool isFolder = false;
+    // A Linux listing carries no times: lastWritten is filled only when timeKnown.
+    bool timeKnown = false;
     FileTime lastWritten = 0;
 };
 
@@ -26,6 +28,17 @@ public:
     std::string path;
     // Another entry found earlier in the same scan has exactly the same name.
     bool duplicate = false;
-    FileTime lastWritten = 0;
     bool enabled = true;
+
+    // The file's last-write time; 0 for an entry added without a listing, or when the manager
+    // does not keep times. Read from the file system on first use: a folder listing carries no
+    // times, and reading every file's would make the scan three times slower.
+    FileTime LastWritten() const;
+    void SetLastWritten(FileTime time);
+    // The time is to be read from the file when first asked for.
+    void ReadLastWrittenLater() { timePending_ = true; }
+
+private:
+    mutable FileTime lastWritten_ = 0;
+    mutable bool timePending_ = false;
 };

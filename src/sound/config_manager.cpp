@@ -36,7 +36,11 @@ ConfigEntry* KoConfigManagerBase::AddItem(const std::string& path, const DirList
         entry->duplicate = !entryNames_.insert(entry->name).second;
     }
     if (keepFileTimes_ && record != nullptr) {
-        entry->lastWritten = record->lastWritten;
+        if (record->timeKnown) {
+            entry->SetLastWritten(record->lastWritten);
+        } else {
+            entry->ReadLastWrittenLater();
+        }
     }
     entries_.push_back(std::move(entry));
     return entries_.back().get();

@@ -1,6 +1,29 @@
 #include "sound/file_search_filter.h"
 
+#include <sys/stat.h>
+
 #include "util/text_utils.h"
+
+FileTime ReadFileTime(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        return 0;
+    }
+    return static_cast<FileTime>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+
+FileTime ConfigEntry::LastWritten() const {
+    if (timePending_) {
+        timePending_ = false;
+        lastWritten_ = ReadFileTime(path);
+    }
+    return lastWritten_;
+}
+
+void ConfigEntry::SetLastWritten(FileTime time) {
+    lastWritten_ = time;
+    timePending_ = false;
+}
 
 void KoFileSearchFilter::Clear() {
     earliest = 0;

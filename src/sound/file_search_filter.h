@@ -20,5 +20,8 @@ struct KoFileSearchFilter {
     void Clear();
 };
 
-// Whether a listing record passes the filter.
+// The last-write time of a file (links followed); 0 when it cannot be read.
+FileTime ReadFileTime(const std::string& path);
+
+// Whether a listing record passes the filter. The date test needs record.timeKnown.
 bool Matches(const KoFileSearchFilter& filter, const DirListingRecord& record);

@@ -122,7 +122,8 @@ bool KoConfigManagerBase::WalkTree(const std::string& root, const std::string& p
                                    const KoFileSearchFilter* filter, bool recurse,
                                    bool collectFolders,
                                    const std::vector<std::string>& excludedTexts, int& count) {
-    const bool needTimes = keepFileTimes_ || (filter != nullptr && filter->dateTestOn);
+    // Times are read here only for the date test; kept times are read when first asked for.
+    const bool needTimes = filter != nullptr && filter->dateTestOn;
     std::vector<PendingFolder> pending{{root, 0}};
     std::vector<FolderId> chain;  // the folders from the root down to the current one
     std::unordered_set<FolderId, FolderIdHash> onChain;
@@ -177,9 +178,10 @@ bool KoConfigManagerBase::WalkTree(const std::string& root, const std::string& p
             // Wildcards match regardless of letter case: "Bell.MP3" is a sound file too.
             if (isFolder == collectFolders &&
                 fnmatch(pattern.c_str(), record->d_name, FNM_CASEFOLD) == 0) {
-                DirListingRecord found{std::string(name), isFolder, 0};
+                DirListingRecord found{std::string(name), isFolder, false, 0};
                 struct stat fileInfo {};
                 if (needTimes && fstatat(fd, record->d_name, &fileInfo, 0) == 0) {
+                    found.timeKnown = true;
                     found.lastWritten = ToFileTime(fileInfo);
                 }
                 if (filter == nullptr || Matches(*filter, found)) {

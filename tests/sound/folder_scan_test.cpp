@@ -75,7 +75,8 @@ TEST_F(SoundFolderScanTest, FindsMp3FilesOnlyWhateverTheirLetterCase) {
     EXPECT_EQ(Sorted(Names(chimes)), Sorted({"loud", "soft", ""}));
     for (int i = 0; i < chimes.EntryCount(); ++i) {
         EXPECT_TRUE(chimes.EntryAt(i)->enabled);
-        EXPECT_GT(chimes.EntryAt(i)->lastWritten, 0);
+        EXPECT_GT(chimes.EntryAt(i)->LastWritten(), 0);
+        EXPECT_EQ(chimes.EntryAt(i)->LastWritten(), ReadFileTime(chimes.EntryAt(i)->path));
     }
 }
 
@@ -198,14 +199,26 @@ TEST(KoConfigManagerTest, FilterRequiredTextExcludedFoldersAndFileRoots) {
 
     manager.filter() = KoFileSearchFilter();
     manager.SetRequiredText("gong");
+    manager.SetKeepFileTimes(false);
     manager.Scan(true);
     EXPECT_EQ(manager.EntryCount(), 2);  // the listed gong and the file root
+    EXPECT_EQ(manager.EntryAt(0)->LastWritten(), 0);
+
+    // The date test reads the times during the walk (the file root passes unfiltered).
+    manager.SetRequiredText("");
+    manager.filter().dateTestOn = true;
+    manager.filter().earliest = ReadFileTime(dir.file("root/bell-soft.mp3")) + 1000000000LL;
+    manager.Scan(true);
+    EXPECT_EQ(Names(manager), std::vector<std::string>({""}));
+    manager.filter().earliest = ReadFileTime(dir.file("root/bell-soft.mp3")) - 1000000000LL;
+    manager.Scan(true);
+    EXPECT_EQ(manager.EntryCount(), 4);
 }
 
 TEST(KoConfigManagerTest, DateTestOfTheFilter) {
     const FileTime day = 86400LL * 1000000000;
     KoFileSearchFilter filter;
-    const DirListingRecord record{"bell.mp3", false, 10 * day};
+    const DirListingRecord record{"bell.mp3", false, true, 10 * day};
     EXPECT_TRUE(Matches(filter, record));
     filter.dateTestOn = true;
     filter.earliest = 11 * day;
