@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QWidget>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QMainWindow;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class QTimer;
+
+// The panel under all controls: a press on a free spot of it moves the window, so the window can
+// be dragged by its body.
+class MainPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+};
+
+// The main window's controls, menus, tray menu and timers. Every object carries its control name
+// as object name ("CheckBoxEngage", "ExitItem", ...). Items that only code reaches are present
+// but hidden.
+struct MainFormControls {
+    MainPanel* mainPanel = nullptr;
+    QPlainTextEdit* memoMainInfo = nullptr;
+    QWidget* panelMainControls = nullptr;
+    QPushButton* buttonResetTimer = nullptr;
+    QCheckBox* checkBoxEngage = nullptr;
+    QLabel* label1 = nullptr;
+    QPlainTextEdit* memoEventHistory = nullptr;
+    QMenu* popupMenuEventHistory = nullptr;
+    QAction* clearEventHistoryLogTrayMenuItem = nullptr;
+    QStatusBar* statusBarPro = nullptr;
+    QLabel* statusPanel = nullptr;
+
+    // Main menu.
+    QMenu* fileMenu = nullptr;
+    QAction* menuItemLoadSettingsFrom = nullptr;
+    QAction* menuItemSaveSettingsAs = nullptr;
+    QAction* exitItem = nullptr;
+    QMenu* editMenu = nullptr;
+    QAction* mainMenuEditOptions = nullptr;
+    QAction* simulateEpisodeMenuItem = nullptr;
+    QAction* stopSoundsMenuItem = nullptr;
+    QAction* clearEventHistoryLogMenuItem = nullptr;
+    QAction* mainMenuItemToggleDocking = nullptr;
+    QMenu* toolsMenu = nullptr;
+    QAction* openVolumeMixerMenuItem = nullptr;
+    QMenu* helpMenu = nullptr;
+    QAction* learmMoreMenuItem = nullptr;
+    QAction* helpContentsItem = nullptr;
+    QAction* itemTestAlertBox = nullptr;
+    QAction* updateCheckItem = nullptr;
+    QAction* visitHomepageItem = nullptr;
+    QAction* visitForumItem = nullptr;
+    QAction* aboutItem = nullptr;
+
+    // Tray menu.
+    QMenu* popupMenuTray = nullptr;
+    QAction* engageTimerMenuItem = nullptr;
+    QAction* menuItemTrayRestore = nullptr;
+    QAction* menuItemTrayHide = nullptr;
+    QAction* menuItemToggleDocking = nullptr;
+    QAction* resetTimerTrayMenuItem = nullptr;
+    QAction* viewOptions1 = nullptr;
+    QAction* simulatetestepisode1 = nullptr;
+    QAction* checkforupdates1 = nullptr;
+    QAction* itemTestAlertBox2 = nullptr;
+    QAction* aboutMenuItem2 = nullptr;
+    QAction* menuItemTrayExit = nullptr;
+
+    // Timers, all stopped until something starts them.
+    QTimer* timerCheckTriggerEvent = nullptr;           // 5000 ms, repeating
+    QTimer* timerDeferredCommandlineProcess = nullptr;  // 30 ms, once
+    QTimer* timerDelayedStartup = nullptr;              // 1000 ms, once
+    QTimer* timerFirstDisplay = nullptr;                // 1000 ms, once
+    QTimer* timerKludgeAlert = nullptr;                 // 100 ms, once
+};
+
+// Builds the controls into the window (central widget, menu bar, status bar).
+MainFormControls BuildMainFormControls(QMainWindow* window);

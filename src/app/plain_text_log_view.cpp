@@ -1,0 +1,35 @@
+#include "app/plain_text_log_view.h"
+
+#include <QPlainTextEdit>
+
+void PlainTextLogView::BeginUpdate() {
+    ++updates_;
+}
+
+void PlainTextLogView::AppendLine(const std::string& line) {
+    const QString text = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+    if (updates_ == 0) {
+        edit_->appendPlainText(text);
+        return;
+    }
+    // A log of thousands of lines read at start-up goes into the box in one call.
+    if (hasPending_) {
+        pending_ += QLatin1Char('\n');
+    }
+    pending_ += text;
+    hasPending_ = true;
+}
+
+void PlainTextLogView::EndUpdate() {
+    if (updates_ > 0 && --updates_ == 0 && hasPending_) {
+        edit_->appendPlainText(pending_);
+        pending_.clear();
+        hasPending_ = false;
+    }
+}
+
+void PlainTextLogView::ClearLines() {
+    pending_.clear();
+    hasPending_ = false;
+    edit_->clear();
+}

@@ -1,0 +1,86 @@
+#include "desktop/basic_window_states.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+BasicWindowStates::BasicWindowStates(QWidget* window, QMenu* trayMenu, QAction* restoreItem,
+                                     QAction* hideItem, std::function<bool()> isRunningNormally)
+    : QObject(window),
+      window_(window),
+      restoreItem_(restoreItem),
+      hideItem_(hideItem),
+      isRunningNormally_(std::move(isRunningNormally)) {
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        return;
+    }
+    tray_ = new QSystemTrayIcon(this);
+    tray_->setIcon(window->windowIcon().isNull()
+                       ? QApplication::style()->standardIcon(QStyle::SP_MediaVolume)
+                       : window->windowIcon());
+    tray_->setToolTip("Somnicue");
+    tray_->setContextMenu(trayMenu);
+    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::DoubleClick || r == QSystemTrayIcon::Trigger) {
+            IsWindowHidden() ? RestoreFromTray() : HideToTray();
+        }
+    });
+}
+
+bool BasicWindowStates::IsWindowHidden() const {
+    return !window_->isVisible() || window_->isMinimized();
+}
+
+void BasicWindowStates::HideToTray() {
+    if (IsWindowHidden()) {
+        return;
+    }
+    if (tray_ != nullptr) {
+        window_->hide();
+    } else {
+        window_->showMinimized();
+    }
+    AfterHideOrRestore();
+}
+
+void BasicWindowStates::RestoreFromTray() {
+    if (!IsWindowHidden()) {
+        return;
+    }
+    window_->showNormal();
+    window_->raise();
+    window_->activateWindow();
+    AfterHideOrRestore();
+}
+
+void BasicWindowStates::AfterHideOrRestore() {
+    UpdateTrayMenuItems();
+    UpdateTrayIconVisibility();
+}
+
+bool BasicWindowStates::IsTrayIconVisible() const {
+    return tray_ != nullptr && tray_->isVisible();
+}
+
+void BasicWindowStates::UpdateTrayIconVisibility() {
+    if (tray_ == nullptr || !isRunningNormally_()) {
+        return;
+    }
+    tray_->setVisible(IsWindowHidden());
+}
+
+void BasicWindowStates::RefreshTrayIcon() {
+    if (IsTrayIconVisible()) {
+        tray_->hide();
+        tray_->show();
+    }
+}
+
+void BasicWindowStates::UpdateTrayMenuItems() {
+    const bool hidden = IsWindowHidden();
+    hideItem_->setEnabled(!hidden);
+    restoreItem_->setEnabled(hidden);
+}

@@ -1,0 +1,155 @@
+// Starts the real program in a temporary program folder and drives it by signals.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// A copy of the built program folder (the executable is copied, not linked, because the program
+// finds its folder through its own resolved path) whose configuration lives in a folder of its own.
+class EndToEndTest : public testing::Test {
+protected:
+    EndToEndTest() {
+        fs::copy(SOMNICUE_PROGRAM_DIR, program, fs::copy_options::recursive);
+        WriteFile(program + "ConfigDir.ini", "CONFIGDIR=" + config + "\n");
+        fs::create_directories(config);
+        WriteFile(config + "Somnicue.ini",
+                  "[OptionsForm.rsPropSaver]\n"
+                  "CheckBoxStartEngaged.Checked=True\n"
+                  "NumberEditFirstEpisodeMinutes.Value=240\n");
+    }
+    ~EndToEndTest() override {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+
+    // audioSink replaces the test's sound output (a GStreamer bin description) when given.
+    void Launch(const char* audioSink = nullptr) {
+        pid = fork();
+        if (pid == 0) {
+            if (audioSink != nullptr) {
+                setenv("SOMNICUE_AUDIO_SINK", audioSink, 1);
+            }
+            const std::string exe = program + "somnicue";
+            execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(pid, 0);
+    }
+
+    // Polls until the predicate holds; false after the timeout.
+    template <typename F>
+    bool WaitFor(F done, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
+    }
+
+    // Waits for the program to end; its exit code, or -1 when it did not end normally in time.
+    int WaitForExit() {
+        int status = 0;
+        const bool ended = WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+        if (!ended) {
+            return -1;
+        }
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string Log() const { return ReadFile(config + "OperationsLog.txt"); }
+
+    TempDir dir;
+    const std::string program = dir.file("Somnicue/");
+    const std::string config = dir.file("config/");
+    pid_t pid = -1;
+};
+
+TEST_F(EndToEndTest, SigtermEndsTheProgramSavingTheSettingsAndClosingTheLog) {
+    Launch();
+    ASSERT_TRUE(WaitFor([&] { return Contains(Log(), "::: [ Starting Somnicue v."); }));
+    // Let the deferred start-up step engage before asking the program to end.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    ASSERT_EQ(WaitForExit(), 0);
+
+    const std::string settings = ReadFile(config + "Somnicue.ini");
+    EXPECT_TRUE(Contains(settings, "[MainForm.rsPropSaver]"));
+    EXPECT_TRUE(Contains(settings, "CheckBoxStartEngaged.Checked=True"));
+    EXPECT_TRUE(Contains(settings, "NumberEditFirstEpisodeMinutes.Value=240"));
+    EXPECT_TRUE(Contains(settings, "EditLastVersion.Text="));
+
+    const std::string log = Log();
+    EXPECT_EQ(log.rfind("::: [ Starting Somnicue v.", 0), 0u) << log;
+    EXPECT_TRUE(log.ends_with(" ] :::\r\n\r\n")) << log;
+    EXPECT_TRUE(Contains(log, "::: [ Program ends on ")) << log;
+    // Start-up created the configuration folder's own sound folders.
+    EXPECT_TRUE(fs::is_directory(config + "Sounds/Chimes"));
+}
+
+TEST_F(EndToEndTest, AnEpisodeDueAtStartPlaysOrReportsWhyNot) {
+    // No chimes at all, the primary episode due at the first check, no subsequent episode.
+    fs::remove_all(program + "Sounds/Chimes");
+    WriteFile(config + "Somnicue.ini",
+              "[OptionsForm.rsPropSaver]\n"
+              "CheckBoxStartEngaged.Checked=True\n"
+              "NumberEditFirstEpisodeMinutes.Value=0\n"
+              "NumberEditSecondaryEpisodeCount.Value=0\n");
+    struct Case {
+        const char* sink;
+        bool messagePlays;
+    };
+    // The second sink cannot be made: as if the machine had no sound output at all.
+    for (const Case& c : {Case{"fakesink sync=true", true}, Case{"nosuchsink", false}}) {
+        SCOPED_TRACE(c.sink);
+        fs::remove(config + "OperationsLog.txt");
+        Launch(c.sink);
+        ASSERT_TRUE(WaitFor([&] { return Contains(Log(), "ERROR: No chime file found to play."); }))
+            << Log();
+        // Long enough for the message to start, or for its failure to be reported.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        ASSERT_EQ(kill(pid, SIGTERM), 0);
+        ASSERT_EQ(WaitForExit(), 0);
+        const std::string log = Log();
+        EXPECT_FALSE(Contains(log, "ERROR: No message file found to play.")) << log;
+        // Past the missing chime, a working output logs nothing; a broken one logs its error.
+        const size_t chimeError = log.find("ERROR: No chime file found to play.");
+        const bool messageFailed = log.find("ERROR: ", chimeError + 1) != std::string::npos;
+        EXPECT_EQ(messageFailed, !c.messagePlays) << log;
+        EXPECT_TRUE(Contains(log, "::: [ Program ends on ")) << log;
+    }
+}
+
+TEST_F(EndToEndTest, SigkillLeavesTheSettingsFileWhole) {
+    const std::string before = ReadFile(config + "Somnicue.ini");
+    Launch();
+    ASSERT_TRUE(WaitFor([&] { return Contains(Log(), "::: [ Starting Somnicue v."); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+    EXPECT_EQ(ReadFile(config + "Somnicue.ini"), before);
+}
+
+}  // namespace
