@@ -114,8 +114,7 @@ DeviceResult GstAudioDevice::StartPipeline() {
     // own reference; the answer comes back over the bus.
     auto job = std::make_shared<OpenJob>();
     GstElement* helperRef = GST_ELEMENT(gst_object_ref(pipeline));
-    std::shared_ptr<GstJobRunner> jobs = jobs_;
-    jobs_->Run([helperRef, job, jobs] {
+    jobs_->Run([helperRef, job] {
         const GstStateChangeReturn answer = gst_element_set_state(helperRef, GST_STATE_PAUSED);
         bool abandoned = false;
         {
@@ -146,6 +145,7 @@ DeviceResult GstAudioDevice::StartPipeline() {
         return result;
     }
     pipeline_ = pipeline;
+    fresh_ = true;
     gint64 duration = 0;
     lengthMs_ = gst_element_query_duration(pipeline_, GST_FORMAT_TIME, &duration) && duration > 0
                     ? duration / GST_MSECOND
@@ -263,11 +263,11 @@ gboolean GstAudioDevice::OnStart(gpointer data) {
     auto* self = static_cast<GstAudioDevice*>(data);
     self->startId_ = 0;
     if (self->pipeline_ != nullptr) {
-        if (self->volume_ != self->prerollVolume_) {
-            // The prerolled first buffer already passed the volume at its old level.
+        if (self->fresh_ && self->volume_ != self->prerollVolume_) {
+            // The prerolled first buffer passed the volume at its old level: take it again.
             gst_element_seek_simple(self->pipeline_, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, 0);
-            self->prerollVolume_ = self->volume_;
         }
+        self->fresh_ = false;
         gst_element_set_state(self->pipeline_, GST_STATE_PLAYING);
     }
     return G_SOURCE_REMOVE;

@@ -53,8 +53,10 @@ private:
     guint watchId_ = 0;
     guint startId_ = 0;
     int volume_ = 1000;
-    // The volume the first buffer was prerolled at; a different one is applied by a seek.
+    // The volume the first buffer was prerolled at; if it differs when the pipeline first
+    // starts (fresh_), a seek to the start applies the new one to that buffer too.
     int prerollVolume_ = 1000;
+    bool fresh_ = false;
     int64_t lengthMs_ = 0;
     std::function<void(const DeviceResult&)> notice_;
 };

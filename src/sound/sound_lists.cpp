@@ -129,7 +129,7 @@ void SoundLists::RecordChecks(KoConfigEntryManager& list, const DisabledFileList
     std::vector<std::string> lines = LinesOf(disabled);
     const std::vector<std::string> before = lines;
     for (int position = 0; position < view->ItemCount(); ++position) {
-        SetEntryEnabled(list, position, view->IsItemChecked(position), lines);
+        SetEntryEnabled(list, position, view->IsItemChecked(position), lines);  // beeps if stale
     }
     // Written back only on a change, so the settings see no edit when nothing moved.
     if (lines != before && disabled.set) {

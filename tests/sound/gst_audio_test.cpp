@@ -96,6 +96,22 @@ TEST_F(GstAudioTest, PausedItWaitsAndResumedItFinishes) {
     EXPECT_GE(SecondsSince(start), 1.6 + 1.2);
 }
 
+TEST_F(GstAudioTest, ResumeGoesOnFromWhereItPausedWhateverTheVolume) {
+    auto device = backend.CreateDevice();
+    ASSERT_TRUE(device->Open(kTestSound).ok);
+    bool ended = false;
+    ASSERT_TRUE(device->Play([&](const DeviceResult&) { ended = true; }).ok);
+    RunLoopFor(0.8);
+    ASSERT_TRUE(device->SetVolume(300).ok);
+    ASSERT_TRUE(device->Pause().ok);
+    ASSERT_TRUE(device->Resume().ok);
+    RunLoopFor(0.1);
+    int64_t position = 0;
+    ASSERT_TRUE(device->PositionMs(position).ok);
+    EXPECT_GE(position, 700);
+    EXPECT_TRUE(RunLoopUntil([&] { return ended; }, 5));
+}
+
 TEST_F(GstAudioTest, ReadsLengthsAndTheShippedTag) {
     TcmxMP3 test(kTestSound, backend);
     EXPECT_EQ(test.getLengthInSeconds(), 1);

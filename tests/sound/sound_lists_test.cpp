@@ -145,6 +145,11 @@ TEST_F(SoundListsTest, SetEntryEnabledBeepsForAnIndexOutsideTheList) {
     lists.SetEntryEnabled(lists.chimes(), -1, false, lines);
     EXPECT_EQ(calls, Lines({"beep", "beep"}));
     EXPECT_TRUE(lines.empty());
+    // A view still showing an item whose entry is gone beeps for it when recorded.
+    chimeView.AddItem("stale", false, 1);
+    lists.RecordSoundListChecks();
+    EXPECT_EQ(calls.size(), 3u);
+    EXPECT_EQ(disabledChimes, Lines());
 }
 
 TEST_F(SoundListsTest, RandomChoiceFollowsTheRoundingOfRandomInRange) {
