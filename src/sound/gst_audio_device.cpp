@@ -216,9 +216,9 @@ DeviceResult GstAudioDevice::WaitForPreroll(GstElement* pipeline) {
                 "The file holds no sound that can be played ('" + path_ + "')");
         } else if (HasNoRealSoundOutput(pipeline)) {
             // Playing into nothing would report sounds the sleeper never hears.
-            result = DeviceResult::Failure(
-                GST_RESOURCE_ERROR_OPEN_WRITE,
-                "No sound output could be opened (is PulseAudio or PipeWire running?)");
+            result = DeviceResult::Failure(GST_RESOURCE_ERROR_OPEN_WRITE,
+                                           "No sound output could be opened (no PulseAudio, "
+                                           "PipeWire or ALSA device answered)");
         }
     }
     return result;
