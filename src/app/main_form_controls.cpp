@@ -56,16 +56,6 @@ void BuildBody(QMainWindow* window, MainFormControls& c) {
     auto* layout = new QVBoxLayout(c.mainPanel);
     layout->setContentsMargins(4, 4, 4, 4);
 
-    c.memoMainInfo = AddMemo(c.mainPanel, "MemoMainInfo");
-    c.memoMainInfo->setPlainText(
-        "Somnicue plays sounds at specific times while you are sleeping in order to  induce "
-        "lucid dreaming.");
-    c.memoMainInfo->setEnabled(false);
-    c.memoMainInfo->setFixedHeight(49);
-    c.memoMainInfo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    c.memoMainInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    layout->addWidget(c.memoMainInfo);
-
     c.panelMainControls = new QWidget(c.mainPanel);
     c.panelMainControls->setObjectName("PanelMainControls");
     c.panelMainControls->setFixedHeight(35);
@@ -171,6 +161,22 @@ void MainPanel::mousePressEvent(QMouseEvent* event) {
         return;
     }
     QWidget::mousePressEvent(event);
+}
+
+QPlainTextEdit* AddMemoMainInfo(MainFormControls& c) {
+    if (c.memoMainInfo != nullptr) {
+        return c.memoMainInfo;
+    }
+    c.memoMainInfo = AddMemo(c.mainPanel, "MemoMainInfo");
+    c.memoMainInfo->setPlainText(
+        "Somnicue plays sounds at specific times while you are sleeping in order to  induce "
+        "lucid dreaming.");
+    c.memoMainInfo->setEnabled(false);
+    c.memoMainInfo->setFixedHeight(49);
+    c.memoMainInfo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    c.memoMainInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    static_cast<QVBoxLayout*>(c.mainPanel->layout())->insertWidget(0, c.memoMainInfo);
+    return c.memoMainInfo;
 }
 
 MainFormControls BuildMainFormControls(QMainWindow* window) {

@@ -29,6 +29,8 @@ protected:
 // but hidden.
 struct MainFormControls {
     MainPanel* mainPanel = nullptr;
+    // The introductory text at the top; made when first shown (AddMemoMainInfo), since the
+    // default settings hide it.
     QPlainTextEdit* memoMainInfo = nullptr;
     QWidget* panelMainControls = nullptr;
     QPushButton* buttonResetTimer = nullptr;
@@ -86,3 +88,6 @@ struct MainFormControls {
 
 // Builds the controls into the window (central widget, menu bar, status bar).
 MainFormControls BuildMainFormControls(QMainWindow* window);
+
+// Makes MemoMainInfo at the top of the main panel (once; word wrap on) and answers it.
+QPlainTextEdit* AddMemoMainInfo(MainFormControls& controls);

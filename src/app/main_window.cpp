@@ -11,24 +11,25 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "app/audio_module.h"
+#include "app/lazy_audio_backend.h"
 #include "app/plain_text_log_view.h"
 #include "config/options_controller.h"
 #include "config/options_form.h"
 #include "config/xdg_autostart_entry.h"
 #include "config/xdg_system_paths.h"
 #include "desktop/basic_window_states.h"
-#include "sound/gst_audio_backend.h"
 #include "util/system_clock.h"
 
 namespace {
 
 // The service the environment gives, or a real one of type Made kept in `own`.
-template <typename Made, typename T, typename Base>
-T& PickOrMake(T* given, std::unique_ptr<Base>& own) {
+template <typename Made, typename T, typename Base, typename... Args>
+T& PickOrMake(T* given, std::unique_ptr<Base>& own, Args&&... args) {
     if (given != nullptr) {
         return *given;
     }
-    auto made = std::make_unique<Made>();
+    auto made = std::make_unique<Made>(std::forward<Args>(args)...);
     T& result = *made;
     own = std::move(made);
     return result;
@@ -43,7 +44,9 @@ QString Qt8(const std::string& text) {
 TMainForm::TMainForm(const MainFormEnvironment& environment, QWidget* parent)
     : QMainWindow(parent),
       paths_(PickOrMake<XdgSystemPaths>(environment.paths, ownPaths_)),
-      audio_(PickOrMake<GstAudioBackend>(environment.audio, ownAudio_)),
+      audio_(
+          PickOrMake<LazyAudioBackend>(environment.audio, ownAudio_,
+                                       [this] { return LoadAudioModule(folders_.programFolder); })),
       messages_(environment.messages != nullptr ? *environment.messages
                                                 : static_cast<UserMessages&>(*this)),
       autostart_(PickOrMake<XdgAutostartEntry>(environment.autostart, ownAutostart_)),
@@ -76,17 +79,6 @@ TMainForm::TMainForm(const MainFormEnvironment& environment, QWidget* parent)
     resize(416, 340);
     setMinimumSize(240, 160);
 
-    // The options dialog comes right after the main window and lives as long as it.
-    optionsForm_ = std::make_unique<TOptionsForm>();
-    optionsController_ =
-        new OptionsController(*optionsForm_, settings_, settingsManager_, soundLists_,
-                              OptionsController::Hooks{
-                                  [] { return kPlaceFloating; },
-                                  [this] { operationsLog_.Clear(); },
-                                  [this] { OpenVolumeMixerMenuItemClick(); },
-                                  [this](const std::string&) { desktop_.ShowHelpContents(); },
-                              });
-    logView_ = std::make_unique<PlainTextLogView>(optionsForm_->RichEditLog());
     windowStates_ =
         new BasicWindowStates(this, controls_.popupMenuTray, controls_.menuItemTrayRestore,
                               controls_.menuItemTrayHide, [this] { return IsRunningNormally(); });
@@ -107,6 +99,29 @@ TMainForm::~TMainForm() {
     // The dialog's controller and binding use the settings, the sound lists and the settings
     // file, which the member order would destroy first.
     optionsForm_.reset();
+}
+
+TOptionsForm& TMainForm::OptionsForm() {
+    if (optionsForm_) {
+        return *optionsForm_;
+    }
+    // Made at its first use, not at start-up: most nights never open it, and its many controls
+    // cost start-up time and memory. Its controls show the current settings from the start,
+    // and its log page the log file as it stands.
+    optionsForm_ = std::make_unique<TOptionsForm>();
+    optionsForm_->setWindowTitle("Somnicue Options");
+    optionsController_ =
+        new OptionsController(*optionsForm_, settings_, settingsManager_, soundLists_,
+                              OptionsController::Hooks{
+                                  [] { return kPlaceFloating; },
+                                  [this] { operationsLog_.Clear(); },
+                                  [this] { OpenVolumeMixerMenuItemClick(); },
+                                  [this](const std::string&) { desktop_.ShowHelpContents(); },
+                              });
+    logView_ = std::make_unique<PlainTextLogView>(optionsForm_->RichEditLog());
+    operationsLog_.AttachView(logView_.get());
+    ShowHideFromTaskbarBox(settings_.Int("ComboBoxWhenShowTrayIcon") != kTrayNever);
+    return *optionsForm_;
 }
 
 void TMainForm::ConnectControls() {
@@ -131,8 +146,15 @@ void TMainForm::ConnectMenus() {
     };
     on(c.exitItem, [this] { Exit(); });
     on(c.menuItemTrayExit, [this] { Exit(); });
-    on(c.menuItemLoadSettingsFrom, [this] { settingsManager_.LoadSettingsFrom(); });
-    on(c.menuItemSaveSettingsAs, [this] { settingsManager_.SaveSettingsAs(); });
+    // The file dialogs belong to the options dialog, which must exist for them.
+    on(c.menuItemLoadSettingsFrom, [this] {
+        OptionsForm();
+        settingsManager_.LoadSettingsFrom();
+    });
+    on(c.menuItemSaveSettingsAs, [this] {
+        OptionsForm();
+        settingsManager_.SaveSettingsAs();
+    });
     on(c.mainMenuEditOptions, [this] { OptionsandPreferencesItemClick(); });
     on(c.viewOptions1, [this] { OptionsandPreferencesItemClick(); });
     on(c.simulateEpisodeMenuItem, [this] { playback_.SimulateEpisode(); });

@@ -74,7 +74,9 @@ public:
     Settings& CurrentSettings() { return settings_; }
     SettingsManager& SettingsFile() { return settingsManager_; }
     const AppFolders& Folders() const { return folders_; }
-    TOptionsForm* OptionsForm() const { return optionsForm_.get(); }
+    // The options dialog, made at its first use.
+    TOptionsForm& OptionsForm();
+    bool HasOptionsForm() const { return optionsForm_ != nullptr; }
     bool ExitRequested() const { return exitRequested_; }
     bool StartupComplete() const { return startupComplete_; }
 
@@ -149,10 +151,10 @@ private:
     const Clock& clock_;
 
     MainFormControls controls_;
+    std::unique_ptr<PlainTextLogView> logView_;
     std::unique_ptr<TOptionsForm> optionsForm_;
     // Lives with the dialog (its child): the dialog's commands and its binding to the settings.
     OptionsController* optionsController_ = nullptr;
-    std::unique_ptr<PlainTextLogView> logView_;
     BasicWindowStates* windowStates_ = nullptr;
     NullDesktopServices desktop_;
 

@@ -33,6 +33,7 @@ void FitAxisLoosely(int& start, int& length, int deskStart, int deskLength) {
 
 void TMainForm::OptionsandPreferencesItemClick() {
     // Nothing when the dialog shows already; otherwise save, rescan the sounds, show it.
+    OptionsForm();
     optionsController_->Open();
 }
 
@@ -96,6 +97,10 @@ void TMainForm::FitFormToDesktopLoosely() {
 }
 
 void TMainForm::ShowHideFromTaskbarBox(bool visible) {
+    // A dialog not made yet applies the rule when it is made.
+    if (!optionsForm_) {
+        return;
+    }
     if (QWidget* box = optionsForm_->Control("CheckBoxHideFromTaskbar")) {
         box->setVisible(visible);
     }
@@ -106,7 +111,11 @@ void TMainForm::UpdateMenuForPlacement(long long placement) {
 }
 
 void TMainForm::SetIntroPanelVisible(bool visible) {
-    controls_.memoMainInfo->setVisible(visible);
+    if (visible) {
+        AddMemoMainInfo(controls_)->setVisible(true);
+    } else if (controls_.memoMainInfo != nullptr) {
+        controls_.memoMainInfo->setVisible(false);
+    }
 }
 
 void TMainForm::SetDockingAllowed(bool allowed) {

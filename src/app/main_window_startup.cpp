@@ -22,15 +22,14 @@ bool TMainForm::SetUp() {
     if (setupDone_) {
         return true;
     }
-    // The tray icon's hint is set where the tray is made; the dialog gets its caption here.
-    optionsForm_->setWindowTitle("Somnicue Options");
-    controls_.memoMainInfo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // The tray icon's hint is set where the tray is made, the options dialog's caption and the
+    // intro panel's word wrap where they are made.
 
     SetUpApplicationFolders(folders_, paths_);
     soundLists_.SetSoundFolders(folders_.programSoundsFolder, folders_.dataSoundsFolder);
     playback_.SetProgramSoundsFolder(folders_.programSoundsFolder);
 
-    operationsLog_.Create(folders_.dataFolder, logView_.get(),
+    operationsLog_.Create(folders_.dataFolder, nullptr,
                           [this](const std::string& text) { messages_.ShowUserMessage(text); });
     setupDone_ = true;
     setWindowTitle("Somnicue");
@@ -153,5 +152,7 @@ void TMainForm::ShutDown() {
     soundQueue_.ReleaseSoundPlayer();
     exitRequested_ = true;
     shutDown_ = true;
-    optionsForm_->hide();
+    if (optionsForm_) {
+        optionsForm_->hide();
+    }
 }

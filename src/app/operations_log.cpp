@@ -20,3 +20,11 @@ bool OperationsLog::Create(const std::string& configFolder, LogView* view,
     writer_.LogStart(ProgramVersionText());
     return opened;
 }
+
+void OperationsLog::AttachView(LogView* view) {
+    writer_.AttachRichEdit(view);
+    // Reading again recounts the same size and banner offsets; no trim on the way.
+    if (writer_.IsOpen()) {
+        writer_.Load(true);
+    }
+}

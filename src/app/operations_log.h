@@ -25,6 +25,10 @@ public:
     bool Create(const std::string& configFolder, LogView* view,
                 const std::function<void(const std::string&)>& showUserMessage);
 
+    // Shows the log in a view made after the log was opened: the file is read into it again, as
+    // opening would have done.
+    void AttachView(LogView* view);
+
     // One stamped line, flushed at once.
     void LogOperation(const std::string& text) { writer_.WriteLine(text, true, true); }
     // Empties the file and its view; nothing is archived and no banner is written again.

@@ -13,21 +13,29 @@ BasicWindowStates::BasicWindowStates(QWidget* window, QMenu* trayMenu, QAction* 
       window_(window),
       restoreItem_(restoreItem),
       hideItem_(hideItem),
-      isRunningNormally_(std::move(isRunningNormally)) {
+      isRunningNormally_(std::move(isRunningNormally)),
+      trayMenu_(trayMenu) {}
+
+bool BasicWindowStates::HasTray() {
+    if (trayChecked_) {
+        return tray_ != nullptr;
+    }
+    trayChecked_ = true;
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        return;
+        return false;
     }
     tray_ = new QSystemTrayIcon(this);
-    tray_->setIcon(window->windowIcon().isNull()
+    tray_->setIcon(window_->windowIcon().isNull()
                        ? QApplication::style()->standardIcon(QStyle::SP_MediaVolume)
-                       : window->windowIcon());
+                       : window_->windowIcon());
     tray_->setToolTip("Somnicue");
-    tray_->setContextMenu(trayMenu);
+    tray_->setContextMenu(trayMenu_);
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
         if (r == QSystemTrayIcon::DoubleClick || r == QSystemTrayIcon::Trigger) {
             IsWindowHidden() ? RestoreFromTray() : HideToTray();
         }
     });
+    return true;
 }
 
 bool BasicWindowStates::IsWindowHidden() const {
@@ -38,7 +46,7 @@ void BasicWindowStates::HideToTray() {
     if (IsWindowHidden()) {
         return;
     }
-    if (tray_ != nullptr) {
+    if (HasTray()) {
         window_->hide();
     } else {
         window_->showMinimized();
@@ -66,7 +74,7 @@ bool BasicWindowStates::IsTrayIconVisible() const {
 }
 
 void BasicWindowStates::UpdateTrayIconVisibility() {
-    if (tray_ == nullptr || !isRunningNormally_()) {
+    if (!isRunningNormally_() || !HasTray()) {
         return;
     }
     tray_->setVisible(IsWindowHidden());

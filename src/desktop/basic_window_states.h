@@ -34,15 +34,20 @@ public:
     void ToggleDocking() override {}
     void ShowTestAlert() override {}
 
-    // Null when the desktop has no system tray.
+    // Null when the desktop has no system tray (or before the icon is first needed).
     QSystemTrayIcon* TrayIcon() const { return tray_; }
 
 private:
+    // Asking the desktop for its tray takes a moment; it is asked when the icon is first needed,
+    // after the window is up. Answers whether there is a tray.
+    bool HasTray();
     void AfterHideOrRestore();
 
     QWidget* window_;
     QAction* restoreItem_;
     QAction* hideItem_;
     std::function<bool()> isRunningNormally_;
+    QMenu* trayMenu_;
+    bool trayChecked_ = false;
     QSystemTrayIcon* tray_ = nullptr;
 };

@@ -118,12 +118,17 @@ TEST_F(EndToEndTest, AnEpisodeDueAtStartPlaysOrReportsWhyNot) {
               "NumberEditSecondaryEpisodeCount.Value=0\n");
     struct Case {
         const char* sink;
+        bool audioModule;
         bool messagePlays;
     };
-    // The second sink cannot be made: as if the machine had no sound output at all.
-    for (const Case& c : {Case{"fakesink sync=true", true}, Case{"nosuchsink", false}}) {
-        SCOPED_TRACE(c.sink);
+    // A sink that cannot be made, or no audio module: as if the machine had no sound output.
+    for (const Case& c : {Case{"fakesink sync=true", true, true}, Case{"nosuchsink", true, false},
+                          Case{"fakesink sync=true", false, false}}) {
+        SCOPED_TRACE(std::string(c.sink) + (c.audioModule ? "" : ", no audio module"));
         fs::remove(config + "OperationsLog.txt");
+        if (!c.audioModule) {
+            fs::remove(program + "libsomnicue_audio.so");
+        }
         Launch(c.sink);
         ASSERT_TRUE(WaitFor([&] { return Contains(Log(), "ERROR: No chime file found to play."); }))
             << Log();

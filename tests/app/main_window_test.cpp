@@ -150,7 +150,14 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsAndHiddenItemsArePresentButHidden)
     EXPECT_EQ(window->windowTitle(), "Somnicue");
     EXPECT_EQ(c.buttonResetTimer->text(), "&Reset Timer");
     EXPECT_EQ(c.checkBoxEngage->text(), "Engage Somnicue");
-    EXPECT_FALSE(c.memoMainInfo->isVisible());  // "Hide the introductory info panel" is on
+    // "Hide the introductory info panel" is on by default; switching it off shows the text.
+    EXPECT_TRUE(c.memoMainInfo == nullptr || !c.memoMainInfo->isVisible());
+    window->CurrentSettings().SetBool("CheckBoxHideIntroPanel", false);
+    window->SettingsFile().ApplySettings(kPlaceFloating);
+    ASSERT_NE(window->Controls().memoMainInfo, nullptr);
+    EXPECT_TRUE(window->Controls().memoMainInfo->isVisible());
+    EXPECT_TRUE(window->Controls().memoMainInfo->toPlainText().startsWith(
+        "Somnicue plays sounds at specific times while you are sleeping in order to  induce"));
     EXPECT_EQ(c.timerCheckTriggerEvent->interval(), 5000);
     EXPECT_EQ(c.timerDeferredCommandlineProcess->interval(), 30);
 }
@@ -201,6 +208,11 @@ TEST_F(MainWindowTest, ASoundThatCannotPlayIsReportedAndTheMessageStillPlays) {
     EXPECT_FALSE(window->Scheduler().Schedule().triggering);
     const std::string log = ReadFile(config + "OperationsLog.txt");
     EXPECT_NE(log.find("] ERROR: 263 - The file cannot be played"), std::string::npos);
+
+    // The options dialog's log page, made later, shows the file as it stands.
+    const QString page = window->OptionsForm().RichEditLog()->toPlainText();
+    EXPECT_TRUE(page.startsWith("::: [ Starting Somnicue v."));
+    EXPECT_TRUE(page.endsWith("] ERROR: 263 - The file cannot be played"));
 }
 
 TEST_F(MainWindowTest, EditOptionsSavesTheSettingsAndShowsTheDialogOnce) {
@@ -209,8 +221,8 @@ TEST_F(MainWindowTest, EditOptionsSavesTheSettingsAndShowsTheDialogOnce) {
     std::filesystem::remove(file);
     window->Controls().mainMenuEditOptions->trigger();
     ASSERT_TRUE(std::filesystem::exists(file));
-    EXPECT_TRUE(window->OptionsForm()->isVisible());
-    EXPECT_EQ(window->OptionsForm()->windowTitle(), "Somnicue Options");
+    EXPECT_TRUE(window->OptionsForm().isVisible());
+    EXPECT_EQ(window->OptionsForm().windowTitle(), "Somnicue Options");
 
     // Already open: the tray's item changes nothing, not even the file.
     std::filesystem::remove(file);

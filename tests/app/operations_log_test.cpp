@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/operations_log.h"
+#include "log/recording_view.h"
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
 
@@ -62,6 +63,26 @@ TEST(OperationsLog, ClearEmptiesTheFileWithoutANewBanner) {
     log.LogOperation("after");
     EXPECT_EQ(ReadFile(config.file("OperationsLog.txt")), "[" + kStamp + "] after\r\n");
     EXPECT_FALSE(std::filesystem::exists(config.file("OperationsLog.txt.old")));
+}
+
+TEST(OperationsLog, AViewAttachedLaterShowsTheWholeFileAndWhatFollows) {
+    TempDir config;
+    FakeClock clock(kSaturdayNight);
+    OperationsLog log(clock);
+    ASSERT_TRUE(log.Create(config.path(), nullptr, {}));
+    log.LogOperation("before the view");
+
+    RecordingView view;
+    log.AttachView(&view);
+    log.LogOperation("after the view");
+    EXPECT_EQ(view.lines,
+              (std::vector<std::string>{
+                  "::: [ Starting " + ProgramVersionText() + " on " + kStamp + " ] :::",
+                  "[" + kStamp + "] before the view", "[" + kStamp + "] after the view"}));
+    EXPECT_EQ(view.updates, 0);
+
+    log.Clear();
+    EXPECT_TRUE(view.lines.empty());
 }
 
 }  // namespace
