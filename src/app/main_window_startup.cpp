@@ -105,6 +105,18 @@ void TMainForm::showEvent(QShowEvent* event) {
     }
 }
 
+void TMainForm::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+        // FormDeactivate: another window came to the front.
+        windowStates_->ReAssertOnTop(false);
+    } else if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+        // Minimised by the window manager: the tray items and icon follow.
+        windowStates_->UpdateTrayMenuItems();
+        windowStates_->UpdateTrayIconVisibility();
+    }
+}
+
 void TMainForm::Exit() {
     exitRequested_ = true;
     close();

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -86,24 +87,28 @@ protected:
     pid_t pid = -1;
 };
 
-TEST_F(EndToEndTest, SigtermEndsTheProgramSavingTheSettingsAndClosingTheLog) {
-    Launch();
-    ASSERT_TRUE(WaitFor([&] { return Contains(Log(), "::: [ Starting Somnicue v."); }));
-    // Let the deferred start-up step engage before asking the program to end.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
-    ASSERT_EQ(WaitForExit(), 0);
+TEST_F(EndToEndTest, ExitSignalsEndTheProgramSavingTheSettingsAndClosingTheLog) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        fs::remove(config + "OperationsLog.txt");
+        Launch();
+        ASSERT_TRUE(WaitFor([&] { return Contains(Log(), "::: [ Starting Somnicue v."); }));
+        // Let the deferred start-up step engage before asking the program to end.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_EQ(kill(pid, signal), 0);
+        ASSERT_EQ(WaitForExit(), 0);
 
-    const std::string settings = ReadFile(config + "Somnicue.ini");
-    EXPECT_TRUE(Contains(settings, "[MainForm.rsPropSaver]"));
-    EXPECT_TRUE(Contains(settings, "CheckBoxStartEngaged.Checked=True"));
-    EXPECT_TRUE(Contains(settings, "NumberEditFirstEpisodeMinutes.Value=240"));
-    EXPECT_TRUE(Contains(settings, "EditLastVersion.Text="));
+        const std::string settings = ReadFile(config + "Somnicue.ini");
+        EXPECT_TRUE(Contains(settings, "[MainForm.rsPropSaver]"));
+        EXPECT_TRUE(Contains(settings, "CheckBoxStartEngaged.Checked=True"));
+        EXPECT_TRUE(Contains(settings, "NumberEditFirstEpisodeMinutes.Value=240"));
+        EXPECT_TRUE(Contains(settings, "EditLastVersion.Text="));
 
-    const std::string log = Log();
-    EXPECT_EQ(log.rfind("::: [ Starting Somnicue v.", 0), 0u) << log;
-    EXPECT_TRUE(log.ends_with(" ] :::\r\n\r\n")) << log;
-    EXPECT_TRUE(Contains(log, "::: [ Program ends on ")) << log;
+        const std::string log = Log();
+        EXPECT_EQ(log.rfind("::: [ Starting Somnicue v.", 0), 0u) << log;
+        EXPECT_TRUE(log.ends_with(" ] :::\r\n\r\n")) << log;
+        EXPECT_TRUE(Contains(log, "::: [ Program ends on ")) << log;
+    }
     // Start-up created the configuration folder's own sound folders.
     EXPECT_TRUE(fs::is_directory(config + "Sounds/Chimes"));
 }
@@ -117,16 +122,26 @@ TEST_F(EndToEndTest, AnEpisodeDueAtStartPlaysOrReportsWhyNot) {
               "NumberEditFirstEpisodeMinutes.Value=0\n"
               "NumberEditSecondaryEpisodeCount.Value=0\n");
     struct Case {
+        const char* what;
         const char* sink;
-        bool audioModule;
         bool messagePlays;
     };
     // A sink that cannot be made, or no audio module: as if the machine had no sound output.
-    for (const Case& c : {Case{"fakesink sync=true", true, true}, Case{"nosuchsink", true, false},
-                          Case{"fakesink sync=true", false, false}}) {
-        SCOPED_TRACE(std::string(c.sink) + (c.audioModule ? "" : ", no audio module"));
+    // The steps change the program folder for good, so the order matters.
+    for (const Case& c : {Case{"sound plays", "fakesink sync=true", true},
+                          Case{"no sound output", "nosuchsink", false},
+                          Case{"corrupt messages", "fakesink sync=true", false},
+                          Case{"no audio module", "fakesink sync=true", false}}) {
+        SCOPED_TRACE(c.what);
         fs::remove(config + "OperationsLog.txt");
-        if (!c.audioModule) {
+        if (c.what == std::string("corrupt messages")) {
+            for (const auto& file : fs::recursive_directory_iterator(program + "Sounds/Messages")) {
+                if (file.is_regular_file()) {
+                    WriteFile(file.path().string(), std::string(4096, 'x'));
+                }
+            }
+        }
+        if (c.what == std::string("no audio module")) {
             fs::remove(program + "libsomnicue_audio.so");
         }
         Launch(c.sink);
