@@ -3,12 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QLabel>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QStatusBar>
 #include <QTimer>
 
 #include "app/audio_module.h"
@@ -33,10 +30,6 @@ T& PickOrMake(T* given, std::unique_ptr<Base>& own, Args&&... args) {
     T& result = *made;
     own = std::move(made);
     return result;
-}
-
-QString Qt8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace
@@ -204,52 +197,4 @@ void TMainForm::OpenVolumeMixerMenuItemClick() {
     desktop_.OpenVolumeMixer();
     // The mixer lists a program only while it plays: half-volume test sound.
     playback_.PlaySoundFile("test", 500);
-}
-
-void TMainForm::AddHistoryLine(const std::string& text) {
-    controls_.memoEventHistory->appendPlainText(Qt8(text));
-}
-
-void TMainForm::LogOperation(const std::string& text) {
-    operationsLog_.LogOperation(text);
-}
-
-void TMainForm::SetStatusText(const std::string& text, bool paintNow) {
-    const QString shown = Qt8(text);
-    controls_.statusPanel->setText(shown);
-    // The hint shows the whole text when the panel cuts it off.
-    controls_.statusPanel->setToolTip(shown);
-    controls_.statusBarPro->setToolTip(shown);
-    if (paintNow) {
-        // Painting only this label (not a full event pump) shows the text before the episode is
-        // queued, without letting a click re-enter the trigger check halfway through.
-        controls_.statusPanel->repaint();
-    }
-}
-
-void TMainForm::Beep() {
-    QApplication::beep();
-}
-
-bool TMainForm::EngageChecked() const {
-    return controls_.checkBoxEngage->isChecked();
-}
-
-void TMainForm::ShowEngaged(bool engaged) {
-    QSignalBlocker boxBlocker(controls_.checkBoxEngage);
-    QSignalBlocker itemBlocker(controls_.engageTimerMenuItem);
-    controls_.checkBoxEngage->setChecked(engaged);
-    controls_.engageTimerMenuItem->setChecked(engaged);
-}
-
-void TMainForm::SetTriggerTimerEnabled(bool enabled) {
-    if (!enabled) {
-        controls_.timerCheckTriggerEvent->stop();
-    } else if (!controls_.timerCheckTriggerEvent->isActive()) {
-        controls_.timerCheckTriggerEvent->start();
-    }
-}
-
-void TMainForm::ShowUserMessage(const std::string& text) {
-    QMessageBox::information(isVisible() ? this : nullptr, "Somnicue", Qt8(text));
 }
