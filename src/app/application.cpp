@@ -23,6 +23,13 @@ bool SomnicueApplication::notify(QObject* receiver, QEvent* event) {
     return false;
 }
 
+bool SomnicueApplication::event(QEvent* event) {
+    if (event->type() == QEvent::Quit && quitHook_) {
+        quitHook_();
+    }
+    return QApplication::event(event);
+}
+
 void SomnicueApplication::ShowError(const QString& text) {
     QMessageBox::critical(nullptr, "Somnicue", text);
 }

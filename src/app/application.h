@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include <functional>
+
 // The program's application object. An error that escapes an event handler is shown in a message
 // box and the program keeps running, instead of ending the night's schedule.
 class SomnicueApplication : public QApplication {
@@ -12,6 +14,16 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
+    // Called when a request to quit arrives that the program did not make itself: the session
+    // manager ending the desktop session.
+    void SetQuitHook(std::function<void()> hook) { quitHook_ = std::move(hook); }
+
     // Shows an error in the standard message box (used for errors during start-up as well).
     static void ShowError(const QString& text);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    std::function<void()> quitHook_;
 };

@@ -19,9 +19,16 @@ int main(int argc, char* argv[]) {
         // Asked to end by another program (kill, logout scripts, Ctrl+C): exit at once, saving.
         ExitSignals exitSignals;
         QObject::connect(&exitSignals, &ExitSignals::ExitRequested, &window, &TMainForm::Exit);
-        // The desktop session ends: no questions, settings saved.
+        // The session manager asks for the data before the session may end (or for a mere
+        // checkpoint): the settings are saved, and the night goes on. When the session does end,
+        // its quit request ends the program without asking, saving again.
         QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
-                         [&window](QSessionManager&) { window.SessionEnding(); });
+                         [&window](QSessionManager&) { window.CommitSessionData(); });
+        app.SetQuitHook([&window] {
+            if (!window.ExitRequested()) {
+                window.SessionEnding();
+            }
+        });
 
         if (!window.StartsHidden()) {
             window.show();

@@ -65,6 +65,9 @@ public:
     void Exit();
     // The desktop session ends: exit at once, saving the settings.
     void SessionEnding();
+    // The session manager asks for the program's data: the settings are saved, nothing else
+    // changes (it may be a checkpoint, or a log-out that is cancelled later).
+    void CommitSessionData();
 
     // For the tests and the desktop integration.
     const MainFormControls& Controls() const { return controls_; }

@@ -128,6 +128,12 @@ void TMainForm::SessionEnding() {
     close();
 }
 
+void TMainForm::CommitSessionData() {
+    if (closeQueryAttached_ && !shutDown_) {
+        settingsManager_.SaveSettings();
+    }
+}
+
 void TMainForm::closeEvent(QCloseEvent* event) {
     if (FormCloseQuery()) {
         event->accept();

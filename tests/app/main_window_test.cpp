@@ -240,6 +240,8 @@ TEST_F(MainWindowTest, CloseButtonHidesWhenAskedButExitAlwaysSavesTheSettings) {
     EXPECT_FALSE(window->ExitRequested());
     EXPECT_FALSE(std::filesystem::exists(file));
 
+    // Exit from the tray while the window is hidden.
+    window->hide();
     window->Controls().exitItem->trigger();
     EXPECT_TRUE(window->ExitRequested());
     EXPECT_NE(ReadFile(file).find("NumberEditFirstEpisodeMinutes.Value=77"), std::string::npos);
@@ -247,6 +249,15 @@ TEST_F(MainWindowTest, CloseButtonHidesWhenAskedButExitAlwaysSavesTheSettings) {
 
 TEST_F(MainWindowTest, TheSessionEndingExitsAndSavesEvenWithTheCloseButtonHiding) {
     Start([](Settings& s) { s.SetBool("CheckBoxCloseToTray", true); });
+    const std::string file = config + "Somnicue.ini";
+    std::filesystem::remove(file);
+
+    // Asked for its data (a checkpoint, or a log-out that may yet be cancelled): saved, running.
+    window->CurrentSettings().SetInt("NumberEditSubsequentMinutes", 41);
+    window->CommitSessionData();
+    EXPECT_NE(ReadFile(file).find("NumberEditSubsequentMinutes.Value=41"), std::string::npos);
+    EXPECT_TRUE(window->IsRunningNormally());
+
     window->CurrentSettings().SetInt("NumberEditSubsequentMinutes", 42);
     window->SessionEnding();
     EXPECT_FALSE(window->IsRunningNormally());
