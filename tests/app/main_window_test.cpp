@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 
 #include <filesystem>
@@ -263,6 +264,25 @@ TEST_F(MainWindowTest, TheSessionEndingExitsAndSavesEvenWithTheCloseButtonHiding
     EXPECT_FALSE(window->IsRunningNormally());
     EXPECT_NE(ReadFile(config + "Somnicue.ini").find("NumberEditSubsequentMinutes.Value=42"),
               std::string::npos);
+}
+
+TEST_F(MainWindowTest, AnOptionAcceptedInTheDialogIsThereAfterARestart) {
+    Start();
+    window->Controls().mainMenuEditOptions->trigger();
+    auto* minutes = window->OptionsForm().findChild<QSpinBox*>("NumberEditFirstEpisodeMinutes");
+    ASSERT_NE(minutes, nullptr);
+    minutes->setValue(240);
+    window->OptionsForm().findChild<QPushButton*>("ButtonAccept")->click();
+    EXPECT_FALSE(window->OptionsForm().isVisible());
+    window->Controls().exitItem->trigger();
+    window.reset();
+    EXPECT_NE(ReadFile(config + "Somnicue.ini").find("NumberEditFirstEpisodeMinutes.Value=240"),
+              std::string::npos);
+
+    Start();
+    window->Controls().mainMenuEditOptions->trigger();
+    EXPECT_EQ(window->OptionsForm().findChild<QSpinBox*>("NumberEditFirstEpisodeMinutes")->value(),
+              240);
 }
 
 }  // namespace
