@@ -1,6 +1,17 @@
 #include "app/plain_text_log_view.h"
 
 #include <QPlainTextEdit>
+#include <QScrollBar>
+
+namespace {
+
+// Appends at the bottom and shows the lines from their start (the box does not wrap).
+void Append(QPlainTextEdit* edit, const QString& text) {
+    edit->appendPlainText(text);
+    edit->horizontalScrollBar()->setValue(0);
+}
+
+}  // namespace
 
 void PlainTextLogView::BeginUpdate() {
     ++updates_;
@@ -9,7 +20,7 @@ void PlainTextLogView::BeginUpdate() {
 void PlainTextLogView::AppendLine(const std::string& line) {
     const QString text = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
     if (updates_ == 0) {
-        edit_->appendPlainText(text);
+        Append(edit_, text);
         return;
     }
     // A log of thousands of lines read at start-up goes into the box in one call.
@@ -22,7 +33,7 @@ void PlainTextLogView::AppendLine(const std::string& line) {
 
 void PlainTextLogView::EndUpdate() {
     if (updates_ > 0 && --updates_ == 0 && hasPending_) {
-        edit_->appendPlainText(pending_);
+        Append(edit_, pending_);
         pending_.clear();
         hasPending_ = false;
     }
