@@ -21,6 +21,6 @@ private:
 };
 
 // The Exec= value that runs exactly this program: quoted as one argument, with the escapes the
-// freedesktop.org desktop-entry format asks for (\" \` \$ \\ inside the quotes, then the string escapes of
-// the file, "%%" for a percent sign). Empty for an empty path.
+// freedesktop.org desktop-entry format asks for (\" \` \$ \\ inside the quotes, then the string
+// escapes of the file, "%%" for a percent sign). Empty for an empty path.
 std::string DesktopExecValue(const std::string& executablePath);
