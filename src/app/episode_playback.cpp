@@ -1,5 +1,6 @@
 #include "app/episode_playback.h"
 
+#include <algorithm>
 #include <exception>
 #include <limits>
 
@@ -66,7 +67,7 @@ void EpisodePlayback::TriggerEpisode(const std::string& label) {
 
 void EpisodePlayback::QueueChimes(const std::string& chime) {
     const int volume = VolumeFromPercent(options_.VolumeChimeFile());
-    const int64_t times = options_.HowManyTimesChime();
+    const int64_t times = std::min(options_.HowManyTimesChime(), kMostChimes);
     for (int64_t i = 1; i <= times; ++i) {
         const std::string text = times == 1 ? ".. playing chime file: " + chime
                                             : ".. playing chime file (" + IntToText(i) + " of " +

@@ -62,7 +62,7 @@ TEST_F(PlaybackTest, ChimeRepetitionsAreNumberedOnlyWhenThereAreSeveral) {
         expected.insert(expected.end(), c.chimeLines.begin(), c.chimeLines.end());
         expected.push_back(".. playing message file: " + message);
         EXPECT_EQ(output.history, expected);
-        ASSERT_EQ(sounds.queued.size(), c.times + 1);
+        ASSERT_EQ(sounds.queued.size(), c.chimeLines.size() + 1);
         EXPECT_EQ(sounds.queued.back().path, message);
         EXPECT_EQ(output.status.front(), "Triggering primary episode.");
         EXPECT_TRUE(output.statusPainted.front());
@@ -70,6 +70,14 @@ TEST_F(PlaybackTest, ChimeRepetitionsAreNumberedOnlyWhenThereAreSeveral) {
         EXPECT_TRUE(output.log.empty());
         EXPECT_FALSE(schedule.triggering);
     }
+}
+
+TEST_F(PlaybackTest, AHugeChimeCountQueuesAtMostTheCap) {
+    options.chimeTimes = 1'000'000'000'000;
+    playback.TriggerEpisode("primary episode");
+    ASSERT_EQ(sounds.queued.size(), EpisodePlayback::kMostChimes + 1);
+    EXPECT_EQ(output.history[1], ".. playing chime file (1 of 100): " + chime);
+    EXPECT_EQ(sounds.queued.back().path, message);
 }
 
 TEST_F(PlaybackTest, VolumesArePercentTimesTen) {
