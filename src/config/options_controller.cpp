@@ -19,6 +19,8 @@ OptionsController::OptionsController(TOptionsForm& form, Settings& settings,
       messageView_(form.ListViewMessages()),
       fileDialogs_(&form) {
     soundLists.SetListViews(&chimeView_, &messageView_);
+    // The dialog may be made after the settings were loaded: it takes its stored place now.
+    binding_->RestorePlacement(settings.FormPlacement());
     manager.SetDialogPlacement(binding_);
     manager.SetFileChooser(&fileDialogs_);
 

@@ -266,12 +266,13 @@ TEST_F(MainWindowTest, TheSessionEndingExitsAndSavesEvenWithTheCloseButtonHiding
               std::string::npos);
 }
 
-TEST_F(MainWindowTest, AnOptionAcceptedInTheDialogIsThereAfterARestart) {
+TEST_F(MainWindowTest, AnOptionAndTheDialogPlaceAcceptedInTheDialogSurviveARestart) {
     Start();
     window->Controls().mainMenuEditOptions->trigger();
     auto* minutes = window->OptionsForm().findChild<QSpinBox*>("NumberEditFirstEpisodeMinutes");
     ASSERT_NE(minutes, nullptr);
     minutes->setValue(240);
+    window->OptionsForm().setGeometry(150, 90, 680, 590);
     window->OptionsForm().findChild<QPushButton*>("ButtonAccept")->click();
     EXPECT_FALSE(window->OptionsForm().isVisible());
     window->Controls().exitItem->trigger();
@@ -283,6 +284,7 @@ TEST_F(MainWindowTest, AnOptionAcceptedInTheDialogIsThereAfterARestart) {
     window->Controls().mainMenuEditOptions->trigger();
     EXPECT_EQ(window->OptionsForm().findChild<QSpinBox*>("NumberEditFirstEpisodeMinutes")->value(),
               240);
+    EXPECT_EQ(window->OptionsForm().geometry(), QRect(150, 90, 680, 590));
 }
 
 }  // namespace
