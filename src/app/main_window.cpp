@@ -102,18 +102,16 @@ TOptionsForm& TMainForm::OptionsForm() {
     // cost start-up time and memory. Its controls show the current settings from the start,
     // and its log page the log file as it stands.
     optionsForm_ = std::make_unique<TOptionsForm>();
-    optionsForm_->setWindowTitle("Somnicue Options");
     optionsController_ =
         new OptionsController(*optionsForm_, settings_, settingsManager_, soundLists_,
                               OptionsController::Hooks{
-                                  [] { return kPlaceFloating; },
+                                  [this] { return CurrentPlacement(); },
                                   [this] { operationsLog_.Clear(); },
                                   [this] { OpenVolumeMixerMenuItemClick(); },
                                   [this](const std::string&) { desktop_.ShowHelpContents(); },
                               });
     logView_ = std::make_unique<PlainTextLogView>(optionsForm_->RichEditLog());
     operationsLog_.AttachView(logView_.get());
-    ShowHideFromTaskbarBox(settings_.Int("ComboBoxWhenShowTrayIcon") != kTrayNever);
     return *optionsForm_;
 }
 

@@ -97,7 +97,8 @@ void TMainForm::FitFormToDesktopLoosely() {
 }
 
 void TMainForm::ShowHideFromTaskbarBox(bool visible) {
-    // A dialog not made yet applies the rule when it is made.
+    // A dialog not made yet applies the rule itself when it is made (its binding shows the tray
+    // mode, which sets the box's visibility).
     if (!optionsForm_) {
         return;
     }
