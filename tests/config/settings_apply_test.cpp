@@ -8,24 +8,11 @@
 
 namespace {
 
-constexpr const char* kExecutable = "/opt/somnicue/somnicue";
-
-class SettingsApplyTest : public testing::Test {
+class SettingsApplyTest : public testing::Test, protected SettingsManagerHarness {
 protected:
-    SettingsApplyTest() : manager(settings, folders, messages, autostart, kExecutable) {
-        folders.dataFolder = dir.path();
-        folders.settingsFolder = dir.path() + "Settings";
-        UseDefaultSettingsFile(folders);
-        manager.SetApplyTarget(&target);
-    }
+    SettingsApplyTest() { manager.SetApplyTarget(&target); }
 
-    TempDir dir;
-    AppFolders folders;
-    Settings settings;
-    FakeMessages messages;
-    FakeAutostart autostart;
     RecordingTarget target;
-    SettingsManager manager;
 };
 
 // The calls of ApplySettings for the default options and the given placement.

@@ -4,8 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "config/app_folders.h"
 #include "config/settings_apply_target.h"
+#include "config/settings_manager.h"
 #include "config/settings_ports.h"
+#include "support/temp_dir.h"
 
 struct FakeMessages : UserMessages {
     void ShowUserMessage(const std::string& text) override { shown.push_back(text); }
@@ -85,4 +88,22 @@ struct RecordingTarget : SettingsApplyTarget {
     long long placement = kPlaceFloating;
     long long floatLeft = 0;
     long long lastPlace = kPlaceRight;
+};
+
+// A settings manager over a temporary configuration folder, with fake messages and autostart.
+struct SettingsManagerHarness {
+    SettingsManagerHarness() : manager(settings, folders, messages, autostart, kExecutable) {
+        folders.dataFolder = dir.path();
+        folders.settingsFolder = dir.path() + "Settings";
+        UseDefaultSettingsFile(folders);
+    }
+
+    static constexpr const char* kExecutable = "/opt/somnicue/somnicue";
+
+    TempDir dir;
+    AppFolders folders;
+    Settings settings;
+    FakeMessages messages;
+    FakeAutostart autostart;
+    SettingsManager manager;
 };

@@ -15,16 +15,8 @@
 
 namespace {
 
-constexpr const char* kExecutable = "/opt/somnicue/somnicue";
-
-class SettingsManagerTest : public testing::Test {
+class SettingsManagerTest : public testing::Test, protected SettingsManagerHarness {
 protected:
-    SettingsManagerTest() : manager(settings, folders, messages, autostart, kExecutable) {
-        folders.dataFolder = dir.path();
-        folders.settingsFolder = dir.path() + "Settings";
-        UseDefaultSettingsFile(folders);
-    }
-
     std::vector<std::string> Lines(const std::string& text) {
         std::vector<std::string> lines;
         std::string rest = text;
@@ -57,13 +49,6 @@ protected:
                 break;
         }
     }
-
-    TempDir dir;
-    AppFolders folders;
-    Settings settings;
-    FakeMessages messages;
-    FakeAutostart autostart;
-    SettingsManager manager;
 };
 
 }  // namespace
