@@ -16,8 +16,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "sound/gst_audio_backend.h"
-#include "sound/sound_queue.h"
+#include "core/sound/sound_queue.h"
+#include "platform/gst/gst_audio_backend.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "sound/sound_folder_scan.h"
+#include "core/sound/sound_folder_scan.h"
 
 extern char** environ;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "util/clock.h"
+#include "core/util/clock.h"
 
 // A clock that stands still until the test moves it.
 class FakeClock : public Clock {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/test_environment.h"
+#include "test_environment.h"
 
 int main(int argc, char** argv) {
     SetUpTestEnvironment();

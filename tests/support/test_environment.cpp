@@ -1,4 +1,4 @@
-#include "support/test_environment.h"
+#include "test_environment.h"
 
 #include <cstdlib>
 #include <ctime>

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+#include "core/config/system_paths.h"
+
+// Reads one key of a ConfigDir.ini-style file: KEY=value lines, key and value trimmed, the key
+// compared in full and case-sensitively, the first matching line winning. Trailing blanks and
+// control characters are cut from each line; lines shorter than 3 characters and lines beginning
+// with "//" are skipped; lines are read in pieces of at most 2022 characters. Answers whether the
+// key was found; value is empty otherwise.
+bool ReadKeyValueFromFile(const std::string& file, const std::string& key, std::string& value);
+
+// True when a file can be created in the folder (a probe file is created and deleted again).
+// A missing folder is not writable.
+bool IsFolderWritable(const std::string& folder);
+
+// Decides the configuration (data) folder from ConfigDir.ini (or ConfigDir_Default.ini when there
+// is none) beside the program:
+// - PORTABLE=<anything but "false"/"FALSE"> makes the program folder the default, otherwise
+//   <documents>/<defaultSubPath>/;
+// - CONFIGDIR=<path> names the folder: expanded with ExpandPathText; "." is the program folder,
+//   "./x" (or ".\x") a folder below it, %EXEDIR% and %APPDIR% the program folder; a value that is
+//   only a base placeholder (ends with "%") gets defaultSubPath appended unless it already holds
+//   programName;
+// - a missing named folder is created when createIfMissing, else (or when that fails) the default
+//   is used; a folder that cannot be written falls back to <documents>/<defaultSubPath>/ (not
+//   created here).
+// configFolder always ends with "/". portable reflects only the PORTABLE key. Answers whether the
+// chosen folder was writable. programFolder empty means the executable's folder.
+bool KO_GetConfigDirectory(std::string programFolder, std::string& configFolder,
+                           bool createIfMissing, const std::string& programName,
+                           const std::string& defaultSubPath, bool& portable,
+                           const SystemPaths& paths);

@@ -1,0 +1,158 @@
+#include "core/config/settings.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "core/config/setting_codec.h"
+
+Settings::Settings() {
+    for (const SettingEntry& entry : SettingsTable()) {
+        values_.push_back(DefaultValue(entry));
+    }
+}
+
+Settings::Value Settings::DefaultValue(const SettingEntry& entry) {
+    switch (entry.kind) {
+        case SettingKind::Bool:
+            return DecodeBool(entry.defaultValue).value_or(false);
+        case SettingKind::Int:
+            return DecodeInt(entry.defaultValue, entry.minValue, entry.maxValue).value_or(0);
+        case SettingKind::Text:
+            return DecodeText(entry.defaultValue);
+        case SettingKind::Lines:
+            return DecodeLines(entry.defaultValue);
+    }
+    return false;
+}
+
+size_t Settings::IndexOf(std::string_view control, SettingKind kind) const {
+    const auto table = SettingsTable();
+    for (size_t i = 0; i < table.size(); ++i) {
+        if (table[i].control == control) {
+            if (table[i].kind != kind) {
+                throw std::invalid_argument("setting of another kind: " + std::string(control));
+            }
+            return i;
+        }
+    }
+    throw std::invalid_argument("no such setting: " + std::string(control));
+}
+
+bool Settings::Bool(std::string_view control) const {
+    return std::get<bool>(values_[IndexOf(control, SettingKind::Bool)]);
+}
+
+void Settings::SetBool(std::string_view control, bool value) {
+    Store(IndexOf(control, SettingKind::Bool), value);
+}
+
+long long Settings::Int(std::string_view control) const {
+    return std::get<long long>(values_[IndexOf(control, SettingKind::Int)]);
+}
+
+void Settings::SetInt(std::string_view control, long long value) {
+    Store(IndexOf(control, SettingKind::Int), value);
+}
+
+std::string Settings::Text(std::string_view control) const {
+    return std::get<std::string>(values_[IndexOf(control, SettingKind::Text)]);
+}
+
+void Settings::SetText(std::string_view control, const std::string& value) {
+    Store(IndexOf(control, SettingKind::Text), value);
+}
+
+std::vector<std::string> Settings::Lines(std::string_view control) const {
+    return std::get<std::vector<std::string>>(values_[IndexOf(control, SettingKind::Lines)]);
+}
+
+void Settings::SetLines(std::string_view control, const std::vector<std::string>& lines) {
+    Store(IndexOf(control, SettingKind::Lines), NormalizeLines(lines));
+}
+
+void Settings::SetFormPlacement(const WindowPlacement& placement) {
+    if (placement == formPlacement_) {
+        return;
+    }
+    formPlacement_ = placement;
+    Notify(kFormPlacementControl);
+}
+
+std::string Settings::Encoded(const SettingEntry& entry) const {
+    const Value& value = values_[IndexOf(entry.control, entry.kind)];
+    switch (entry.kind) {
+        case SettingKind::Bool:
+            return EncodeBool(std::get<bool>(value));
+        case SettingKind::Int:
+            return EncodeInt(std::get<long long>(value));
+        case SettingKind::Text:
+            return EncodeText(std::get<std::string>(value));
+        case SettingKind::Lines:
+            return EncodeLines(std::get<std::vector<std::string>>(value));
+    }
+    return "";
+}
+
+bool Settings::SetEncoded(const SettingEntry& entry, std::string_view text) {
+    const size_t index = IndexOf(entry.control, entry.kind);
+    switch (entry.kind) {
+        case SettingKind::Bool:
+            if (const auto value = DecodeBool(text)) {
+                Store(index, *value);
+                return true;
+            }
+            return false;
+        case SettingKind::Int:
+            if (const auto value = DecodeInt(text, entry.minValue, entry.maxValue)) {
+                Store(index, *value);
+                return true;
+            }
+            return false;
+        case SettingKind::Text:
+            Store(index, DecodeText(text));
+            return true;
+        case SettingKind::Lines:
+            Store(index, DecodeLines(text));
+            return true;
+    }
+    return false;
+}
+
+void Settings::ResetToDefaults() {
+    const auto table = SettingsTable();
+    for (size_t i = 0; i < table.size(); ++i) {
+        Store(i, DefaultValue(table[i]));
+    }
+    SetFormPlacement(WindowPlacement{});
+}
+
+int Settings::AddListener(Listener listener) {
+    listeners_.emplace_back(nextListenerId_, std::move(listener));
+    return nextListenerId_++;
+}
+
+void Settings::RemoveListener(int id) {
+    std::erase_if(listeners_, [id](const auto& entry) { return entry.first == id; });
+}
+
+void Settings::Store(size_t index, Value value) {
+    if (values_[index] == value) {
+        return;
+    }
+    values_[index] = std::move(value);
+    Notify(SettingsTable()[index].control);
+}
+
+void Settings::Notify(std::string_view control) {
+    // A copy, so listeners may add or remove listeners while being called; one removed during
+    // this round is not called any more.
+    const auto listeners = listeners_;
+    for (const auto& [id, listener] : listeners) {
+        const bool stillThere =
+            std::any_of(listeners_.begin(), listeners_.end(),
+                        [id = id](const auto& entry) { return entry.first == id; });
+        if (stillThere) {
+            listener(control);
+        }
+    }
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "core/config/settings_table.h"
+#include "core/config/window_placement.h"
+
+// The current value of every setting of SettingsTable(), read and written by control name
+// ("CheckBoxKeepOnTop", "NumberEditFirstEpisodeMinutes"). The rest of the program reads a value at
+// the moment it needs it; the options dialog's widgets are two-way views of it.
+//
+// A control name that is not in the table, or a call of the wrong kind (Bool of a number field),
+// is a programming error and throws std::invalid_argument. Names come only from the program's
+// source, never from the settings file, so user data cannot trigger it.
+class Settings {
+public:
+    // Called with the control name after its value changed (not when a value is set to what it
+    // already was). The options dialog's placement reports kFormPlacementControl.
+    using Listener = std::function<void(std::string_view control)>;
+
+    Settings();  // every setting at its default
+
+    bool Bool(std::string_view control) const;
+    void SetBool(std::string_view control, bool value);
+    long long Int(std::string_view control) const;  // numbers and list positions
+    void SetInt(std::string_view control, long long value);
+    std::string Text(std::string_view control) const;
+    void SetText(std::string_view control, const std::string& value);
+    std::vector<std::string> Lines(std::string_view control) const;
+    // Entries holding line breaks are split into several lines, as a multi-line box shows them.
+    void SetLines(std::string_view control, const std::vector<std::string>& lines);
+
+    // The options dialog's placement ("FormPlacement").
+    const WindowPlacement& FormPlacement() const { return formPlacement_; }
+    void SetFormPlacement(const WindowPlacement& placement);
+
+    // The value as the settings file spells it, and back. SetEncoded answers false and keeps the
+    // current value when the text does not parse as the setting's kind (or lies outside its range).
+    std::string Encoded(const SettingEntry& entry) const;
+    bool SetEncoded(const SettingEntry& entry, std::string_view text);
+
+    // Every value back to its default (listeners are told of each change).
+    void ResetToDefaults();
+
+    // Answers an id for RemoveListener. A listener may add or remove listeners while called.
+    int AddListener(Listener listener);
+    void RemoveListener(int id);
+
+private:
+    using Value = std::variant<bool, long long, std::string, std::vector<std::string>>;
+
+    size_t IndexOf(std::string_view control, SettingKind kind) const;
+    void Store(size_t index, Value value);
+    void Notify(std::string_view control);
+    static Value DefaultValue(const SettingEntry& entry);
+
+    std::vector<Value> values_;  // parallel to SettingsTable()
+    WindowPlacement formPlacement_;
+    std::vector<std::pair<int, Listener>> listeners_;
+    int nextListenerId_ = 1;
+};

@@ -1,0 +1,202 @@
+#include "core/config/settings_manager.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <exception>
+
+#include "core/config/atomic_file.h"
+#include "version.h"
+
+namespace {
+
+const std::vector<FileTypeFilter> kSettingsFilters = {
+    {"INI Settings Files (*.ini)", "*.ini"},
+    {"All Files (*.*)", "*"},
+};
+
+bool PathExists(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
+}  // namespace
+
+SettingsManager::SettingsManager(Settings& settings, AppFolders& folders, UserMessages& messages,
+                                 AutostartEntry& autostart, std::string executablePath)
+    : settings_(settings),
+      folders_(folders),
+      messages_(messages),
+      autostart_(autostart),
+      executablePath_(std::move(executablePath)) {}
+
+void SettingsManager::SetApplyTarget(SettingsApplyTarget* target) {
+    target_ = target != nullptr ? target : &nullTarget_;
+}
+
+void SettingsManager::SetFileChooser(SettingsFileChooser* chooser) {
+    chooser_ = chooser;
+}
+
+void SettingsManager::SetDialogPlacement(DialogPlacement* dialog) {
+    dialog_ = dialog;
+}
+
+bool SettingsManager::SaveSettings() {
+    std::string error;
+    bool saved = false;
+    try {
+        target_->RecordFloatRect(settings_);
+        settings_.SetBool("CheckBoxWasMinimized", target_->IsWindowHidden());
+        target_->StoreWindowValues(settings_);
+        if (dialog_ != nullptr) {
+            settings_.SetFormPlacement(dialog_->CurrentPlacement());
+        }
+        for (const SettingEntry& entry : SettingsTable()) {
+            store_.SetValue(SectionName(entry.section), entry.key, settings_.Encoded(entry));
+        }
+        store_.SetValue(kOptionsFormSection, kFormPlacementKey, settings_.FormPlacement().Encode());
+        const std::string text = store_.Serialize({kMainFormSection, kOptionsFormSection});
+        saved = WriteFileAtomically(folders_.settingsFile, text, error);
+    } catch (const std::exception& failure) {
+        error = failure.what();
+    }
+    if (!saved) {
+        messages_.ShowUserMessage("ERROR: settings could not be saved (" + folders_.settingsFile +
+                                  "): " + error);
+    }
+    return true;
+}
+
+bool SettingsManager::ReadFileIntoSettings(std::string& error) {
+    std::string text;
+    if (!ReadWholeFile(folders_.settingsFile, text, error)) {
+        // Nothing is read, so no value changes. The store keeps what it held, so keys of a newer
+        // version read earlier are still written back. A settings file that does not exist yet is
+        // the normal first start, not an error.
+        return !PathExists(folders_.settingsFile);
+    }
+    store_ = IniFile::Parse(text);
+    text.clear();
+    for (const SettingEntry& entry : SettingsTable()) {
+        if (const std::string* value = store_.Value(SectionName(entry.section), entry.key)) {
+            // A value that does not parse keeps the current one.
+            settings_.SetEncoded(entry, *value);
+        }
+    }
+    if (const std::string* value = store_.Value(kOptionsFormSection, kFormPlacementKey)) {
+        if (const auto placement = WindowPlacement::Decode(*value)) {
+            settings_.SetFormPlacement(*placement);
+            if (dialog_ != nullptr) {
+                dialog_->RestorePlacement(*placement);
+            }
+        }
+    }
+    return true;
+}
+
+void SettingsManager::ShowTaskbarBoxRule() {
+    target_->ShowHideFromTaskbarBox(settings_.Int("ComboBoxWhenShowTrayIcon") != kTrayNever);
+}
+
+bool SettingsManager::LoadSettingsQuietly() {
+    target_->SetLoadingSettings(true);
+    try {
+        std::string ignored;
+        ReadFileIntoSettings(ignored);
+    } catch (const std::exception&) {
+        // The full load that follows reports what is wrong with the file.
+    }
+    ShowTaskbarBoxRule();
+    target_->SetLoadingSettings(false);
+    return true;
+}
+
+bool SettingsManager::LoadSettings() {
+    target_->RecordFloatRect(settings_);
+    settings_.SetInt("Place", target_->CurrentPlacement());
+    target_->SetLoadingSettings(true);
+    std::string error;
+    bool loaded = false;
+    try {
+        loaded = ReadFileIntoSettings(error);
+        target_->RestoreWindowValues(settings_);
+    } catch (const std::exception& failure) {
+        error = failure.what();
+        loaded = false;
+    }
+    if (!loaded) {
+        messages_.ShowUserMessage("ERROR: settings could not be loaded (" + folders_.settingsFile +
+                                  "): " + error);
+    }
+    ShowTaskbarBoxRule();
+    const long long placement = settings_.Int("Place");
+    ApplySettings(placement);
+    target_->SetPlacement(placement);
+    target_->SetLoadingSettings(false);
+    target_->FitFormToDesktopLoosely();
+    return true;
+}
+
+void SettingsManager::ApplySettings(long long placement) {
+    ShowTaskbarBoxRule();
+    target_->ClearHotKeys();
+    // Start with the system: written when checked, removed when not, at every apply. A failure
+    // changes nothing else.
+    if (settings_.Bool("CheckBoxStartWindows")) {
+        autostart_.Install(executablePath_);
+    } else {
+        autostart_.Remove();
+    }
+    settings_.SetBool("CheckBoxFirstUse", true);
+    settings_.SetText("EditLastVersion", SOMNICUE_VERSION);
+    target_->UpdateMenuForPlacement(placement);
+    target_->SetIntroPanelVisible(!settings_.Bool("CheckBoxHideIntroPanel"));
+    target_->SetDockStretch(settings_.Bool("CheckBox_FullSizeDock"));
+    target_->SetDockMode(settings_.Int("ComboBox_DockMode"));
+    target_->SetDockingAllowed(settings_.Bool("CheckBoxAllowDocking"));
+    const long long trayMode = settings_.Int("ComboBoxWhenShowTrayIcon");
+    target_->SetMinimizeToTray(trayMode == kTrayShowAlways || trayMode == kTrayShowWhenMinimized);
+    target_->ApplyTaskbarRule(settings_.Bool("CheckBoxHideFromTaskbar"));
+    target_->CheckEpisodesFinished();
+    target_->RecordSoundListChecks();
+    target_->UpdateTrayIconVisibility();
+    target_->ReAssertOnTop(true);
+}
+
+FileDialogRequest SettingsManager::SaveAsRequest() const {
+    return {"Save a copy of your currents settings to..", kSettingsFilters, "ini",
+            folders_.settingsFolder, false};
+}
+
+FileDialogRequest SettingsManager::LoadFromRequest() const {
+    return {"Load settings file from..", kSettingsFilters, "ini", folders_.settingsFolder, false};
+}
+
+bool SettingsManager::SaveSettingsAs() {
+    if (chooser_ == nullptr) {
+        return false;
+    }
+    const auto chosen = chooser_->ChooseSaveFile(SaveAsRequest());
+    if (!chosen || chosen->empty()) {
+        return false;
+    }
+    SetSettingsFile(folders_, *chosen);
+    SaveSettings();
+    UseDefaultSettingsFile(folders_);
+    return true;
+}
+
+bool SettingsManager::LoadSettingsFrom() {
+    if (chooser_ == nullptr) {
+        return false;
+    }
+    const auto chosen = chooser_->ChooseOpenFile(LoadFromRequest());
+    if (!chosen || chosen->empty()) {
+        return false;
+    }
+    SetSettingsFile(folders_, *chosen);
+    LoadSettings();
+    UseDefaultSettingsFile(folders_);
+    return true;
+}

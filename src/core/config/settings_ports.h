@@ -1,0 +1,60 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/config/window_placement.h"
+
+// The small interfaces through which the settings code reaches the user and the desktop.
+
+// Shows a plain message with an OK button (the main window lowers itself from the on-top band
+// while it is open).
+class UserMessages {
+public:
+    virtual ~UserMessages() = default;
+    virtual void ShowUserMessage(const std::string& text) = 0;
+};
+
+// One entry of a file dialog's type list. label is shown ("All Files (*.*)"); pattern is the Linux
+// glob the dialog filters with ("*").
+struct FileTypeFilter {
+    std::string label;
+    std::string pattern;
+};
+
+// What a Save As / Load From dialog should look like.
+struct FileDialogRequest {
+    std::string title;
+    std::vector<FileTypeFilter> filters;
+    std::string defaultExtension;  // "ini", appended when the user types a name without one
+    std::string initialFolder;
+    bool confirmOverwrite = false;  // Save As replaces an existing file without asking
+};
+
+// Asks the user for a file. nullopt when the user cancels.
+class SettingsFileChooser {
+public:
+    virtual ~SettingsFileChooser() = default;
+    virtual std::optional<std::string> ChooseSaveFile(const FileDialogRequest& request) = 0;
+    virtual std::optional<std::string> ChooseOpenFile(const FileDialogRequest& request) = 0;
+};
+
+// The options dialog's window placement, read at every save and restored at every load.
+class DialogPlacement {
+public:
+    virtual ~DialogPlacement() = default;
+    virtual WindowPlacement CurrentPlacement() const = 0;
+    virtual void RestorePlacement(const WindowPlacement& placement) = 0;
+};
+
+// The entry that starts the program when the user logs in. Failures answer false; callers may
+// ignore them.
+class AutostartEntry {
+public:
+    virtual ~AutostartEntry() = default;
+    // Writes (or rewrites) the entry so that it starts executablePath.
+    virtual bool Install(const std::string& executablePath) = 0;
+    // Removes the entry; true also when there was none.
+    virtual bool Remove() = 0;
+};

@@ -1,0 +1,24 @@
+#include "core/engine/countdown_text.h"
+
+#include "core/util/text_utils.h"
+#include "core/util/time_text.h"
+
+std::string CountdownSpanText(int64_t seconds) {
+    return TimeSpanText(static_cast<double>(seconds), "less than a second", 2);
+}
+
+std::optional<std::string> CountdownText(const EpisodeSchedule& schedule, int64_t now,
+                                         bool hideCountdown, int64_t subsequentEpisodeCount) {
+    if (schedule.triggering || !schedule.engaged) {
+        return std::nullopt;
+    }
+    if (hideCountdown) {
+        // Two spaces between "minutes" and "+-": the pieces are joined as they are.
+        return "Episode scheduled " + CountdownSpanText(now - schedule.scheduledAt) + " ago for " +
+               IntToText(schedule.scheduledMinutes) + " minutes " + " +- " +
+               IntToText(schedule.scheduledPercent) + "%.";
+    }
+    return CountdownSpanText(schedule.targetTime - now) + " until next episode triggers (" +
+           IntToText(schedule.episodeCount + 1) + " of " + IntToText(subsequentEpisodeCount + 1) +
+           ").";
+}

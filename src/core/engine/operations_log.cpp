@@ -1,0 +1,30 @@
+#include "core/engine/operations_log.h"
+
+#include "version.h"
+
+std::string ProgramVersionText() {
+    return std::string("Somnicue v.") + SOMNICUE_VERSION;
+}
+
+bool OperationsLog::Create(const std::string& configFolder, LogView* view,
+                           const std::function<void(const std::string&)>& showUserMessage) {
+    writer_.AttachRichEdit(view);
+    writer_.SetMaxSize(kMaxSize);
+    writer_.SetTrimMode(kTrimMode);
+    const std::string fileName = configFolder + kFileName;
+    const bool opened = writer_.Open(fileName, true);
+    if (!opened && showUserMessage) {
+        showUserMessage("ATTN: ERROR CREATING LOG FILE " + fileName);
+    }
+    // Does nothing without an open file.
+    writer_.LogStart(ProgramVersionText());
+    return opened;
+}
+
+void OperationsLog::AttachView(LogView* view) {
+    writer_.AttachRichEdit(view);
+    // Reading again recounts the same size and banner offsets; no trim on the way.
+    if (writer_.IsOpen()) {
+        writer_.Load(true);
+    }
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "core/util/clock.h"
+
+// Writes a plain-text log: one line per event, CR LF line ends, optionally stamped with the date
+// and time, framed by a start banner per program run and an end banner when it finishes. It notes
+// where each run's start banner lies, so that when the file reaches its size limit it can cut the
+// file back to the most recent runs, after appending the whole old file to name + ".old".
+class TKOtlog {
+public:
+    static constexpr int64_t kNone = -1;
+    // Lines are read in pieces of at most this many bytes; a longer line reads as several.
+    static constexpr size_t kMaxPiece = 2022;
+
+    explicit TKOtlog(const Clock& clock);
+    virtual ~TKOtlog();
+    TKOtlog(const TKOtlog&) = delete;
+    TKOtlog& operator=(const TKOtlog&) = delete;
+
+    void Reset();
+    // Writes the end banner and closes the file; runs only once.
+    void Finish();
+    // Opens the file ("a+b" keeps the content, otherwise it is emptied), reads it and trims it.
+    bool Open(const std::string& fileName, bool append);
+    int Close();
+    bool Load(bool skipTrim);
+    void SetMaxSize(int64_t bytes) { maxSize_ = bytes; }
+    void SetTrimMode(int mode) { trimMode_ = mode; }
+    void LogStart(const std::string& programText);
+    void LogEnd();
+    void WriteLine(const std::string& text, bool flush, bool withTime);
+    void LogSection(const std::string& text);
+    void Flush();
+    // Empties the file; nothing is archived.
+    void Clear();
+    // Appends the whole file to the archive and empties it.
+    bool ArchiveAndEmpty();
+
+    // Cuts the file back according to the trim mode (0 keep nothing, 1 from the second run,
+    // 3 default, 4 from the latest run, 5 from the run before, 2 second half).
+    bool Trim(bool force, int mode);
+
+    std::string NowStamp() const;
+    static bool AppendFileToFile(const std::string& source, const std::string& target);
+
+    bool IsOpen() const { return file_ != nullptr; }
+    bool IsFinished() const { return finished_; }
+    int64_t Size() const { return size_; }
+    int LineCount() const { return lineCount_; }
+    const std::string& LastLine() const { return lastLine_; }
+    const std::string& FileName() const { return fileName_; }
+    int64_t LatestStart() const { return latestStart_; }
+    int64_t PreviousStart() const { return previousStart_; }
+
+protected:
+    virtual void BeginViewUpdate() {}
+    virtual void ShowLine(const std::string&) {}
+    virtual void EndViewUpdate() {}
+    virtual void ClearViews() {}
+    virtual void DetachViews() {}
+    virtual void NoteLine(const std::string& text, int64_t offset);
+    virtual void NoteSessionStart(int64_t offset);
+
+private:
+    // Reads one line of at most kMaxPiece bytes, line end included; false at the end of the file.
+    static bool ReadPiece(std::FILE* file, std::string& piece);
+    // Removes every trailing character with a code from 0 to 13.
+    static void StripLineEnd(std::string& text);
+    void ResetCounters();
+    bool RewriteKeeping(const std::string& name, int64_t keepFrom, bool dropFirstLine,
+                        bool skipToBanner);
+    // After a failed trim: keep logging by reopening the file for appending, without trimming.
+    void ReopenForAppend();
+
+    const Clock& clock_;
+    std::FILE* file_ = nullptr;
+    int64_t maxSize_ = 100000;
+    std::string lastLine_;
+    bool append_ = false;
+    std::string fileName_;
+    int64_t size_ = 0;
+    int64_t firstStart_ = kNone;
+    int64_t secondStart_ = kNone;
+    int64_t latestStart_ = kNone;
+    int64_t previousStart_ = kNone;
+    int trimMode_ = 3;
+    int lineCount_ = 0;
+    bool finished_ = false;
+};

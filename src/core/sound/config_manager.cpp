@@ -1,0 +1,163 @@
+#include "core/sound/config_manager.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "core/util/text_utils.h"
+
+namespace {
+
+int64_t ProcessClockMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// "\" read as "/", one trailing "/" dropped: the form folders are kept and compared in.
+std::string NormalizedFolder(std::string folder) {
+    NormalizeFolderPath(folder);
+    return folder;
+}
+
+}  // namespace
+
+KoConfigManagerBase::~KoConfigManagerBase() = default;
+
+ConfigEntry* KoConfigManagerBase::AddItem(const std::string& path, const DirListingRecord* record) {
+    if (!requiredText_.empty() && LowerAscii(path).find(requiredText_) == std::string::npos) {
+        return nullptr;
+    }
+    OnAddItem(path);
+    std::unique_ptr<ConfigEntry> entry = NewEntry();
+    entry->path = path;
+    entry->name = MakeEntryName(path, currentRoot_, nameMode_);
+    entry->duplicate = false;
+    entry->enabled = true;
+    if (markDuplicates_) {
+        entry->duplicate = !entryNames_.insert(entry->name).second;
+    }
+    if (keepFileTimes_ && record != nullptr) {
+        if (record->timeKnown) {
+            entry->SetLastWritten(record->lastWritten);
+        } else {
+            entry->ReadLastWrittenLater();
+        }
+    }
+    entries_.push_back(std::move(entry));
+    return entries_.back().get();
+}
+
+void KoConfigManagerBase::OnAddItem(const std::string&) {}
+
+void KoConfigManagerBase::OnEnterFolder(const std::string&) {}
+
+bool KoConfigManagerBase::ShouldDescendInto(const std::string&) {
+    return true;
+}
+
+bool KoConfigManagerBase::KeepSearching() {
+    if (aborted_) {
+        return false;
+    }
+    if (timeLimitMs_ > 0 && ProcessClockMs() - scanStartMs_ > timeLimitMs_) {
+        aborted_ = true;
+        return false;
+    }
+    return true;
+}
+
+void KoConfigManagerBase::Reserved() {}
+
+void KoConfigManagerBase::ClearEntries() {
+    entries_.clear();
+    entryNames_.clear();
+}
+
+void KoConfigManagerBase::SetSearchPattern(const std::string& patterns, bool collectFolders,
+                                           bool recurse) {
+    patterns_ = patterns;
+    collectFolders_ = collectFolders;
+    recurse_ = recurse;
+}
+
+void KoConfigManagerBase::SetFolders(const std::string& folders) {
+    folders_.clear();
+    AddFolders(folders);
+}
+
+void KoConfigManagerBase::AddFolders(const std::string& folders) {
+    std::string rest = folders;
+    std::string piece;
+    while (PopToken(rest, piece, '|')) {
+        if (piece.empty()) {
+            continue;
+        }
+        const std::string folder = NormalizedFolder(piece);
+        const std::string key = LowerAscii(folder);
+        bool present = false;
+        std::string known = folders_;
+        std::string existing;
+        while (!present && PopToken(known, existing, '|')) {
+            present = !existing.empty() && LowerAscii(NormalizedFolder(existing)) == key;
+        }
+        if (present) {
+            continue;
+        }
+        folders_ = folders_.empty() ? folder : folders_ + "|" + folder;
+    }
+}
+
+void KoConfigManagerBase::Scan(bool clearFirst) {
+    if (clearFirst) {
+        ClearEntries();
+    }
+    std::vector<std::string> excluded;
+    std::string texts = excludedFolderTexts_;
+    std::string text;
+    while (PopToken(texts, text, '|')) {
+        if (!text.empty()) {
+            excluded.push_back(text);
+        }
+    }
+    aborted_ = false;
+    scanStartMs_ = ProcessClockMs();
+    std::string roots = folders_;
+    std::string root;
+    while (PopToken(roots, root, '|')) {
+        if (root.empty()) {
+            continue;
+        }
+        currentRoot_ = root;
+        SearchFolder(root, patterns_, &filter_, recurse_, collectFolders_, excluded);
+    }
+}
+
+std::string MakeEntryName(const std::string& path, const std::string& root, int mode) {
+    std::string name;
+    if (!root.empty()) {
+        const size_t afterRoot = path.size() < root.size() ? 0 : root.size();
+        const size_t dot = path.find('.', afterRoot);
+        size_t start = afterRoot;
+        if (mode == 2) {
+            // Back over the root's own last folder name, so the name begins with it.
+            std::string trimmedRoot = root;
+            while (trimmedRoot.size() > 1 && trimmedRoot.back() == '/') {
+                trimmedRoot.pop_back();
+            }
+            const size_t slash = trimmedRoot.find_last_of('/');
+            start = std::min(afterRoot, slash == std::string::npos ? 0 : slash + 1);
+        }
+        name = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        if (!name.empty() && (name.front() == '/' || name.front() == '\\')) {
+            name.erase(0, 1);
+        }
+    } else {
+        const size_t slash = path.find_last_of("/\\");
+        const size_t start = slash == std::string::npos ? 0 : slash + 1;
+        const size_t dot = path.find('.', start);
+        name = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+    }
+    if (mode == 1) {
+        name += '/';
+    }
+    return name;
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "core/sound/config_entry.h"
+#include "core/sound/file_search_filter.h"
+
+// Collects every file matching a pattern under a list of folders into a list of entries, in the
+// order found (no sorting). The walk is iterative, so deep trees cannot overflow the stack, and it
+// never enters a folder that is already on the path from the root, so symbolic-link cycles end.
+// Folders that cannot be listed are simply empty. The entry type comes from KoConfigManager<T>.
+class KoConfigManagerBase {
+public:
+    KoConfigManagerBase() = default;
+    KoConfigManagerBase(const KoConfigManagerBase&) = delete;
+    KoConfigManagerBase& operator=(const KoConfigManagerBase&) = delete;
+
+    // Overridable steps of the walk, in this order.
+    virtual ~KoConfigManagerBase();
+    // Makes and appends an entry; none when the path lacks the required text. `record` may be
+    // null (an entry added without a listing).
+    virtual ConfigEntry* AddItem(const std::string& path, const DirListingRecord* record);
+    virtual void OnAddItem(const std::string& path);
+    virtual void OnEnterFolder(const std::string& path);
+    virtual bool ShouldDescendInto(const std::string& path);
+    // Asked before each folder and each listing record; false once the time limit has run out.
+    virtual bool KeepSearching();
+    // An empty slot for subclasses; the scan never calls it.
+    virtual void Reserved();
+
+    void ClearEntries();
+    // patterns: "|"-separated wildcards ("*.mp3"); matched without regard to letter case.
+    void SetSearchPattern(const std::string& patterns, bool collectFolders, bool recurse);
+    // 0: relative name; 1: relative name + "/"; 2: relative name beginning with the root's name.
+    void SetNameMode(int mode) { nameMode_ = mode; }
+    void SetMarkDuplicates(bool on) { markDuplicates_ = on; }
+    // Empties the folder list, then AddFolders.
+    void SetFolders(const std::string& folders);
+    // Adds each "|"-separated folder not yet in the list (compared without regard to A-Z case,
+    // "\" read as "/", one trailing "/" ignored).
+    void AddFolders(const std::string& folders);
+    // Fills the entries from the folder list, folder by folder.
+    void Scan(bool clearFirst);
+    // The walk of one or more "|"-separated folders; answers the number of entries it added.
+    int SearchFolder(const std::string& folders, const std::string& patterns,
+                     const KoFileSearchFilter* filter, bool recurse, bool collectFolders,
+                     const std::vector<std::string>& excludedTexts);
+
+    int EntryCount() const { return static_cast<int>(entries_.size()); }
+    ConfigEntry* EntryAt(int index) const { return entries_.at(index).get(); }
+
+    const std::string& folders() const { return folders_; }
+    const std::string& patterns() const { return patterns_; }
+    const std::string& currentRoot() const { return currentRoot_; }
+    int nameMode() const { return nameMode_; }
+    bool aborted() const { return aborted_; }
+    KoFileSearchFilter& filter() { return filter_; }
+    // "|"-separated texts; a folder whose path contains one of them is not scanned.
+    void SetExcludedFolderTexts(const std::string& texts) { excludedFolderTexts_ = texts; }
+    // Lower-case text every added path must contain (lower-cased); empty: no requirement.
+    void SetRequiredText(const std::string& text) { requiredText_ = text; }
+    void SetKeepFileTimes(bool on) { keepFileTimes_ = on; }
+    // Milliseconds a scan may take; 0 or less: no limit.
+    void SetTimeLimit(int64_t milliseconds) { timeLimitMs_ = milliseconds; }
+
+protected:
+    virtual std::unique_ptr<ConfigEntry> NewEntry() const = 0;
+
+private:
+    // Walks one root folder depth first with one pattern; false when KeepSearching stopped it.
+    bool WalkTree(const std::string& root, const std::string& pattern,
+                  const KoFileSearchFilter* filter, bool recurse, bool collectFolders,
+                  const std::vector<std::string>& excludedTexts, int& count);
+
+    std::vector<std::unique_ptr<ConfigEntry>> entries_;
+    std::unordered_set<std::string> entryNames_;  // for duplicate marking in constant time
+    std::string patterns_;
+    std::string folders_;
+    std::string excludedFolderTexts_;
+    std::string requiredText_;
+    bool collectFolders_ = false;
+    bool recurse_ = false;
+    bool markDuplicates_ = true;
+    bool keepFileTimes_ = true;
+    std::string currentRoot_;
+    int nameMode_ = 0;
+    KoFileSearchFilter filter_;
+    bool aborted_ = false;
+    int64_t scanStartMs_ = 0;
+    int64_t timeLimitMs_ = 0;
+};
+
+// The file-collection class for a given entry type (ConfigEntry or a subclass of it).
+template <typename Entry = ConfigEntry>
+class KoConfigManager : public KoConfigManagerBase {
+public:
+    Entry* EntryAt(int index) const {
+        return static_cast<Entry*>(KoConfigManagerBase::EntryAt(index));
+    }
+
+protected:
+    std::unique_ptr<ConfigEntry> NewEntry() const override { return std::make_unique<Entry>(); }
+};
+
+using KoConfigEntryManager = KoConfigManager<ConfigEntry>;
+
+// The display name of a found file: the path after the root (mode 2: from the root's own last
+// folder name on), up to the first "." after the root, without a leading "/"; mode 1 appends
+// "/". Without a root, the file's own name up to its first ".".
+std::string MakeEntryName(const std::string& path, const std::string& root, int mode);

@@ -1,0 +1,209 @@
+// The folder walk of KoConfigManagerBase: one directory listing per folder and pattern, an
+// explicit stack instead of recursion, and a guard against symbolic-link cycles.
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string_view>
+#include <unordered_set>
+
+#include "core/sound/config_manager.h"
+#include "core/util/file_checks.h"
+#include "core/util/text_utils.h"
+
+namespace {
+
+// Subfolders that hold sounds put aside; compared exactly, so "disabled" is still searched.
+bool IsSkippedFolderName(std::string_view name) {
+    static constexpr std::string_view kSkipped[] = {"Junk", "JUNK", "junk",    "Old",
+                                                    "OLD",  "old",  "Disabled"};
+    for (std::string_view skipped : kSkipped) {
+        if (name == skipped) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ContainsAny(const std::string& text, const std::vector<std::string>& pieces) {
+    for (const std::string& piece : pieces) {
+        if (text.find(piece) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string JoinPath(const std::string& folder, const char* name) {
+    std::string path = folder;
+    if (path.empty() || path.back() != '/') {
+        path += '/';
+    }
+    path += name;
+    return path;
+}
+
+// A folder's identity, so a folder reached again through a link is recognised.
+struct FolderId {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FolderId&) const = default;
+};
+
+struct FolderIdHash {
+    size_t operator()(const FolderId& id) const {
+        return std::hash<ino_t>()(id.inode) ^ (std::hash<dev_t>()(id.device) << 1);
+    }
+};
+
+FileTime ToFileTime(const struct stat& info) {
+    return static_cast<FileTime>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+
+// What a listing record is. Links are followed (a linked folder is searched, a linked file
+// found); a record that cannot be looked up, such as a dangling link, counts as a file.
+bool IsFolderRecord(int folderFd, const dirent& record) {
+    if (record.d_type == DT_DIR) {
+        return true;
+    }
+    if (record.d_type != DT_LNK && record.d_type != DT_UNKNOWN) {
+        return false;
+    }
+    struct stat info {};
+    return fstatat(folderFd, record.d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+}
+
+struct PendingFolder {
+    std::string path;
+    size_t depth;
+};
+
+}  // namespace
+
+int KoConfigManagerBase::SearchFolder(const std::string& folders, const std::string& patterns,
+                                      const KoFileSearchFilter* filter, bool recurse,
+                                      bool collectFolders,
+                                      const std::vector<std::string>& excludedTexts) {
+    int count = 0;
+    std::string rest = folders;
+    std::string folder;
+    while (true) {
+        if (!KeepSearching()) {
+            return count;
+        }
+        if (!PopToken(rest, folder, '|')) {
+            return count;
+        }
+        if (folder.empty() || ContainsAny(folder, excludedTexts)) {
+            continue;
+        }
+        StripTrailingSlash(folder);
+        if (KO_FileExists(folder)) {
+            AddItem(folder, nullptr);
+            return count + 1;
+        }
+        OnEnterFolder(folder);
+        std::string patternList = patterns;
+        std::string pattern;
+        while (PopToken(patternList, pattern, '|')) {
+            if (pattern.empty()) {
+                continue;
+            }
+            if (!WalkTree(folder, pattern, filter, recurse, collectFolders, excludedTexts, count)) {
+                return count;
+            }
+        }
+    }
+}
+
+bool KoConfigManagerBase::WalkTree(const std::string& root, const std::string& pattern,
+                                   const KoFileSearchFilter* filter, bool recurse,
+                                   bool collectFolders,
+                                   const std::vector<std::string>& excludedTexts, int& count) {
+    // Times are read here only for the date test; kept times are read when first asked for.
+    const bool needTimes = filter != nullptr && filter->dateTestOn;
+    std::vector<PendingFolder> pending{{root, 0}};
+    std::vector<FolderId> chain;  // the folders from the root down to the current one
+    std::unordered_set<FolderId, FolderIdHash> onChain;
+    std::vector<std::string> subfolders;
+    bool atRoot = true;
+    while (!pending.empty()) {
+        PendingFolder folder = std::move(pending.back());
+        pending.pop_back();
+        if (!atRoot) {
+            if (!KeepSearching()) {
+                return false;
+            }
+            if (ContainsAny(folder.path, excludedTexts)) {
+                continue;
+            }
+        }
+        while (chain.size() > folder.depth) {
+            onChain.erase(chain.back());
+            chain.pop_back();
+        }
+        const int fd = open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat info {};
+        if (fd >= 0 && fstat(fd, &info) == 0 && onChain.count({info.st_dev, info.st_ino}) != 0) {
+            close(fd);  // a link back to a folder we are already in
+            continue;
+        }
+        if (!atRoot) {
+            OnEnterFolder(folder.path);  // the root's was announced by SearchFolder
+        }
+        atRoot = false;
+        DIR* listing = fd >= 0 ? fdopendir(fd) : nullptr;
+        if (listing == nullptr) {
+            if (fd >= 0) {
+                close(fd);
+            }
+            continue;  // missing or unreadable: no entries
+        }
+        chain.push_back({info.st_dev, info.st_ino});
+        onChain.insert(chain.back());
+        subfolders.clear();
+        bool stopped = false;
+        while (const dirent* record = readdir(listing)) {
+            if (!KeepSearching()) {
+                stopped = true;
+                break;
+            }
+            const std::string_view name = record->d_name;
+            if (name == "." || name == "..") {
+                continue;
+            }
+            const bool isFolder = IsFolderRecord(fd, *record);
+            // Wildcards match regardless of letter case: "Bell.MP3" is a sound file too.
+            if (isFolder == collectFolders &&
+                fnmatch(pattern.c_str(), record->d_name, FNM_CASEFOLD) == 0) {
+                DirListingRecord found{std::string(name), isFolder, false, 0};
+                struct stat fileInfo {};
+                if (needTimes && fstatat(fd, record->d_name, &fileInfo, 0) == 0) {
+                    found.timeKnown = true;
+                    found.lastWritten = ToFileTime(fileInfo);
+                }
+                if (filter == nullptr || Matches(*filter, found)) {
+                    AddItem(JoinPath(folder.path, record->d_name), &found);
+                    ++count;
+                }
+            }
+            if (isFolder && recurse && !IsSkippedFolderName(name)) {
+                std::string path = JoinPath(folder.path, record->d_name);
+                if (ShouldDescendInto(path)) {
+                    subfolders.push_back(std::move(path));
+                }
+            }
+        }
+        closedir(listing);
+        if (stopped) {
+            return false;
+        }
+        // Reversed onto the stack, so they come off in listing order: depth first, as found.
+        for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it) {
+            pending.push_back({std::move(*it), folder.depth + 1});
+        }
+    }
+    return true;
+}

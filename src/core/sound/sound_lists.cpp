@@ -1,0 +1,163 @@
+#include "core/sound/sound_lists.h"
+
+#include <algorithm>
+
+#include "core/sound/sound_folder_scan.h"
+#include "core/util/text_utils.h"
+
+namespace {
+
+auto FindDisabledLine(std::vector<std::string>& lines, const std::string& name) {
+    const std::string key = LowerAscii(name);
+    return std::find_if(lines.begin(), lines.end(),
+                        [&](const std::string& line) { return LowerAscii(line) == key; });
+}
+
+void ApplyDisabledList(KoConfigEntryManager& list, const std::vector<std::string>& lines) {
+    for (int i = 0; i < list.EntryCount(); ++i) {
+        ConfigEntry* entry = list.EntryAt(i);
+        entry->enabled = !HasDisabledLine(lines, entry->name);
+    }
+}
+
+void FillView(const KoConfigEntryManager& list, SoundListView* view) {
+    if (view == nullptr) {
+        return;
+    }
+    view->Clear();
+    for (int i = 0; i < list.EntryCount(); ++i) {
+        view->AddItem(list.EntryAt(i)->name, list.EntryAt(i)->enabled, i);
+    }
+}
+
+std::vector<std::string> LinesOf(const DisabledFileList& list) {
+    return list.get ? list.get() : std::vector<std::string>{};
+}
+
+}  // namespace
+
+bool HasDisabledLine(const std::vector<std::string>& lines, const std::string& name) {
+    const std::string key = LowerAscii(name);
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return LowerAscii(line) == key; });
+}
+
+bool SetEntryEnabled(KoConfigEntryManager& list, int index, bool enabled,
+                     std::vector<std::string>& disabledLines) {
+    if (index < 0 || index >= list.EntryCount()) {
+        return false;
+    }
+    ConfigEntry* entry = list.EntryAt(index);
+    entry->enabled = enabled;
+    const auto line = FindDisabledLine(disabledLines, entry->name);
+    if (enabled && line != disabledLines.end()) {
+        disabledLines.erase(line);
+    } else if (!enabled && line == disabledLines.end()) {
+        disabledLines.push_back(entry->name);
+    }
+    return true;
+}
+
+int CountEnabledEntries(const KoConfigEntryManager& list) {
+    int count = 0;
+    for (int i = 0; i < list.EntryCount(); ++i) {
+        count += list.EntryAt(i)->enabled ? 1 : 0;
+    }
+    return count;
+}
+
+std::string ChooseRandomEnabledFile(const KoConfigEntryManager& list,
+                                    const std::function<int(int, int)>& randomInRange) {
+    const int enabled = CountEnabledEntries(list);
+    if (enabled == 0) {
+        return "";
+    }
+    const int chosen = randomInRange(1, enabled);
+    int seen = 0;
+    for (int i = 0; i < list.EntryCount(); ++i) {
+        if (list.EntryAt(i)->enabled && ++seen == chosen) {
+            return list.EntryAt(i)->path;
+        }
+    }
+    return "";
+}
+
+SoundLists::SoundLists(Hooks hooks) : hooks_(std::move(hooks)) {}
+
+void SoundLists::SetSoundFolders(const std::string& programSoundsFolder,
+                                 const std::string& dataSoundsFolder) {
+    programSoundsFolder_ = programSoundsFolder;
+    dataSoundsFolder_ = dataSoundsFolder;
+}
+
+void SoundLists::SetListViews(SoundListView* chimeView, SoundListView* messageView) {
+    chimeView_ = chimeView;
+    messageView_ = messageView;
+}
+
+void SoundLists::RefreshSoundLists() {
+    ScanSoundLists();
+    ApplyDisabledLists();
+    FillSoundListViews();
+}
+
+void SoundLists::ScanSoundLists() {
+    ScanSoundFolder(chimes_, "Chimes", programSoundsFolder_, dataSoundsFolder_);
+    ScanSoundFolder(messages_, "Messages", programSoundsFolder_, dataSoundsFolder_);
+}
+
+void SoundLists::ApplyDisabledLists() {
+    ApplyDisabledList(chimes_, LinesOf(hooks_.disabledChimes));
+    ApplyDisabledList(messages_, LinesOf(hooks_.disabledMessages));
+}
+
+void SoundLists::FillSoundListViews() {
+    FillView(chimes_, chimeView_);
+    FillView(messages_, messageView_);
+}
+
+void SoundLists::RecordSoundListChecks() {
+    RecordChecks(chimes_, hooks_.disabledChimes, chimeView_);
+    RecordChecks(messages_, hooks_.disabledMessages, messageView_);
+}
+
+void SoundLists::RecordChecks(KoConfigEntryManager& list, const DisabledFileList& disabled,
+                              const SoundListView* view) {
+    if (view == nullptr) {
+        return;
+    }
+    std::vector<std::string> lines = LinesOf(disabled);
+    const std::vector<std::string> before = lines;
+    for (int position = 0; position < view->ItemCount(); ++position) {
+        SetEntryEnabled(list, position, view->IsItemChecked(position), lines);  // beeps if stale
+    }
+    // Written back only on a change, so the settings see no edit when nothing moved.
+    if (lines != before && disabled.set) {
+        disabled.set(lines);
+    }
+}
+
+void SoundLists::SetEntryEnabled(KoConfigEntryManager& list, int index, bool enabled,
+                                 std::vector<std::string>& disabledLines) {
+    if (!::SetEntryEnabled(list, index, enabled, disabledLines) && hooks_.beep) {
+        hooks_.beep();
+    }
+}
+
+void SoundLists::PreviewSoundFile(std::optional<int> selectedItemData,
+                                  const KoConfigEntryManager& list, int volume) {
+    // An item whose entry is gone (the list was rescanned under it) is treated as no item.
+    if (!selectedItemData || *selectedItemData < 0 || *selectedItemData >= list.EntryCount()) {
+        if (hooks_.beep) {
+            hooks_.beep();
+        }
+        return;
+    }
+    const std::string path = list.EntryAt(*selectedItemData)->path;
+    if (hooks_.stopAllSounds) {
+        hooks_.stopAllSounds();
+    }
+    if (hooks_.playSoundFile) {
+        hooks_.playSoundFile(path, volume);
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/sound/audio_device.h"
+#include "core/sound/mp3_player.h"
+
+// The main window's sound queue: every sound the program makes is queued here and played in
+// order, one fresh player per file, each end of play starting the next. Sounds wait while the
+// program is not running normally (starting up, loading settings, ending).
+//
+// PendingSounds holds one line per queued sound, "<full path>;<volume>", joined by "\n", the
+// oldest first. A file that cannot be played never throws out of the queue: its error text
+// ("<code> - <description>") goes to the error hook and the next queued sound plays.
+class SoundQueue {
+public:
+    struct Hooks {
+        // Start-up complete, no exit requested, not logging off, settings not being loaded.
+        std::function<bool()> isRunningNormally;
+        // A sound could not be played; the main window reports "ERROR: " + text.
+        std::function<void(const std::string& text)> onError;
+    };
+
+    SoundQueue(AudioBackend& backend, Hooks hooks);
+    // Stops and releases the current player.
+    ~SoundQueue();
+    SoundQueue(const SoundQueue&) = delete;
+    SoundQueue& operator=(const SoundQueue&) = delete;
+
+    // Appends "<path>;<volume>" and plays it at once if nothing else plays.
+    void QueueSoundFile(const std::string& path, int volume);
+    // Starts the oldest queued sound when running normally and nothing plays.
+    void PlayNextQueuedSound();
+    // Releases the current player and plays the file with a new one at the volume (0..1000).
+    // Answers false, after reporting the error, when the file cannot be played.
+    bool StartSoundFile(const std::string& path, int volume);
+    bool IsSoundPlaying();
+    // Empties the queue and stops the current sound; no completion follows.
+    void StopAllSounds();
+    // Stops, destroys and forgets the current player, if any.
+    void ReleaseSoundPlayer();
+
+    const std::string& PendingSounds() const { return pendingSounds_; }
+    TcmxMP3* cmxmp3() const { return cmxmp3_.get(); }
+
+private:
+    void cmxmp3_OnPlayComplete(TcmxMP3* sender);
+    void cmxmp3_OnPlayFailed(TcmxMP3* sender, const std::string& error);
+    void ReportError(const std::string& text);
+
+    AudioBackend& backend_;
+    Hooks hooks_;
+    std::string pendingSounds_;
+    std::unique_ptr<TcmxMP3> cmxmp3_;
+};

@@ -1,0 +1,81 @@
+#include "core/util/time_text.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "core/util/text_utils.h"
+
+namespace {
+
+constexpr const char* kDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                 "Thursday", "Friday", "Saturday"};
+constexpr const char* kMonths[] = {"January",   "February", "March",    "April",
+                                   "May",       "June",     "July",     "August",
+                                   "September", "October",  "November", "December"};
+
+std::string Name(const char* full, bool longForm) {
+    return longForm ? std::string(full) : std::string(full, 3);
+}
+
+int Hour12(int hour) {
+    return hour % 12 == 0 ? 12 : hour % 12;
+}
+
+std::string Printf(const char* format, auto... values) {
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, format, values...);
+    return buffer;
+}
+
+}  // namespace
+
+std::string TimeSpanText(double seconds, const std::string& fallback, int mostParts) {
+    double rest = std::fabs(seconds);
+    const double days = std::trunc(rest / 86400);
+    rest -= days * 86400;
+    const double hours = std::trunc(rest / 3600);
+    rest -= hours * 3600;
+    const double minutes = std::trunc(rest / 60);
+    rest -= minutes * 60;
+
+    std::string text;
+    int parts = 0;
+    auto add = [&](double value, const char* unit) {
+        if (!text.empty()) {
+            text += ", ";
+        }
+        text += IntToText(static_cast<long long>(value)) + unit;
+        ++parts;
+    };
+    if (days > 0) {
+        add(days, " days");
+    }
+    if (hours > 0 && parts < mostParts) {
+        add(hours, " hours");
+    }
+    if (minutes > 0 && parts < mostParts) {
+        add(minutes, " minutes");
+    }
+    if (rest > 0 && parts < mostParts) {
+        add(std::trunc(rest), " seconds");
+    }
+    return text.empty() ? fallback : text;
+}
+
+std::string NowText(bool longForm, bool withTime, const Clock& clock) {
+    const std::tm t = LocalTime(clock.Now());
+    std::string text = Name(kDays[t.tm_wday], longForm) + " " + Name(kMonths[t.tm_mon], longForm) +
+                       Printf(" %02d, %04d", t.tm_mday, t.tm_year + 1900);
+    if (withTime) {
+        text +=
+            Printf(" at %02d:%02d%s", Hour12(t.tm_hour), t.tm_min, t.tm_hour < 12 ? "am" : "pm");
+    }
+    return text;
+}
+
+std::string NowStamp(const Clock& clock) {
+    const std::tm t = LocalTime(clock.Now());
+    return std::string(kDays[t.tm_wday]) + " " + kMonths[t.tm_mon] +
+           Printf(" %02d, %04d at %02d:%02d:%02d %s", t.tm_mday, t.tm_year + 1900,
+                  Hour12(t.tm_hour), t.tm_min, t.tm_sec, t.tm_hour < 12 ? "AM" : "PM");
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "core/util/clock.h"
+
+// A span in words, largest parts first: "1 hours, 2 minutes". Units are always plural. Apart from
+// the days, at most mostParts parts are shown. An empty result gives the fallback.
+std::string TimeSpanText(double seconds, const std::string& fallback, int mostParts);
+
+// The date of the event history: "Sat Dec 12, 2026" (short) or "Saturday December 12, 2026"
+// (long), with time followed by " at 04:01am". Day and month names are always English, so the
+// texts read the same whatever the desktop's language.
+std::string NowText(bool longForm, bool withTime, const Clock& clock);
+
+// The stamp of log lines: "Saturday December 12, 2026 at 04:01:36 AM".
+std::string NowStamp(const Clock& clock);

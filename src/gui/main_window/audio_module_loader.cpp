@@ -1,0 +1,22 @@
+#include <dlfcn.h>
+
+#include "core/engine/unavailable_audio_backend.h"
+#include "platform/gst/audio_module.h"
+
+std::unique_ptr<AudioBackend> LoadAudioModule(const std::string& programFolder) {
+    const std::string path = programFolder + kAudioModuleFile;
+    // Never closed: the media layer cannot be unloaded cleanly, and it is needed to the end.
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+        const char* error = dlerror();
+        return std::make_unique<UnavailableAudioBackend>("The sound output could not be started: " +
+                                                         std::string(error ? error : path));
+    }
+    auto* create = reinterpret_cast<CreateAudioBackendFunction*>(dlsym(module, kAudioModuleEntry));
+    AudioBackend* backend = create != nullptr ? create() : nullptr;
+    if (backend == nullptr) {
+        return std::make_unique<UnavailableAudioBackend>(
+            "The sound output could not be started: " + path + " is not Somnicue's audio module");
+    }
+    return std::unique_ptr<AudioBackend>(backend);
+}

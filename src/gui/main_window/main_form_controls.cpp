@@ -1,0 +1,194 @@
+#include "gui/main_window/main_form_controls.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+
+QAction* AddItem(QMenu* menu, const char* name, const char* caption, bool visible = true) {
+    QAction* action = menu->addAction(QString::fromUtf8(caption));
+    action->setObjectName(name);
+    action->setVisible(visible);
+    return action;
+}
+
+QMenu* AddMenu(QMenuBar* bar, const char* name, const char* caption) {
+    QMenu* menu = bar->addMenu(QString::fromUtf8(caption));
+    menu->setObjectName(name);
+    return menu;
+}
+
+QTimer* AddTimer(QObject* owner, const char* name, int intervalMs, bool once) {
+    auto* timer = new QTimer(owner);
+    timer->setObjectName(name);
+    timer->setInterval(intervalMs);
+    timer->setSingleShot(once);
+    return timer;
+}
+
+// Read-only text in the tool-tip colours, as the history and the intro panel are shown.
+QPlainTextEdit* AddMemo(QWidget* parent, const char* name) {
+    auto* memo = new QPlainTextEdit(parent);
+    memo->setObjectName(name);
+    memo->setReadOnly(true);
+    QPalette palette = memo->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::ToolTipBase));
+    palette.setColor(QPalette::Text, palette.color(QPalette::ToolTipText));
+    memo->setPalette(palette);
+    return memo;
+}
+
+void BuildBody(QMainWindow* window, MainFormControls& c) {
+    c.mainPanel = new MainPanel(window);
+    c.mainPanel->setObjectName("MainPanel");
+    auto* layout = new QVBoxLayout(c.mainPanel);
+    layout->setContentsMargins(4, 4, 4, 4);
+
+    c.panelMainControls = new QWidget(c.mainPanel);
+    c.panelMainControls->setObjectName("PanelMainControls");
+    c.panelMainControls->setFixedHeight(35);
+    auto* row = new QHBoxLayout(c.panelMainControls);
+    row->setContentsMargins(0, 0, 0, 0);
+    c.buttonResetTimer = new QPushButton("&Reset Timer", c.panelMainControls);
+    c.buttonResetTimer->setObjectName("ButtonResetTimer");
+    c.checkBoxEngage = new QCheckBox("Engage Somnicue", c.panelMainControls);
+    c.checkBoxEngage->setObjectName("CheckBoxEngage");
+    c.checkBoxEngage->setToolTip("Uncheck this to pause the program and stop all sounds");
+    row->addWidget(c.buttonResetTimer);
+    row->addWidget(c.checkBoxEngage);
+    row->addStretch();
+    layout->addWidget(c.panelMainControls);
+
+    c.label1 = new QLabel("Event history log:", c.mainPanel);
+    c.label1->setObjectName("Label1");
+    layout->addWidget(c.label1);
+
+    c.memoEventHistory = AddMemo(c.mainPanel, "MemoEventHistory");
+    c.memoEventHistory->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    c.memoEventHistory->setContextMenuPolicy(Qt::CustomContextMenu);
+    c.popupMenuEventHistory = new QMenu(window);
+    c.popupMenuEventHistory->setObjectName("PopupMenuEventHistory");
+    c.clearEventHistoryLogTrayMenuItem = AddItem(
+        c.popupMenuEventHistory, "ClearEventHistoryLogTrayMenuItem", "Clear event history log");
+    QObject::connect(c.memoEventHistory, &QWidget::customContextMenuRequested, c.memoEventHistory,
+                     [memo = c.memoEventHistory, menu = c.popupMenuEventHistory](QPoint at) {
+                         menu->popup(memo->mapToGlobal(at));
+                     });
+    layout->addWidget(c.memoEventHistory, 1);
+    window->setCentralWidget(c.mainPanel);
+
+    c.statusBarPro = new QStatusBar(window);
+    c.statusBarPro->setObjectName("StatusBarPro");
+    c.statusBarPro->setSizeGripEnabled(false);
+    c.statusPanel = new QLabel(c.statusBarPro);
+    c.statusPanel->setObjectName("StatusPanel");
+    c.statusBarPro->addWidget(c.statusPanel, 1);
+    window->setStatusBar(c.statusBarPro);
+}
+
+void BuildMainMenu(QMainWindow* window, MainFormControls& c) {
+    QMenuBar* bar = window->menuBar();
+    bar->setObjectName("MainMenu");
+    c.fileMenu = AddMenu(bar, "FileMenu", "&File");
+    c.menuItemLoadSettingsFrom = AddItem(c.fileMenu, "MenuItemLoadSettingsFrom",
+                                         "&Load previously-saved settings from..", false);
+    c.menuItemSaveSettingsAs =
+        AddItem(c.fileMenu, "MenuItemSaveSettingsAs", "&Save current settings as..", false);
+    c.exitItem = AddItem(c.fileMenu, "ExitItem", "E&xit");
+
+    c.editMenu = AddMenu(bar, "EditMenu", "&Edit");
+    c.mainMenuEditOptions = AddItem(c.editMenu, "MainMenuEditOptions", "Edit &Options");
+    c.simulateEpisodeMenuItem =
+        AddItem(c.editMenu, "SimulateEpisodeMenuItem", "Simulate/test episode");
+    c.stopSoundsMenuItem = AddItem(c.editMenu, "StopSoundsMenuItem", "Stop episode and sounds");
+    c.clearEventHistoryLogMenuItem =
+        AddItem(c.editMenu, "ClearEventHistoryLogMenuItem", "Clear event history log");
+    c.mainMenuItemToggleDocking =
+        AddItem(c.editMenu, "MainMenuItemToggleDocking", "&Toggle docking", false);
+
+    c.toolsMenu = AddMenu(bar, "ToolsMenu", "Tools");
+    c.openVolumeMixerMenuItem =
+        AddItem(c.toolsMenu, "OpenVolumeMixerMenuItem", "Open windows volume mixer..");
+
+    c.helpMenu = AddMenu(bar, "HelpMenu", "&Help");
+    c.learmMoreMenuItem =
+        AddItem(c.helpMenu, "LearmMoreMenuItem", "Learn more about Lucid Dreaming..");
+    c.helpContentsItem = AddItem(c.helpMenu, "HelpContentsItem", "&Help contents");
+    c.itemTestAlertBox = AddItem(c.helpMenu, "ItemTestAlertBox", "Test alert box", false);
+    c.updateCheckItem = AddItem(c.helpMenu, "UpdateCheckItem", "&Check for updates");
+    c.visitHomepageItem = AddItem(c.helpMenu, "VisitHomepageItem", "Visit program &Homepage");
+    c.visitForumItem = AddItem(c.helpMenu, "VisitForumItem", "Visit program &Forum");
+    c.aboutItem = AddItem(c.helpMenu, "AboutItem", "&About");
+}
+
+void BuildTrayMenu(QMainWindow* window, MainFormControls& c) {
+    c.popupMenuTray = new QMenu(window);
+    c.popupMenuTray->setObjectName("PopupMenuTray");
+    QMenu* m = c.popupMenuTray;
+    c.engageTimerMenuItem = AddItem(m, "EngageTimerMenuItem", "Enaged");
+    c.engageTimerMenuItem->setCheckable(true);
+    c.menuItemTrayRestore = AddItem(m, "MenuItem_TrayRestore", "Restore form");
+    c.menuItemTrayHide = AddItem(m, "MenuItem_TrayHide", "Hide form");
+    c.menuItemToggleDocking = AddItem(m, "MenuItemToggleDocking", "&Toggle docking");
+    c.resetTimerTrayMenuItem = AddItem(m, "ResetTimerTrayMenuItem", "&Reset timer (and engage)");
+    c.viewOptions1 = AddItem(m, "ViewOptions1", "Edit &Options");
+    c.simulatetestepisode1 = AddItem(m, "Simulatetestepisode1", "Simulate/test episode");
+    c.checkforupdates1 = AddItem(m, "Checkforupdates1", "&Check for updates");
+    c.itemTestAlertBox2 = AddItem(m, "ItemTestAlertBox2", "Test Alert", false);
+    c.aboutMenuItem2 = AddItem(m, "AboutMenuItem2", "&About");
+    c.menuItemTrayExit = AddItem(m, "MenuItem_TrayExit", "E&xit");
+}
+
+}  // namespace
+
+void MainPanel::mousePressEvent(QMouseEvent* event) {
+    // The window manager moves the window, as a drag on the title bar would.
+    if (event->button() == Qt::LeftButton && window()->windowHandle() != nullptr) {
+        window()->windowHandle()->startSystemMove();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+QPlainTextEdit* AddMemoMainInfo(MainFormControls& c) {
+    if (c.memoMainInfo != nullptr) {
+        return c.memoMainInfo;
+    }
+    c.memoMainInfo = AddMemo(c.mainPanel, "MemoMainInfo");
+    c.memoMainInfo->setPlainText(
+        "Somnicue plays sounds at specific times while you are sleeping in order to  induce "
+        "lucid dreaming.");
+    c.memoMainInfo->setEnabled(false);
+    c.memoMainInfo->setFixedHeight(49);
+    c.memoMainInfo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    c.memoMainInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    static_cast<QVBoxLayout*>(c.mainPanel->layout())->insertWidget(0, c.memoMainInfo);
+    return c.memoMainInfo;
+}
+
+MainFormControls BuildMainFormControls(QMainWindow* window) {
+    MainFormControls c;
+    BuildBody(window, c);
+    BuildMainMenu(window, c);
+    BuildTrayMenu(window, c);
+    c.timerCheckTriggerEvent = AddTimer(window, "TimerCheckTriggerEvent", 5000, false);
+    c.timerDeferredCommandlineProcess =
+        AddTimer(window, "TimerDeferredCommandlineProcess", 30, true);
+    c.timerDelayedStartup = AddTimer(window, "TimerDelayedStartup", 1000, true);
+    c.timerFirstDisplay = AddTimer(window, "TimerFirstDisplay", 1000, true);
+    c.timerKludgeAlert = AddTimer(window, "TimerKludgeAlert", 100, true);
+    return c;
+}

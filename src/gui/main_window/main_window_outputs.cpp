@@ -1,0 +1,69 @@
+// The main window as the engine's output: event history, operations log, status line, engaged
+// controls, message boxes.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QTimer>
+
+#include "gui/main_window/main_window.h"
+
+namespace {
+
+QString Qt8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+void TMainForm::AddHistoryLine(const std::string& text) {
+    controls_.memoEventHistory->appendPlainText(Qt8(text));
+}
+
+void TMainForm::LogOperation(const std::string& text) {
+    operationsLog_.LogOperation(text);
+}
+
+void TMainForm::SetStatusText(const std::string& text, bool paintNow) {
+    const QString shown = Qt8(text);
+    controls_.statusPanel->setText(shown);
+    // The hint shows the whole text when the panel cuts it off.
+    controls_.statusPanel->setToolTip(shown);
+    controls_.statusBarPro->setToolTip(shown);
+    if (paintNow) {
+        // Painting only this label (not a full event pump) shows the text before the episode is
+        // queued, without letting a click re-enter the trigger check halfway through.
+        controls_.statusPanel->repaint();
+    }
+}
+
+void TMainForm::Beep() {
+    QApplication::beep();
+}
+
+bool TMainForm::EngageChecked() const {
+    return controls_.checkBoxEngage->isChecked();
+}
+
+void TMainForm::ShowEngaged(bool engaged) {
+    QSignalBlocker boxBlocker(controls_.checkBoxEngage);
+    QSignalBlocker itemBlocker(controls_.engageTimerMenuItem);
+    controls_.checkBoxEngage->setChecked(engaged);
+    controls_.engageTimerMenuItem->setChecked(engaged);
+}
+
+void TMainForm::SetTriggerTimerEnabled(bool enabled) {
+    if (!enabled) {
+        controls_.timerCheckTriggerEvent->stop();
+    } else if (!controls_.timerCheckTriggerEvent->isActive()) {
+        controls_.timerCheckTriggerEvent->start();
+    }
+}
+
+void TMainForm::ShowUserMessage(const std::string& text) {
+    QMessageBox::information(isVisible() ? this : nullptr, "Somnicue", Qt8(text));
+}

@@ -1,0 +1,46 @@
+#include "gui/main_window/plain_text_log_view.h"
+
+#include <QPlainTextEdit>
+#include <QScrollBar>
+
+namespace {
+
+// Appends at the bottom and shows the lines from their start (the box does not wrap).
+void Append(QPlainTextEdit* edit, const QString& text) {
+    edit->appendPlainText(text);
+    edit->horizontalScrollBar()->setValue(0);
+}
+
+}  // namespace
+
+void PlainTextLogView::BeginUpdate() {
+    ++updates_;
+}
+
+void PlainTextLogView::AppendLine(const std::string& line) {
+    const QString text = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+    if (updates_ == 0) {
+        Append(edit_, text);
+        return;
+    }
+    // A log of thousands of lines read at start-up goes into the box in one call.
+    if (hasPending_) {
+        pending_ += QLatin1Char('\n');
+    }
+    pending_ += text;
+    hasPending_ = true;
+}
+
+void PlainTextLogView::EndUpdate() {
+    if (updates_ > 0 && --updates_ == 0 && hasPending_) {
+        Append(edit_, pending_);
+        pending_.clear();
+        hasPending_ = false;
+    }
+}
+
+void PlainTextLogView::ClearLines() {
+    pending_.clear();
+    hasPending_ = false;
+    edit_->clear();
+}

@@ -1,0 +1,92 @@
+#include "gui/options/options_controller.h"
+
+#include "core/config/settings_manager.h"
+#include "core/engine/episode_playback.h"
+#include "core/sound/sound_lists.h"
+#include "gui/options/options_binding.h"
+#include "gui/options/options_form.h"
+
+OptionsController::OptionsController(TOptionsForm& form, Settings& settings,
+                                     SettingsManager& manager, SoundLists& soundLists, Hooks hooks)
+    : QObject(&form),
+      form_(form),
+      settings_(settings),
+      manager_(manager),
+      soundLists_(soundLists),
+      hooks_(std::move(hooks)),
+      binding_(new OptionsBinding(form, settings)),
+      chimeView_(form.ListViewChimes()),
+      messageView_(form.ListViewMessages()),
+      fileDialogs_(&form) {
+    soundLists.SetListViews(&chimeView_, &messageView_);
+    // The dialog may be made after the settings were loaded: it takes its stored place now.
+    binding_->RestorePlacement(settings.FormPlacement());
+    manager.SetDialogPlacement(binding_);
+    manager.SetFileChooser(&fileDialogs_);
+
+    connect(&form, &TOptionsForm::acceptRequested, this, &OptionsController::Accept);
+    connect(&form, &TOptionsForm::applyRequested, this, &OptionsController::Apply);
+    connect(&form, &TOptionsForm::cancelRequested, this, &OptionsController::Cancel);
+    connect(&form, &TOptionsForm::saveSettingsRequested, this,
+            [this] { manager_.SaveSettingsAs(); });
+    connect(&form, &TOptionsForm::loadSettingsRequested, this,
+            [this] { manager_.LoadSettingsFrom(); });
+    connect(&form, &TOptionsForm::playChimeRequested, this, [this] {
+        soundLists_.PreviewSoundFile(chimeView_.SelectedItemData(), soundLists_.chimes(),
+                                     VolumeFromPercent(settings_.Int("NumberEditVolumeChimeFile")));
+    });
+    connect(&form, &TOptionsForm::playMessageRequested, this, [this] {
+        soundLists_.PreviewSoundFile(
+            messageView_.SelectedItemData(), soundLists_.messages(),
+            VolumeFromPercent(settings_.Int("NumberEditVolumeMessageFile")));
+    });
+    connect(&form, &TOptionsForm::clearLogRequested, this, [this] {
+        if (hooks_.clearOperationsLog) {
+            hooks_.clearOperationsLog();
+        }
+    });
+    connect(&form, &TOptionsForm::openVolumeRequested, this, [this] {
+        if (hooks_.openVolumeMixer) {
+            hooks_.openVolumeMixer();
+        }
+    });
+    connect(&form, &TOptionsForm::helpRequested, this, [this] {
+        if (hooks_.openHelp) {
+            hooks_.openHelp("options");
+        }
+    });
+}
+
+OptionsController::~OptionsController() {
+    soundLists_.SetListViews(nullptr, nullptr);
+    manager_.SetDialogPlacement(nullptr);
+    manager_.SetFileChooser(nullptr);
+}
+
+void OptionsController::Open() {
+    if (form_.isVisible()) {
+        return;
+    }
+    manager_.SaveSettings();  // so that Cancel returns to what the dialog shows now
+    soundLists_.RefreshSoundLists();
+    form_.show();
+    form_.raise();
+    form_.activateWindow();
+}
+
+long long OptionsController::CurrentPlacement() const {
+    return hooks_.currentPlacement ? hooks_.currentPlacement() : settings_.Int("Place");
+}
+
+void OptionsController::Accept() {
+    manager_.SaveSettings();
+    manager_.ApplySettings(CurrentPlacement());
+}
+
+void OptionsController::Apply() {
+    manager_.ApplySettings(CurrentPlacement());
+}
+
+void OptionsController::Cancel() {
+    manager_.LoadSettings();
+}

@@ -1,0 +1,141 @@
+#include "gui/options/options_form.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTreeWidget>
+
+#include "gui/options/options_pages.h"
+#include "gui/options/options_tree_connector.h"
+
+namespace {
+
+// Tree node texts; each equals a page caption exactly, trailing blank included.
+const char* const kNodes[] = {"General",        "Episode Timing",        "Sound Files",
+                              "Sound Volumes ", "Miscellaneous Options", "Operations Log"};
+
+}  // namespace
+
+TOptionsForm::TOptionsForm(QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                              Qt::WindowTitleHint) {
+    setObjectName("OptionsForm");
+    setWindowTitle("Somnicue Options");
+    setMinimumSize(620, 540);
+    resize(620, 540);
+
+    tree_ = new QTreeWidget;
+    tree_->setObjectName("OptionTreeTreeView");
+    tree_->setHeaderHidden(true);
+    tree_->setRootIsDecorated(false);
+    tree_->setIndentation(19);
+    tree_->setMinimumWidth(140);
+    tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (const char* text : kNodes) {
+        new QTreeWidgetItem(tree_, {QString::fromUtf8(text)});
+    }
+
+    pages_ = new QStackedWidget;
+    pages_->setObjectName("OptionTreePageControl");
+    BuildPages();
+
+    auto* right = new QWidget;
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->addWidget(pages_, 1);
+    rightLayout->addWidget(BuildButtonBar());
+
+    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter->setObjectName("OptionsTreeSplitter");
+    splitter->setHandleWidth(6);
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(tree_);
+    splitter->addWidget(right);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({140, 480});
+    setCentralWidget(splitter);
+
+    BuildMenu();
+
+    connector_ = new TVekOptionsTree_Connector(this);
+    connector_->setObjectName("VekOptionsTree_Connector");
+    connector_->SetNodeMissingMode(TEnumVekTreeNodeMissingMode::tnmChildSwitch);
+    connector_->SetExtTreeView(tree_);
+    connector_->SetExtPageControl(pages_);
+    tree_->setCurrentItem(tree_->topLevelItem(0));
+
+    auto* trayMode = findChild<QComboBox*>("ComboBoxWhenShowTrayIcon");
+    connect(trayMode, &QComboBox::currentIndexChanged, this,
+            &TOptionsForm::OnOptionChangeAdjustOthers);
+    OnOptionChangeAdjustOthers();
+}
+
+void TOptionsForm::BuildMenu() {
+    QMenu* file = menuBar()->addMenu("&File");
+    QAction* load = file->addAction("&Load settings from..");
+    load->setObjectName("MenuLoadSettings");
+    connect(load, &QAction::triggered, this, &TOptionsForm::loadSettingsRequested);
+    QAction* save = file->addAction("&Save settings to..");
+    save->setObjectName("MenuItemSaveSettings");
+    connect(save, &QAction::triggered, this, &TOptionsForm::saveSettingsRequested);
+}
+
+void TOptionsForm::BuildPages() {
+    OptionsPages built = BuildOptionsPages(pages_);
+    listViewChimes_ = built.listViewChimes;
+    listViewMessages_ = built.listViewMessages;
+    richEditLog_ = built.richEditLog;
+    connect(built.playChime, &QAction::triggered, this, &TOptionsForm::playChimeRequested);
+    connect(built.playMessage, &QAction::triggered, this, &TOptionsForm::playMessageRequested);
+    connect(built.clearLog, &QAction::triggered, this, &TOptionsForm::clearLogRequested);
+    connect(built.openVolume, &QPushButton::clicked, this, &TOptionsForm::openVolumeRequested);
+}
+
+QWidget* TOptionsForm::BuildButtonBar() {
+    auto* bar = new QWidget;
+    auto* layout = new QHBoxLayout(bar);
+    layout->addStretch(1);
+    auto add = [&](const char* name, const char* caption) {
+        auto* button = new QPushButton(caption);
+        button->setObjectName(name);
+        button->setFixedSize(75, 25);
+        layout->addWidget(button);
+        return button;
+    };
+    connect(add("ButtonAccept", "Accept"), &QPushButton::clicked, this,
+            &TOptionsForm::ButtonAcceptClick);
+    connect(add("ButtonCancel", "Cancel"), &QPushButton::clicked, this,
+            &TOptionsForm::ButtonCancelClick);
+    connect(add("ButtonApply", "Apply"), &QPushButton::clicked, this,
+            &TOptionsForm::applyRequested);
+    connect(add("ButtonHelp", "&Help"), &QPushButton::clicked, this, &TOptionsForm::helpRequested);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &TOptionsForm::ButtonCancelClick);
+    return bar;
+}
+
+void TOptionsForm::ButtonAcceptClick() {
+    hide();
+    emit acceptRequested();
+}
+
+void TOptionsForm::ButtonCancelClick() {
+    hide();
+    emit cancelRequested();
+}
+
+QWidget* TOptionsForm::Control(const QString& name) const {
+    return findChild<QWidget*>(name);
+}
+
+void TOptionsForm::OnOptionChangeAdjustOthers() {
+    const auto* trayMode = findChild<QComboBox*>("ComboBoxWhenShowTrayIcon");
+    Control("CheckBoxHideFromTaskbar")->setVisible(trayMode->currentIndex() != 2);
+}

@@ -1,0 +1,273 @@
+#include "gui/options/options_pages.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <climits>
+
+namespace {
+
+const char* const kSoundFilesText =
+    "You can configure two kinds of files to be used by this program: Chime files and Message "
+    "files.  Both must be in MP3 format.\r\n\r\nChime files are short files played 0 or more "
+    "times before a longer Message file -- in effect they are the alarm sounds that \"wake\" you "
+    "before the suggestive message will start.\r\n\r\nBelow you can choose which Chime and "
+    "Message to enable.  A random one from each list will be chosen for each episode.  "
+    "Right-click on a sound file to sample it.";
+
+const char* const kSoundVolumesText =
+    "On later versions of Windows (7,8,10+) you can set specific volumes per application.  This "
+    "is the best way to set a custom loud volume for this program.\r\n\r\nDo do that, click the "
+    "button below to open the windows volume mixer and play a test sound so that the mixer shows "
+    "this application.  Note: you may have to scroll the sound volume mixer to see the entry for "
+    "this application:";
+
+// Adds controls to one group box (or straight to a page) in top-down order.
+class Builder {
+public:
+    explicit Builder(QVBoxLayout* layout) : layout_(layout) {}
+
+    QCheckBox* Check(const char* name, const char* caption, bool hidden = false) {
+        auto* box = new QCheckBox(caption);
+        return Named(box, name, hidden);
+    }
+
+    QSpinBox* Number(const char* name, const char* label, const char* hint = nullptr) {
+        auto* row = new QWidget;
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        auto* field = new QSpinBox;
+        field->setRange(INT_MIN, INT_MAX);  // whole numbers, no maximum
+        field->setFixedWidth(100);
+        field->setObjectName(name);
+        auto* text = new QLabel(label);
+        text->setWordWrap(true);
+        rowLayout->addWidget(field);
+        rowLayout->addWidget(text, 1);
+        if (hint != nullptr) {
+            field->setToolTip(hint);
+            text->setToolTip(hint);
+        }
+        layout_->addWidget(row);
+        return field;
+    }
+
+    QComboBox* List(const char* name, const char* label, QStringList items, bool hidden = false) {
+        auto* caption = new QLabel(label);
+        layout_->addWidget(caption);
+        if (hidden) {
+            caption->hide();
+        }
+        auto* list = new QComboBox;
+        list->addItems(items);
+        return Named(list, name, hidden);
+    }
+
+    QLabel* Text(const char* text) {
+        auto* label = new QLabel(QString::fromUtf8(text).replace("\r\n", "\n"));
+        label->setWordWrap(true);
+        layout_->addWidget(label);
+        return label;
+    }
+
+    template <typename W>
+    W* Named(W* widget, const char* name, bool hidden = false) {
+        widget->setObjectName(name);
+        layout_->addWidget(widget);
+        if (hidden) {
+            widget->hide();
+        }
+        return widget;
+    }
+
+private:
+    QVBoxLayout* layout_;
+};
+
+QWidget* AddPage(QStackedWidget* stack, const char* name, const char* caption) {
+    auto* page = new QWidget;
+    page->setObjectName(name);
+    page->setWindowTitle(caption);
+    new QVBoxLayout(page);
+    stack->addWidget(page);
+    return page;
+}
+
+QVBoxLayout* PageLayout(QWidget* page) {
+    return static_cast<QVBoxLayout*>(page->layout());
+}
+
+Builder Group(QWidget* page, const char* caption, bool hidden = false) {
+    auto* group = new QGroupBox(caption);
+    PageLayout(page)->addWidget(group);
+    if (hidden) {
+        group->hide();
+    }
+    return Builder(new QVBoxLayout(group));
+}
+
+void EndPage(QWidget* page) {
+    PageLayout(page)->addStretch(1);
+}
+
+void BuildGeneral(QStackedWidget* stack) {
+    QWidget* page = AddPage(stack, "TabSheetGeneral", "General");
+    Builder startup = Group(page, " Startup / Shutdown ");
+    startup.Check("CheckBoxStartWindows", "Start with windows");
+    startup.Check("CheckBoxStartMinimized", "Start minimized");
+    startup.Check("CheckBoxCloseToTray", "Close button minimizes");
+    startup.Check("CheckBoxOnlyOne", "Only allow one instance to run");
+    startup.Check("CheckBoxCheckUpdatesStart", "Check for updates at startup");
+    startup
+        .List("ComboBoxInactiveMemUse", "Memory use when minimized:",
+              {"Average Memory Use (default)",
+               "Minimal Memory Use (slower to wake up; uses less memory when minimized)",
+               "Stay in Memory Longer (faster to wake up; uses more memory when minimized)"})
+        ->setToolTip("Choose the tradeoff between memory use and display speed.");
+
+    Builder tray = Group(page, " System Tray Icon, Taskbar, Minimization ");
+    tray.List("ComboBoxWhenShowTrayIcon", "Show tray icon:",
+              {"Show always; minimize to tray", "Show when minimized; minimize to tray", "Never"});
+    tray.Check("CheckBoxHideFromTaskbar", "Hide from taskbar");
+
+    Builder alerts = Group(page, " Alarms and Alerts ", true);
+    alerts.Check("CheckBoxAutoHideAlerts", "Automatically hide alert box after some delay: ");
+    alerts.Number("NumberAutoHideAlertTime", "seconds");
+    alerts.Check("CheckBoxAlertSound", "Play sound when showing an alert");
+    alerts.Check("CheckBoxNoAlerts", "Disable alerts completely, just log events.");
+
+    Builder docking = Group(page, " Docking Behavior ", true);
+    docking.Check("CheckBoxAllowDocking", "Allow Docking");
+    docking.List("ComboBox_DockMode", "Dock mode:",
+                 {"Slide dock out of the way / don't reserve screen space",
+                  "Reserve screen space and keep visible always"});
+    docking.Check("CheckBox_FullSizeDock", "Full-sized dock (stretches entire side of screen)");
+
+    Group(page, " User Interface ")
+        .Check("CheckBoxHideIntroPanel", "Hide the introductory info panel at top of main window");
+    Builder onTop = Group(page, " On Top Behavior ");
+    onTop.Check("CheckBoxKeepOnTop", "Keep on top of other windows");
+    onTop.Check("CheckBoxOnTopEvenDocked", "Even when docked", true);
+    EndPage(page);
+}
+
+void BuildTiming(QStackedWidget* stack) {
+    QWidget* page = AddPage(stack, "TabSheetTiming", "Episode Timing");
+    Builder timing = Group(page, " When and how frequently should episodes occur? ");
+    timing.Number("NumberEditFirstEpisodeMinutes", "Minutes before FIRST episode is triggered",
+                  "IF you want the first episode to trigger after 3 hours set this to 180 "
+                  "(default)");
+    timing.Number("NumberEditSubsequentMinutes",
+                  "Additional minutes before SUBSEQUENT episodes are triggered",
+                  "After the first episode, additional episodes can be triggered");
+    timing.Number("NumberEditSecondaryEpisodeCount",
+                  "Number of SUBSEQUENT episodes to trigger before disengaging",
+                  "You can stop the program from triggering events after the first episode (set "
+                  "to 0) or a set number of subsequent epiodes. Default is 1.");
+    timing.Number("NumberEditScheduleRandomizationPercent",
+                  "Random deviation of the episode times, in percent (0-100)",
+                  "If set to 0, triggering will occur exactly at durations specified; 50% "
+                  "randomization of 180 minutes will occur between 90-270 minutes (default 50)");
+    timing.Number("NumberEditHowManyTimesChime",
+                  "Number of times to play chime file before playing message",
+                  "Default is 1 (only once); choose 0 to bypass chime completely");
+    EndPage(page);
+}
+
+QListWidget* SoundList(Builder group, const char* name, const char* menuName, QAction** play) {
+    auto* list = group.Named(new QListWidget, name);
+    list->setContextMenuPolicy(Qt::ActionsContextMenu);
+    list->setSortingEnabled(false);
+    *play = new QAction("Play this file", list);
+    (*play)->setObjectName(menuName);
+    list->addAction(*play);
+    return list;
+}
+
+void BuildSoundFiles(QStackedWidget* stack, OptionsPages& built) {
+    QWidget* page = AddPage(stack, "TabSheetSoundFiles", "Sound Files");
+    Builder(PageLayout(page)).Text(kSoundFilesText);
+    built.listViewChimes = SoundList(Group(page, " Chime sound files "), "ListViewChimes",
+                                     "ChimePlayFileMenuItem", &built.playChime);
+    built.listViewMessages = SoundList(Group(page, " Message sound files "), "ListViewMessages",
+                                       "PlayMessageMenuItem", &built.playMessage);
+}
+
+void BuildSoundVolumes(QStackedWidget* stack, OptionsPages& built) {
+    QWidget* page = AddPage(stack, "TabSheetSoundVolume", "Sound Volumes ");
+    Builder volume = Group(page, " Volume Control ");
+    volume.Number("NumberEditVolumeChimeFile",
+                  "Volume adjustment % for chime file (0-100); default 100");
+    volume.Number("NumberEditVolumeMessageFile",
+                  "Volume adjustment % for message file (0-100); default 100");
+    volume.Text(kSoundVolumesText);
+    built.openVolume =
+        volume.Named(new QPushButton("Open Windows Volume Control Now"), "ButtonOpenVolume");
+    EndPage(page);
+}
+
+void BuildMiscOptions(QStackedWidget* stack) {
+    QWidget* page = AddPage(stack, "TabSheetMiscOptions", "Miscellaneous Options");
+    Group(page, " Startup options ")
+        .Check("CheckBoxStartEngaged", "Engage program and start timer as soon as program starts");
+    Group(page, " Other options ")
+        .Check("CheckBoxHideCountdownTime", "Hide countdown time from statusbar")
+        ->setToolTip(
+            "Once you get used to the program you can check this to keep your internal clock "
+            "from waking you up (make sure to add randomness to episode timing)");
+    EndPage(page);
+}
+
+void BuildLog(QStackedWidget* stack, OptionsPages& built) {
+    QWidget* page = AddPage(stack, "TabSheetLog", "Operations Log");
+    Builder content(PageLayout(page));
+    auto* debug = content.Named(new QWidget, "PanelExtraDebug", true);
+    auto* debugLayout = new QHBoxLayout(debug);
+    debugLayout->addWidget(new QPushButton("Add extra debug info to log now."));
+    auto* log = content.Named(new QPlainTextEdit, "RichEditLog");
+    log->setReadOnly(true);
+    log->setLineWrapMode(QPlainTextEdit::NoWrap);
+    log->setContextMenuPolicy(Qt::ActionsContextMenu);
+    built.clearLog = new QAction("&Clear log", log);
+    built.clearLog->setObjectName("MenuItemClearLog");
+    log->addAction(built.clearLog);
+    built.richEditLog = log;
+}
+
+void BuildInternal(QStackedWidget* stack) {
+    QWidget* page = AddPage(stack, "TabSheetInternalOptions", "Internal");
+    Builder tracking = Group(page, " Tracking ");
+    tracking.Check("CheckBoxFirstUse", "First use");
+    tracking.Check("CheckBoxFirstMinimize", "First minimize");
+    tracking.Check("CheckBoxWasMinimized", "Was minimized");
+    tracking.Text("Last version");
+    tracking.Named(new QLineEdit, "EditLastVersion");
+    Builder lists(PageLayout(page));
+    for (const char* name : {"MemoDisabledMessageFiles", "MemoDisabledChimeFiles"}) {
+        lists.Named(new QPlainTextEdit, name)->setLineWrapMode(QPlainTextEdit::NoWrap);
+    }
+}
+
+}  // namespace
+
+OptionsPages BuildOptionsPages(QStackedWidget* stack) {
+    OptionsPages built;
+    BuildGeneral(stack);
+    BuildTiming(stack);
+    BuildSoundFiles(stack, built);
+    BuildSoundVolumes(stack, built);
+    BuildMiscOptions(stack);
+    BuildLog(stack, built);
+    BuildInternal(stack);
+    return built;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <gst/gst.h>
+
+#include <memory>
+#include <string>
+
+#include "core/sound/audio_device.h"
+#include "platform/gst/gst_helpers.h"
+
+// An AudioDevice on a GStreamer playbin: audio only, software volume (so the desktop mixer's
+// level for the program stays where the user put it), end of stream and errors from a bus watch
+// on the user-interface thread's main context.
+//
+// Opening brings the pipeline up to PAUSED on a helper thread and waits for it on the bus, so a
+// damaged file is an error at once, and a sound output that does not answer is an error after
+// the open time-out instead of a hang. Taking a pipeline down also happens on a helper thread.
+class GstAudioDevice : public AudioDevice {
+public:
+    GstAudioDevice(std::shared_ptr<GstJobRunner> jobs, int openTimeoutMs, std::string initError);
+    ~GstAudioDevice() override;
+
+    DeviceResult Open(const std::string& path) override;
+    DeviceResult Close() override;
+    bool IsOpen() const override { return open_; }
+    DeviceResult Play(std::function<void(const DeviceResult&)> notice) override;
+    DeviceResult Stop() override;
+    DeviceResult Pause() override;
+    DeviceResult Resume() override;
+    TMPMode Mode() override { return open_ ? mode_ : TMPMode::mpUnknown; }
+    DeviceResult LengthMs(int64_t& milliseconds) override;
+    DeviceResult PositionMs(int64_t& milliseconds) override;
+    DeviceResult SetVolume(int volume) override;
+    DeviceResult GetVolume(int& volume) override;
+
+private:
+    // Builds a pipeline for path_ and waits until it has prerolled; fills pipeline_.
+    DeviceResult StartPipeline();
+    DeviceResult WaitForPreroll(GstElement* pipeline);
+    // Drops the watch and the pending start, and hands the pipeline to the helper threads.
+    void ReleasePipeline();
+    static gboolean OnBusMessage(GstBus* bus, GstMessage* message, gpointer self);
+    static gboolean OnStart(gpointer self);
+    gboolean Finish(DeviceResult result);
+
+    std::shared_ptr<GstJobRunner> jobs_;
+    int openTimeoutMs_;
+    std::string initError_;
+    std::string path_;
+    bool open_ = false;
+    TMPMode mode_ = TMPMode::mpUnknown;
+    GstElement* pipeline_ = nullptr;
+    guint watchId_ = 0;
+    guint startId_ = 0;
+    int volume_ = 1000;
+    // The volume the first buffer was prerolled at; if it differs when the pipeline first
+    // starts (fresh_), a seek to the start applies the new one to that buffer too.
+    int prerollVolume_ = 1000;
+    bool fresh_ = false;
+    int64_t lengthMs_ = 0;
+    std::function<void(const DeviceResult&)> notice_;
+};

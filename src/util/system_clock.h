@@ -1,9 +1,0 @@
-#pragma once
-
-#include "util/clock.h"
-
-// The real wall clock.
-class SystemClock : public Clock {
-public:
-    int64_t Now() const override;
-};

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "core/log/log_file_memo.h"
+#include "recording_view.h"
+#include "support/fake_clock.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// Saturday December 12, 2026 at 04:01:36 AM (UTC).
+constexpr int64_t kNight = 1797048096;
+const std::string kStamp = "Saturday December 12, 2026 at 04:01:36 AM";
+
+class LogFileTest : public testing::Test {
+protected:
+    TempDir dir;
+    FakeClock clock{kNight};
+    std::string name = dir.file("OperationsLog.txt");
+};
+
+}  // namespace
+
+TEST_F(LogFileTest, OneRunWritesBannersAndStampedLines) {
+    RecordingView view;
+    {
+        TKOtlog_Memo log(clock);
+        log.AttachRichEdit(&view);
+        ASSERT_TRUE(log.Open(name, true));
+        log.LogStart("Somnicue v.1.00.00");
+        log.WriteLine("Engaging timer", true, true);
+        log.LogSection("");
+        log.LogSection("night");
+    }
+    const std::string expected = "::: [ Starting Somnicue v.1.00.00 on " + kStamp + " ] :::\r\n" +
+                                 "[" + kStamp + "] Engaging timer\r\n" + "*** [ " + kStamp +
+                                 " ] ***\r\n" + "*** [ " + kStamp + " : night ] ***\r\n" +
+                                 "::: [ Program ends on " + kStamp + " ] :::\r\n\r\n";
+    EXPECT_EQ(ReadFile(name), expected);
+    // The end banner reaches the file only.
+    ASSERT_EQ(view.lines.size(), 4u);
+    EXPECT_EQ(view.lines[1], "[" + kStamp + "] Engaging timer");
+}
+
+TEST_F(LogFileTest, AppendModeShowsOldLinesThenTheNewBanner) {
+    WriteFile(name, "old one\r\nold two\r\n");
+    RecordingView view;
+    TKOtlog_Memo log(clock);
+    log.AttachMemo(&view);
+    ASSERT_TRUE(log.Open(name, true));
+    log.LogStart("X");
+    ASSERT_EQ(view.lines.size(), 3u);
+    EXPECT_EQ(view.lines[0], "old one");
+    EXPECT_EQ(view.lines[1], "old two");
+    EXPECT_EQ(view.lines[2].rfind("::: [ Starting X on ", 0), 0u);
+    EXPECT_EQ(view.updates, 0);
+    EXPECT_EQ(log.LatestStart(), 18);
+    EXPECT_EQ(log.Size(), static_cast<int64_t>(ReadFile(name).size()));
+}
+
+TEST_F(LogFileTest, LongLinesReadBackInPiecesAndBinaryIsHarmless) {
+    const std::string binary("bin\0ary\x01\xff", 9);
+    WriteFile(name, std::string(5000, 'x') + "\r\n" + binary + "\r\n" + std::string(100000, 'y'));
+    RecordingView view;
+    TKOtlog_Memo log(clock);
+    log.AttachMemo(&view);
+    log.SetMaxSize(1 << 30);
+    ASSERT_TRUE(log.Open(name, true));
+    ASSERT_GE(view.lines.size(), 4u);
+    EXPECT_EQ(view.lines[0].size(), 2022u);
+    EXPECT_EQ(view.lines[1].size(), 2022u);
+    EXPECT_EQ(view.lines[2].size(), 956u);
+    EXPECT_EQ(view.lines[3], std::string("bin\0ary\x01\xff", 9));
+    EXPECT_EQ(log.Size(), 5002 + 11 + 100000);
+}
+
+TEST_F(LogFileTest, ClearEmptiesFileAndViewsButNotTheArchive) {
+    WriteFile(name + ".old", "archived\r\n");
+    RecordingView view;
+    TKOtlog_Memo log(clock);
+    log.AttachRichEdit(&view);
+    ASSERT_TRUE(log.Open(name, true));
+    log.LogStart("X");
+    log.WriteLine("before", true, false);
+    log.Clear();
+    EXPECT_TRUE(view.lines.empty());
+    EXPECT_EQ(ReadFile(name), "");
+    log.WriteLine("after", true, false);
+    EXPECT_EQ(ReadFile(name), "after\r\n");
+    EXPECT_EQ(ReadFile(name + ".old"), "archived\r\n");
+}
+
+TEST_F(LogFileTest, FinishRunsOnceAndLaterWritesDoNothing) {
+    TKOtlog log(clock);
+    ASSERT_TRUE(log.Open(name, false));
+    log.Finish();
+    const std::string once = ReadFile(name);
+    log.Finish();
+    log.WriteLine("too late", true, true);
+    log.LogStart("again");
+    EXPECT_EQ(ReadFile(name), once);
+    EXPECT_TRUE(log.IsFinished());
+    EXPECT_FALSE(log.IsOpen());
+}
+
+TEST_F(LogFileTest, UnwritableLocationFailsOpenAndWritesNothing) {
+    WriteFile(dir.file("not-a-folder"), "x");
+    for (const std::string& bad : {dir.file("missing/OperationsLog.txt"),
+                                   dir.file("not-a-folder/OperationsLog.txt"), std::string()}) {
+        TKOtlog log(clock);
+        EXPECT_FALSE(log.Open(bad, true)) << bad;
+        log.LogStart("X");
+        log.WriteLine("lost", true, true);
+        EXPECT_FALSE(log.IsOpen());
+        EXPECT_EQ(log.Size(), 0);
+    }
+}

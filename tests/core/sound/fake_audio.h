@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/sound/audio_device.h"
+
+class FakeAudioBackend;
+
+// An audio device that plays nothing: it records what it is asked in the back end's log and
+// waits for the test to end the play (FakeAudioBackend::EndPlaying).
+class FakeAudioDevice : public AudioDevice {
+public:
+    explicit FakeAudioDevice(FakeAudioBackend& backend);
+    ~FakeAudioDevice() override;
+
+    DeviceResult Open(const std::string& path) override;
+    DeviceResult Close() override;
+    bool IsOpen() const override { return open_; }
+    DeviceResult Play(std::function<void(const DeviceResult&)> notice) override;
+    DeviceResult Stop() override;
+    DeviceResult Pause() override;
+    DeviceResult Resume() override;
+    TMPMode Mode() override { return open_ ? mode_ : TMPMode::mpUnknown; }
+    DeviceResult LengthMs(int64_t& milliseconds) override;
+    DeviceResult PositionMs(int64_t& milliseconds) override;
+    DeviceResult SetVolume(int volume) override;
+    DeviceResult GetVolume(int& volume) override;
+
+    // Calls the pending notice, as the event loop would; false when none is pending.
+    bool End(const DeviceResult& result);
+
+    const std::string& path() const { return path_; }
+    int64_t position = 0;
+
+private:
+    FakeAudioBackend& backend_;
+    std::string path_;
+    bool open_ = false;
+    TMPMode mode_ = TMPMode::mpUnknown;
+    int volume_ = 1000;
+    std::function<void(const DeviceResult&)> notice_;
+};
+
+class FakeProgressTimer : public ProgressTimer {
+public:
+    explicit FakeProgressTimer(FakeAudioBackend& backend);
+    ~FakeProgressTimer() override;
+    void Start(std::function<void()> tick) override { tick_ = std::move(tick); }
+    void Stop() override { tick_ = nullptr; }
+    void Pause() override { paused = true; }
+    void Resume() override { paused = false; }
+    // One tick, as the event loop would run it.
+    void Tick() {
+        auto tick = tick_;
+        if (tick) {
+            tick();
+        }
+    }
+    bool paused = false;
+
+private:
+    FakeAudioBackend& backend_;
+    std::function<void()> tick_;
+};
+
+class FakeAudioBackend : public AudioBackend {
+public:
+    std::unique_ptr<AudioDevice> CreateDevice() override;
+    std::unique_ptr<ProgressTimer> CreateProgressTimer() override;
+
+    // Ends the play of the device now playing; false when none plays.
+    bool EndPlaying(const DeviceResult& result = DeviceResult::Success());
+    FakeAudioDevice* PlayingDevice() const;
+
+    // What happened, one line each: "open <path>", "play <path>", "volume <path> <n>",
+    // "stop <path>", "close <path>".
+    std::vector<std::string> log;
+    // The lines of the log that begin with the given word, without it.
+    std::vector<std::string> Lines(const std::string& word) const;
+    // Opening these paths fails with the given result.
+    std::map<std::string, DeviceResult> openFailures;
+    // Lengths of files in milliseconds (others are 0).
+    std::map<std::string, int64_t> lengths;
+    std::vector<FakeAudioDevice*> devices;   // alive
+    std::vector<FakeProgressTimer*> timers;  // alive
+};

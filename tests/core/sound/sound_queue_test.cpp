@@ -1,0 +1,133 @@
+#include "core/sound/sound_queue.h"
+
+#include <gtest/gtest.h>
+
+#include "fake_audio.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class SoundQueueTest : public testing::Test {
+protected:
+    SoundQueueTest()
+        : queue(backend, {[this] { return runningNormally; },
+                          [this](const std::string& text) { errors.push_back(text); }}) {
+        for (const char* name : {"a.mp3", "b.mp3", "c.mp3", "semi;colon.mp3"}) {
+            WriteFile(dir.file(name), "sound");
+        }
+    }
+
+    // The sounds started so far with the volume each got, "<path> <volume>".
+    Lines Started() const { return backend.Lines("volume"); }
+
+    TempDir dir;
+    FakeAudioBackend backend;
+    bool runningNormally = true;
+    Lines errors;
+    SoundQueue queue;
+};
+
+TEST_F(SoundQueueTest, PlaysQueuedSoundsInOrderEachAtItsOwnVolume) {
+    queue.QueueSoundFile(dir.file("a.mp3"), 500);
+    queue.QueueSoundFile(dir.file("b.mp3"), 1000);
+    queue.QueueSoundFile(dir.file("c.mp3"), 0);
+    EXPECT_EQ(queue.PendingSounds(), dir.file("b.mp3") + ";1000\n" + dir.file("c.mp3") + ";0");
+    EXPECT_EQ(Started(), Lines({dir.file("a.mp3") + " 500"}));
+    EXPECT_TRUE(queue.IsSoundPlaying());
+
+    ASSERT_TRUE(backend.EndPlaying());
+    ASSERT_TRUE(backend.EndPlaying());
+    ASSERT_TRUE(backend.EndPlaying());
+    EXPECT_EQ(Started(), Lines({dir.file("a.mp3") + " 500", dir.file("b.mp3") + " 1000",
+                                dir.file("c.mp3") + " 0"}));
+    EXPECT_FALSE(queue.IsSoundPlaying());
+    EXPECT_EQ(queue.PendingSounds(), "");
+    EXPECT_TRUE(errors.empty());
+    // One player at a time: the finished ones are gone.
+    EXPECT_LE(backend.devices.size(), 1u);
+}
+
+TEST_F(SoundQueueTest, WaitsWhileNotRunningNormallyAndStartsAtTheNextQueueing) {
+    runningNormally = false;
+    queue.QueueSoundFile(dir.file("a.mp3"), 300);
+    EXPECT_TRUE(Started().empty());
+    EXPECT_EQ(queue.PendingSounds(), dir.file("a.mp3") + ";300");
+
+    runningNormally = true;
+    queue.QueueSoundFile(dir.file("b.mp3"), 400);
+    EXPECT_EQ(Started(), Lines({dir.file("a.mp3") + " 300"}));
+    EXPECT_EQ(queue.PendingSounds(), dir.file("b.mp3") + ";400");
+}
+
+TEST_F(SoundQueueTest, ACompletionWhileNotRunningNormallyLeavesTheRestWaiting) {
+    queue.QueueSoundFile(dir.file("a.mp3"), 300);
+    queue.QueueSoundFile(dir.file("b.mp3"), 400);
+    runningNormally = false;
+    ASSERT_TRUE(backend.EndPlaying());
+    EXPECT_EQ(Started().size(), 1u);
+    EXPECT_EQ(queue.PendingSounds(), dir.file("b.mp3") + ";400");
+}
+
+TEST_F(SoundQueueTest, StopAllSoundsSilencesForGood) {
+    queue.QueueSoundFile(dir.file("a.mp3"), 300);
+    queue.QueueSoundFile(dir.file("b.mp3"), 400);
+    queue.StopAllSounds();
+    EXPECT_EQ(queue.PendingSounds(), "");
+    EXPECT_EQ(queue.cmxmp3(), nullptr);
+    EXPECT_FALSE(queue.IsSoundPlaying());
+    EXPECT_FALSE(backend.EndPlaying());  // no completion is pending any more
+    EXPECT_EQ(Started().size(), 1u);
+    EXPECT_EQ(backend.Lines("stop").back(), dir.file("a.mp3"));
+}
+
+TEST_F(SoundQueueTest, APathKeepsItsOwnSemicolons) {
+    queue.QueueSoundFile(dir.file("semi;colon.mp3"), 700);
+    EXPECT_EQ(Started(), Lines({dir.file("semi;colon.mp3") + " 700"}));
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(SoundQueueTest, OddLinesAreReportedOrPlayedAtVolumeZeroAndTheQueueGoesOn) {
+    // A line break inside a queued path makes a line without ";" (no path: an error) and a
+    // line whose volume text is not a number (volume 0).
+    queue.QueueSoundFile("stray\n" + dir.file("a.mp3") + ";loud\n" + dir.file("b.mp3"), 250);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].substr(0, 4), "2 - ");  // no such file
+    EXPECT_EQ(Started(), Lines({dir.file("a.mp3") + " 0"}));
+    ASSERT_TRUE(backend.EndPlaying());
+    EXPECT_EQ(Started().back(), dir.file("b.mp3") + " 250");
+}
+
+TEST_F(SoundQueueTest, AFileThatCannotBeOpenedIsReportedAndTheNextOnePlays) {
+    backend.openFailures[dir.file("a.mp3")] = DeviceResult::Failure(277, "Damaged file");
+    queue.QueueSoundFile(dir.file("a.mp3"), 300);
+    queue.QueueSoundFile(dir.file("b.mp3"), 400);
+    EXPECT_EQ(errors, Lines({"277 - Damaged file"}));
+    EXPECT_EQ(Started(), Lines({dir.file("b.mp3") + " 400"}));
+    EXPECT_EQ(queue.PendingSounds(), "");
+}
+
+TEST_F(SoundQueueTest, AnErrorWhilePlayingIsReportedAndTheNextOnePlays) {
+    queue.QueueSoundFile(dir.file("a.mp3"), 300);
+    queue.QueueSoundFile(dir.file("b.mp3"), 400);
+    ASSERT_TRUE(backend.EndPlaying(DeviceResult::Failure(7, "Decoding failed")));
+    EXPECT_EQ(errors, Lines({"7 - Decoding failed"}));
+    EXPECT_EQ(Started().back(), dir.file("b.mp3") + " 400");
+}
+
+TEST_F(SoundQueueTest, AnErrorHookThatStopsEverythingEndsTheQueue) {
+    SoundQueue* target = &queue;
+    SoundQueue stopping(
+        backend, {[] { return true; }, [&](const std::string&) { target->StopAllSounds(); }});
+    target = &stopping;
+    backend.openFailures[dir.file("a.mp3")] = DeviceResult::Failure(1, "bad");
+    stopping.QueueSoundFile(dir.file("b.mp3"), 100);
+    stopping.QueueSoundFile(dir.file("a.mp3"), 100);
+    stopping.QueueSoundFile(dir.file("c.mp3"), 100);
+    ASSERT_TRUE(backend.EndPlaying());  // b ends, a fails, the hook empties the queue
+    EXPECT_EQ(stopping.PendingSounds(), "");
+    EXPECT_EQ(Started(), Lines({dir.file("b.mp3") + " 100"}));
+}
+
+}  // namespace

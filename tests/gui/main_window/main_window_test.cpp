@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <unistd.h>
+
+#include "core/config/fake_system_paths.h"
+#include "core/config/settings_fakes.h"
+#include "core/sound/fake_audio.h"
+#include "gui/main_window/main_window.h"
+#include "gui/options/options_form.h"
+#include "support/fake_clock.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+constexpr int64_t kSaturdayNight = 1797118200;
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// A program folder with a chime, a message and the test sound, whose ConfigDir.ini points the
+// configuration at a folder of its own; the window is set up and started against them.
+class MainWindowTest : public testing::Test {
+protected:
+    MainWindowTest() {
+        char cwd[4096];
+        previousFolder = getcwd(cwd, sizeof cwd) != nullptr ? cwd : "/";
+        std::filesystem::create_directories(program + "Sounds/Chimes");
+        std::filesystem::create_directories(program + "Sounds/Messages");
+        WriteFile(chime, "not really an mp3");
+        WriteFile(message, "not really an mp3");
+        WriteFile(program + "Sounds/test.mp3", "not really an mp3");
+        WriteFile(program + "ConfigDir.ini", "CONFIGDIR=" + config + "\n");
+        paths.executable = program + "somnicue";
+        paths.folders[ShellFolder::Personal] = dir.file("Documents");
+    }
+    ~MainWindowTest() override {
+        window.reset();
+        if (chdir(previousFolder.c_str()) != 0) {
+            ADD_FAILURE() << "cannot return to " << previousFolder;
+        }
+    }
+
+    // Set-up, then the deferred start-up step on its 30 ms timer.
+    void Start(const std::function<void(Settings&)>& prepare = {}) {
+        window = std::make_unique<TMainForm>(
+            MainFormEnvironment{&paths, &audio, &messages, &autostart, &clock});
+        if (prepare) {
+            prepare(window->CurrentSettings());
+        }
+        ASSERT_TRUE(window->SetUp());
+        window->show();
+        ASSERT_TRUE(WaitUntil([&] { return window->StartupComplete(); }));
+    }
+
+    std::string History() const {
+        return window->Controls().memoEventHistory->toPlainText().toStdString();
+    }
+    QAction* FindItem(const char* name) const { return window->findChild<QAction*>(name); }
+
+    TempDir dir;
+    const std::string program = dir.file("program/");
+    const std::string config = dir.file("config/");
+    const std::string chime = program + "Sounds/Chimes/bell.mp3";
+    const std::string message = program + "Sounds/Messages/dream.mp3";
+    std::string previousFolder;
+    FakeSystemPaths paths;
+    FakeAudioBackend audio;
+    FakeMessages messages;
+    FakeAutostart autostart;
+    FakeClock clock{kSaturdayNight};
+    std::unique_ptr<TMainForm> window;
+};
+
+TEST_F(MainWindowTest, MenusCarryTheirCaptionsAndHiddenItemsArePresentButHidden) {
+    Start();
+    struct Expected {
+        const char* name;
+        const char* caption;
+        bool visible;
+    };
+    const Expected items[] = {
+        {"MenuItemLoadSettingsFrom", "&Load previously-saved settings from..", false},
+        {"MenuItemSaveSettingsAs", "&Save current settings as..", false},
+        {"ExitItem", "E&xit", true},
+        {"MainMenuEditOptions", "Edit &Options", true},
+        {"SimulateEpisodeMenuItem", "Simulate/test episode", true},
+        {"StopSoundsMenuItem", "Stop episode and sounds", true},
+        {"ClearEventHistoryLogMenuItem", "Clear event history log", true},
+        {"MainMenuItemToggleDocking", "&Toggle docking", false},
+        {"OpenVolumeMixerMenuItem", "Open windows volume mixer..", true},
+        {"LearmMoreMenuItem", "Learn more about Lucid Dreaming..", true},
+        {"HelpContentsItem", "&Help contents", true},
+        {"ItemTestAlertBox", "Test alert box", false},
+        {"UpdateCheckItem", "&Check for updates", true},
+        {"VisitHomepageItem", "Visit program &Homepage", true},
+        {"VisitForumItem", "Visit program &Forum", true},
+        {"AboutItem", "&About", true},
+        {"ClearEventHistoryLogTrayMenuItem", "Clear event history log", true},
+    };
+    for (const Expected& item : items) {
+        SCOPED_TRACE(item.name);
+        QAction* action = FindItem(item.name);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->text().toStdString(), item.caption);
+        EXPECT_EQ(action->isVisible(), item.visible);
+    }
+
+    QStringList titles;
+    for (QAction* menu : window->menuBar()->actions()) {
+        titles << menu->text();
+    }
+    EXPECT_EQ(titles, QStringList({"&File", "&Edit", "Tools", "&Help"}));
+
+    // The tray menu, in its order; "Toggle docking" shows only while docking is allowed (off).
+    QStringList tray;
+    for (QAction* action : window->Controls().popupMenuTray->actions()) {
+        tray << action->text() + (action->isVisible() ? "" : " (hidden)");
+    }
+    EXPECT_EQ(tray,
+              QStringList({"Enaged", "Restore form", "Hide form", "&Toggle docking (hidden)",
+                           "&Reset timer (and engage)", "Edit &Options", "Simulate/test episode",
+                           "&Check for updates", "Test Alert (hidden)", "&About", "E&xit"}));
+    EXPECT_TRUE(FindItem("EngageTimerMenuItem")->isCheckable());
+
+    const MainFormControls& c = window->Controls();
+    EXPECT_EQ(window->windowTitle(), "Somnicue");
+    EXPECT_EQ(c.buttonResetTimer->text(), "&Reset Timer");
+    EXPECT_EQ(c.checkBoxEngage->text(), "Engage Somnicue");
+    // "Hide the introductory info panel" is on by default; switching it off shows the text.
+    EXPECT_TRUE(c.memoMainInfo == nullptr || !c.memoMainInfo->isVisible());
+    window->CurrentSettings().SetBool("CheckBoxHideIntroPanel", false);
+    window->SettingsFile().ApplySettings(kPlaceFloating);
+    ASSERT_NE(window->Controls().memoMainInfo, nullptr);
+    EXPECT_TRUE(window->Controls().memoMainInfo->isVisible());
+    EXPECT_TRUE(window->Controls().memoMainInfo->toPlainText().startsWith(
+        "Somnicue plays sounds at specific times while you are sleeping in order to  induce"));
+    EXPECT_EQ(c.timerCheckTriggerEvent->interval(), 5000);
+    EXPECT_EQ(c.timerDeferredCommandlineProcess->interval(), 30);
+}
+
+TEST_F(MainWindowTest, TheEngageBoxAndItsTrayTwinAlwaysAgree) {
+    Start([](Settings& s) { s.SetInt("NumberEditScheduleRandomizationPercent", 0); });
+    const MainFormControls& c = window->Controls();
+    ASSERT_FALSE(c.checkBoxEngage->isChecked());
+
+    c.checkBoxEngage->click();
+    EXPECT_TRUE(c.engageTimerMenuItem->isChecked());
+    EXPECT_TRUE(window->Scheduler().Schedule().engaged);
+    EXPECT_TRUE(c.timerCheckTriggerEvent->isActive());
+    EXPECT_NE(History().find("Engaging timer on Sat Dec 12, 2026 at 11:30pm."), std::string::npos);
+    EXPECT_EQ(c.statusPanel->text().toStdString(), "3 hours until next episode triggers (1 of 2).");
+
+    c.engageTimerMenuItem->trigger();  // the tray item toggles itself off
+    EXPECT_FALSE(c.checkBoxEngage->isChecked());
+    EXPECT_FALSE(window->Scheduler().Schedule().engaged);
+    EXPECT_FALSE(c.timerCheckTriggerEvent->isActive());
+    EXPECT_EQ(c.statusPanel->text().toStdString(), "Dis-engaged timer.");
+
+    c.resetTimerTrayMenuItem->trigger();
+    EXPECT_TRUE(c.checkBoxEngage->isChecked());
+    EXPECT_TRUE(c.engageTimerMenuItem->isChecked());
+
+    c.clearEventHistoryLogMenuItem->trigger();
+    EXPECT_EQ(History(), "");
+}
+
+TEST_F(MainWindowTest, StartEngagedEngagesOnceStartUpCompletes) {
+    Start([](Settings& s) { s.SetBool("CheckBoxStartEngaged", true); });
+    EXPECT_TRUE(window->Controls().checkBoxEngage->isChecked());
+    EXPECT_TRUE(window->Controls().engageTimerMenuItem->isChecked());
+    EXPECT_TRUE(window->Scheduler().Schedule().engaged);
+}
+
+TEST_F(MainWindowTest, ASoundThatCannotPlayIsReportedAndTheMessageStillPlays) {
+    Start();
+    audio.openFailures[chime] = DeviceResult::Failure(263, "The file cannot be played");
+    window->Controls().simulateEpisodeMenuItem->trigger();
+
+    const std::string history = History();
+    EXPECT_NE(history.find("Triggering manual episode test on Sat Dec 12, 2026 at 11:30pm."),
+              std::string::npos);
+    EXPECT_NE(history.find("ERROR: 263 - The file cannot be played"), std::string::npos);
+    EXPECT_EQ(audio.Lines("play"), std::vector<std::string>{message});
+    EXPECT_FALSE(window->Scheduler().Schedule().triggering);
+    const std::string log = ReadFile(config + "OperationsLog.txt");
+    EXPECT_NE(log.find("] ERROR: 263 - The file cannot be played"), std::string::npos);
+
+    // The options dialog's log page, made later, shows the file as it stands.
+    const QString page = window->OptionsForm().RichEditLog()->toPlainText();
+    EXPECT_TRUE(page.startsWith("::: [ Starting Somnicue v."));
+    EXPECT_TRUE(page.endsWith("] ERROR: 263 - The file cannot be played"));
+}
+
+TEST_F(MainWindowTest, EditOptionsSavesTheSettingsAndShowsTheDialogOnce) {
+    Start();
+    const std::string file = config + "Somnicue.ini";
+    std::filesystem::remove(file);
+    window->Controls().mainMenuEditOptions->trigger();
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_TRUE(window->OptionsForm().isVisible());
+    EXPECT_EQ(window->OptionsForm().windowTitle(), "Somnicue Options");
+
+    // Already open: the tray's item changes nothing, not even the file.
+    std::filesystem::remove(file);
+    window->Controls().viewOptions1->trigger();
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(MainWindowTest, CloseButtonHidesWhenAskedButExitAlwaysSavesTheSettings) {
+    Start([](Settings& s) { s.SetBool("CheckBoxCloseToTray", true); });
+    const std::string file = config + "Somnicue.ini";
+    std::filesystem::remove(file);
+    window->CurrentSettings().SetInt("NumberEditFirstEpisodeMinutes", 77);
+
+    window->close();  // the close button
+    EXPECT_FALSE(window->ExitRequested());
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    // Exit from the tray while the window is hidden.
+    window->hide();
+    window->Controls().exitItem->trigger();
+    EXPECT_TRUE(window->ExitRequested());
+    EXPECT_NE(ReadFile(file).find("NumberEditFirstEpisodeMinutes.Value=77"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, TheSessionEndingExitsAndSavesEvenWithTheCloseButtonHiding) {
+    Start([](Settings& s) { s.SetBool("CheckBoxCloseToTray", true); });
+    const std::string file = config + "Somnicue.ini";
+    std::filesystem::remove(file);
+
+    // Asked for its data (a checkpoint, or a log-out that may yet be cancelled): saved, running.
+    window->CurrentSettings().SetInt("NumberEditSubsequentMinutes", 41);
+    window->CommitSessionData();
+    EXPECT_NE(ReadFile(file).find("NumberEditSubsequentMinutes.Value=41"), std::string::npos);
+    EXPECT_TRUE(window->IsRunningNormally());
+
+    window->CurrentSettings().SetInt("NumberEditSubsequentMinutes", 42);
+    window->SessionEnding();
+    EXPECT_FALSE(window->IsRunningNormally());
+    EXPECT_NE(ReadFile(config + "Somnicue.ini").find("NumberEditSubsequentMinutes.Value=42"),
+              std::string::npos);
+}
+
+TEST_F(MainWindowTest, AnOptionAndTheDialogPlaceAcceptedInTheDialogSurviveARestart) {
+    Start();
+    window->Controls().mainMenuEditOptions->trigger();
+    auto* minutes = window->OptionsForm().findChild<QSpinBox*>("NumberEditFirstEpisodeMinutes");
+    ASSERT_NE(minutes, nullptr);
+    minutes->setValue(240);
+    window->OptionsForm().setGeometry(150, 90, 680, 590);
+    window->OptionsForm().findChild<QPushButton*>("ButtonAccept")->click();
+    EXPECT_FALSE(window->OptionsForm().isVisible());
+    window->Controls().exitItem->trigger();
+    window.reset();
+    EXPECT_NE(ReadFile(config + "Somnicue.ini").find("NumberEditFirstEpisodeMinutes.Value=240"),
+              std::string::npos);
+
+    Start();
+    window->Controls().mainMenuEditOptions->trigger();
+    EXPECT_EQ(window->OptionsForm().findChild<QSpinBox*>("NumberEditFirstEpisodeMinutes")->value(),
+              240);
+    EXPECT_EQ(window->OptionsForm().geometry(), QRect(150, 90, 680, 590));
+}
+
+}  // namespace

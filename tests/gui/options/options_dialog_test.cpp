@@ -1,0 +1,204 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <filesystem>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "core/config/settings_fakes.h"
+#include "core/config/settings_manager.h"
+#include "core/sound/sound_lists.h"
+#include "gui/options/options_controller.h"
+#include "gui/options/options_form.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// Applying records the sound lists' check boxes, as the main window does.
+struct SoundListsTarget : NullSettingsApplyTarget {
+    explicit SoundListsTarget(SoundLists& lists) : lists(lists) {}
+    void RecordSoundListChecks() override { lists.RecordSoundListChecks(); }
+    SoundLists& lists;
+};
+
+DisabledFileList LinesOf(Settings& settings, const char* control) {
+    return {[&settings, control] { return settings.Lines(control); },
+            [&settings, control](const std::vector<std::string>& lines) {
+                settings.SetLines(control, lines);
+            }};
+}
+
+// One running program's worth of settings, sound lists and options dialog over a temporary
+// configuration folder with two chimes and one message.
+struct Program {
+    explicit Program(const TempDir& dir) {
+        folders.dataFolder = dir.path();
+        folders.settingsFile = dir.file("Somnicue.ini");
+        manager.SetApplyTarget(&target);
+        lists.SetSoundFolders(dir.file("Sounds"), dir.file("Sounds"));
+        controller = std::make_unique<OptionsController>(form, settings, manager, lists,
+                                                         OptionsController::Hooks{});
+        manager.SetFileChooser(&chooser);  // in place of the real file dialogs
+        manager.LoadSettings();
+    }
+
+    template <typename W>
+    W* Control(const char* name) {
+        auto* control = qobject_cast<W*>(form.Control(name));
+        EXPECT_NE(control, nullptr) << name;
+        return control;
+    }
+    void Click(const char* button) { Control<QPushButton>(button)->click(); }
+
+    Settings settings;
+    AppFolders folders;
+    FakeMessages messages;
+    FakeAutostart autostart;
+    FakeChooser chooser;
+    SettingsManager manager{settings, folders, messages, autostart, "/opt/somnicue/somnicue"};
+    SoundLists lists{{LinesOf(settings, "MemoDisabledChimeFiles"),
+                      LinesOf(settings, "MemoDisabledMessageFiles"), [] {}, [] {},
+                      [](const std::string&, int) {}}};
+    SoundListsTarget target{lists};
+    TOptionsForm form;
+    std::unique_ptr<OptionsController> controller;
+};
+
+class OptionsDialogTest : public testing::Test {
+protected:
+    OptionsDialogTest() {
+        std::filesystem::create_directories(dir.file("Sounds/Chimes"));
+        std::filesystem::create_directories(dir.file("Sounds/Messages"));
+        WriteFile(dir.file("Sounds/Chimes/bell.mp3"), "");
+        WriteFile(dir.file("Sounds/Chimes/gong.mp3"), "");
+        WriteFile(dir.file("Sounds/Messages/dreaming.mp3"), "");
+    }
+
+    std::string SettingsFile() { return ReadFile(dir.file("Somnicue.ini")); }
+
+    TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(OptionsDialogTest, TreeAndPagesSelectEachOther) {
+    Program program(dir);
+    QTreeWidget* tree = program.form.OptionTreeTreeView();
+    QStackedWidget* pages = program.form.OptionTreePageControl();
+    ASSERT_EQ(tree->topLevelItemCount(), 6);
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* node = tree->topLevelItem(i);
+        tree->setCurrentItem(node);
+        EXPECT_EQ(pages->currentWidget()->windowTitle(), node->text(0));
+    }
+    EXPECT_EQ(tree->topLevelItem(3)->text(0), "Sound Volumes ");
+    EXPECT_EQ(pages->currentWidget()->objectName(), "TabSheetLog");
+
+    pages->setCurrentWidget(program.form.Control("TabSheetSoundVolume"));
+    EXPECT_EQ(tree->currentItem()->text(0), "Sound Volumes ");
+}
+
+TEST_F(OptionsDialogTest, NeverShowingTheTrayIconHidesHideFromTaskbarAtOnce) {
+    Program program(dir);
+    auto* trayMode = program.Control<QComboBox>("ComboBoxWhenShowTrayIcon");
+    auto* hideFromTaskbar = program.Control<QCheckBox>("CheckBoxHideFromTaskbar");
+    EXPECT_FALSE(hideFromTaskbar->isHidden());
+    trayMode->setCurrentIndex(2);
+    EXPECT_TRUE(hideFromTaskbar->isHidden());
+    EXPECT_EQ(program.settings.Int("ComboBoxWhenShowTrayIcon"), 2);
+    trayMode->setCurrentIndex(0);
+    EXPECT_FALSE(hideFromTaskbar->isHidden());
+}
+
+TEST_F(OptionsDialogTest, EditsActAtOnceAndCancelReturnsToTheStoredValues) {
+    Program program(dir);
+    program.controller->Open();
+    auto* minutes = program.Control<QSpinBox>("NumberEditFirstEpisodeMinutes");
+    EXPECT_EQ(minutes->value(), 180);
+    minutes->setValue(200);
+    EXPECT_EQ(program.settings.Int("NumberEditFirstEpisodeMinutes"), 200);  // unsaved edit acts
+    program.Click("ButtonApply");
+    EXPECT_TRUE(program.form.isVisible());
+    program.Click("ButtonCancel");
+    EXPECT_FALSE(program.form.isVisible());
+    EXPECT_EQ(minutes->value(), 180);
+    EXPECT_EQ(program.settings.Int("NumberEditFirstEpisodeMinutes"), 180);
+}
+
+TEST_F(OptionsDialogTest, AcceptSavesAndANewRunShowsTheValue) {
+    {
+        Program program(dir);
+        program.controller->Open();
+        program.Control<QSpinBox>("NumberEditFirstEpisodeMinutes")->setValue(95);
+        program.Click("ButtonAccept");
+        EXPECT_FALSE(program.form.isVisible());
+    }
+    EXPECT_NE(SettingsFile().find("NumberEditFirstEpisodeMinutes.Value=95"), std::string::npos);
+    Program restarted(dir);
+    EXPECT_EQ(restarted.Control<QSpinBox>("NumberEditFirstEpisodeMinutes")->value(), 95);
+}
+
+TEST_F(OptionsDialogTest, AnUncheckedSoundStaysDisabledAfterCancel) {
+    Program program(dir);
+    program.controller->Open();
+    QListWidget* chimes = program.form.ListViewChimes();
+    ASSERT_EQ(chimes->count(), 2);
+    EXPECT_EQ(chimes->item(1)->text(), "gong");
+    chimes->item(1)->setCheckState(Qt::Unchecked);
+    program.Click("ButtonCancel");
+    EXPECT_EQ(program.settings.Lines("MemoDisabledChimeFiles"), std::vector<std::string>{"gong"});
+    EXPECT_FALSE(program.lists.chimes().EntryAt(1)->enabled);
+
+    program.controller->Open();  // the next opening shows the file unchecked
+    EXPECT_EQ(chimes->item(1)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(chimes->item(0)->checkState(), Qt::Checked);
+}
+
+TEST_F(OptionsDialogTest, OpeningTwiceSavesOnlyOnce) {
+    Program program(dir);
+    program.controller->Open();
+    const std::string saved = SettingsFile();
+    EXPECT_NE(saved.find("CheckBoxKeepOnTop.Checked=False"), std::string::npos);
+    program.Control<QCheckBox>("CheckBoxKeepOnTop")->setChecked(true);
+    program.controller->Open();
+    EXPECT_EQ(SettingsFile(), saved);
+}
+
+TEST_F(OptionsDialogTest, SaveSettingsToATxtNameWritesIni) {
+    Program program(dir);
+    program.chooser.answer = dir.file("backup.txt");
+    program.Control<QSpinBox>("NumberEditHowManyTimesChime")->setValue(3);
+    program.form.findChild<QAction*>("MenuItemSaveSettings")->trigger();
+    EXPECT_NE(ReadFile(dir.file("backup.ini")).find("NumberEditHowManyTimesChime.Value=3"),
+              std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("backup.txt")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("Somnicue.ini")));
+}
+
+TEST_F(OptionsDialogTest, LoadingAMissingFileChangesNothingButStillApplies) {
+    Program program(dir);
+    program.Control<QSpinBox>("NumberEditHowManyTimesChime")->setValue(4);
+    program.chooser.answer = dir.file("nothing-here.ini");
+    program.form.findChild<QAction*>("MenuLoadSettings")->trigger();
+    EXPECT_EQ(program.settings.Int("NumberEditHowManyTimesChime"), 4);
+    EXPECT_TRUE(program.messages.shown.empty());
+    EXPECT_EQ(program.autostart.calls.back(), "remove");  // applied once more
+}
+
+TEST_F(OptionsDialogTest, DialogPlacementSurvivesARestart) {
+    {
+        Program program(dir);
+        program.controller->Open();
+        program.form.setGeometry(120, 80, 700, 600);
+        program.Click("ButtonAccept");
+    }
+    Program restarted(dir);
+    const QRect geometry = restarted.form.geometry();
+    EXPECT_EQ(geometry.topLeft(), QPoint(120, 80));
+    EXPECT_EQ(geometry.size(), QSize(700, 600));
+}

@@ -1,0 +1,41 @@
+// The GStreamer device inside Qt's event loop, as in the program: the bus watch and the start of
+// each sound are dispatched by Qt on the user-interface thread, with no loop of our own.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include "core/sound/sound_queue.h"
+#include "platform/gst/gst_audio_backend.h"
+
+namespace {
+
+TEST(GstQtLoopTest, QueuedSoundsPlayToTheirEndUnderQtsEventLoop) {
+    GstAudioBackend backend;
+    std::vector<std::string> errors;
+    SoundQueue queue(
+        backend, {[] { return true; }, [&](const std::string& text) { errors.push_back(text); }});
+    QElapsedTimer clock;
+    clock.start();
+    queue.QueueSoundFile(SOMNICUE_BENCH_DATA_DIR "/tick.mp3", 800);
+    queue.QueueSoundFile(SOMNICUE_BENCH_DATA_DIR "/tick.mp3", 400);
+
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!queue.IsSoundPlaying() && queue.PendingSounds().empty()) {
+            loop.quit();
+        }
+    });
+    poll.start(5);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+
+    EXPECT_TRUE(errors.empty());
+    EXPECT_FALSE(queue.IsSoundPlaying());
+    EXPECT_GE(clock.elapsed(), 550);  // two sounds of 0.34 s, each heard to its end
+    EXPECT_LT(clock.elapsed(), 9000);
+}
+
+}  // namespace
