@@ -19,7 +19,7 @@ void TcmxMP3::Play() {
         Stop();
         mciOpen();
     }
-    mciPlay();
+    mciCheckError(device_->Play([this](const DeviceResult& result) { mciNotifyEvent(result); }));
     if (onProgress_) {
         progressTimer_ = backend_.CreateProgressTimer();
         progressTimer_->Start([this] { OnProgressTimer(); });
@@ -30,14 +30,14 @@ void TcmxMP3::Stop() {
     if (!DeviceOpen()) {
         return;
     }
-    mciStop();
+    mciCheckError(device_->Stop());
     progressTimer_.reset();
     mciClose();
 }
 
 void TcmxMP3::Pause() {
     if (DeviceOpen() && getState() == TMPMode::mpPlaying) {
-        mciPause();
+        mciCheckError(device_->Pause());
         if (progressTimer_) {
             progressTimer_->Pause();
         }
@@ -46,7 +46,7 @@ void TcmxMP3::Pause() {
 
 void TcmxMP3::Resume() {
     if (DeviceOpen() && getState() == TMPMode::mpPaused) {
-        mciResume();
+        mciCheckError(device_->Resume());
         if (progressTimer_) {
             progressTimer_->Resume();
         }
@@ -54,7 +54,7 @@ void TcmxMP3::Resume() {
 }
 
 TMPMode TcmxMP3::getState() {
-    return mciGetMode();
+    return DeviceOpen() ? device_->Mode() : TMPMode::mpUnknown;
 }
 
 int TcmxMP3::SetMPVolume(int volume) {
@@ -112,8 +112,7 @@ void TcmxMP3::mciLgthInSecs() {
     mciOpen();
     int64_t milliseconds = 0;
     try {
-        mciSetTimeFormat(TMPTimeFormat::tfMilliseconds);
-        milliseconds = mciGetLength();
+        mciCheckError(device_->LengthMs(milliseconds));
     } catch (...) {
         mciClose();
         throw;
@@ -130,55 +129,6 @@ void TcmxMP3::mciOpen() {
 void TcmxMP3::mciClose() {
     if (DeviceOpen()) {
         mciCheckError(device_->Close());
-    }
-}
-
-TMPMode TcmxMP3::mciGetMode() {
-    return DeviceOpen() ? device_->Mode() : TMPMode::mpUnknown;
-}
-
-void TcmxMP3::mciSetTimeFormat(TMPTimeFormat format) {
-    timeFormat_ = format;
-}
-
-int64_t TcmxMP3::mciGetLength() {
-    int64_t milliseconds = 0;
-    if (DeviceOpen()) {
-        mciCheckError(device_->LengthMs(milliseconds));
-    }
-    return milliseconds;
-}
-
-int64_t TcmxMP3::mciGetPosition() {
-    int64_t milliseconds = 0;
-    if (DeviceOpen()) {
-        mciCheckError(device_->PositionMs(milliseconds));
-    }
-    return milliseconds;
-}
-
-void TcmxMP3::mciPlay() {
-    if (DeviceOpen()) {
-        mciCheckError(
-            device_->Play([this](const DeviceResult& result) { mciNotifyEvent(result); }));
-    }
-}
-
-void TcmxMP3::mciStop() {
-    if (DeviceOpen()) {
-        mciCheckError(device_->Stop());
-    }
-}
-
-void TcmxMP3::mciPause() {
-    if (DeviceOpen()) {
-        mciCheckError(device_->Pause());
-    }
-}
-
-void TcmxMP3::mciResume() {
-    if (DeviceOpen()) {
-        mciCheckError(device_->Resume());
     }
 }
 
@@ -211,8 +161,11 @@ void TcmxMP3::mciNotifyEvent(const DeviceResult& result) {
 
 void TcmxMP3::OnProgressTimer() {
     try {
-        mciSetTimeFormat(TMPTimeFormat::tfMilliseconds);
-        const int seconds = static_cast<int>(mciGetPosition() / 1000);
+        int64_t milliseconds = 0;
+        if (DeviceOpen()) {
+            mciCheckError(device_->PositionMs(milliseconds));
+        }
+        const int seconds = static_cast<int>(milliseconds / 1000);
         const TcmxPlayProgress handler = onProgress_;
         if (handler) {
             handler(this, seconds);

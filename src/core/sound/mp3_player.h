@@ -9,22 +9,6 @@
 #include "core/sound/id3_tag.h"
 #include "core/sound/mci_error.h"
 
-// Time formats a player could ask for; the audio devices speak milliseconds, and the player only
-// ever uses tfMilliseconds.
-enum class TMPTimeFormat {
-    tfMilliseconds,
-    tfHMS,
-    tfMSF,
-    tfFrames,
-    tfSMPTE24,
-    tfSMPTE25,
-    tfSMPTE30,
-    tfSMPTE30Drop,
-    tfBytes,
-    tfSamples,
-    tfTMSF
-};
-
 // Plays one MP3 file through an audio device. Made on a file, it reads the file's ID3v1 tag and
 // learns its length, then holds no device until Play. When the file has played to its end the
 // player closes its device and calls the play-complete handler, as the last thing it does: the
@@ -94,20 +78,14 @@ public:
     static std::string mciGetErrorMessage(const DeviceResult& result);
 
 private:
-    static void id3Init(TcmxID3& tag);
     void id3Get();
     void id3Put(const TcmxID3& tag);
+    // Learns the file's length: opens a device, asks it in milliseconds, closes it again.
     void mciLgthInSecs();
+    // Opens a device on the file, closing any open one first: a player never holds two.
     void mciOpen();
     void mciClose();
-    TMPMode mciGetMode();
-    void mciSetTimeFormat(TMPTimeFormat format);
-    int64_t mciGetLength();
-    int64_t mciGetPosition();
-    void mciPlay();
-    void mciStop();
-    void mciPause();
-    void mciResume();
+    // Throws eMciDeviceError for a failed device command.
     static void mciCheckError(const DeviceResult& result);
     // The device's end-of-play notice.
     void mciNotifyEvent(const DeviceResult& result);
@@ -119,7 +97,6 @@ private:
     std::string fileName_;
     TcmxID3 tag_{};
     int lengthInSeconds_ = 0;
-    TMPTimeFormat timeFormat_ = TMPTimeFormat::tfMilliseconds;
     TcmxPlayProgress onProgress_;
     TcmxPlayComplete onPlayComplete_;
     TcmxPlayFailed onPlayFailed_;

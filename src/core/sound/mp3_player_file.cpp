@@ -7,8 +7,7 @@
 
 void TcmxMP3::ChgID3(const std::string& title, const std::string& artist, const std::string& album,
                      const std::string& comment, int year, uint8_t track, uint8_t genre) {
-    TcmxID3 tag{};
-    id3Init(tag);
+    TcmxID3 tag = EmptyId3Tag();
     SetId3Text(tag, id3::kTitle, id3::kTextWidth, title);
     SetId3Text(tag, id3::kArtist, id3::kTextWidth, artist);
     SetId3Text(tag, id3::kAlbum, id3::kTextWidth, album);
@@ -17,10 +16,6 @@ void TcmxMP3::ChgID3(const std::string& title, const std::string& artist, const 
     tag[id3::kTrack] = track;
     tag[id3::kGenre] = genre;
     id3Put(tag);
-}
-
-void TcmxMP3::id3Init(TcmxID3& tag) {
-    tag = EmptyId3Tag();
 }
 
 void TcmxMP3::id3Put(const TcmxID3& tag) {
