@@ -3,14 +3,21 @@
 #include <QGuiApplication>
 #include <QSessionManager>
 
+#include "core/engine/night_engine.h"
 #include "gui/main_window/application.h"
 #include "gui/main_window/exit_signals.h"
 #include "gui/main_window/main_window.h"
+#include "gui/main_window/platform_services.h"
 
 int main(int argc, char* argv[]) {
     SomnicueApplication app(argc, argv);
     try {
-        TMainForm window;
+        // Made in this order and destroyed in reverse: the window goes first, then the night
+        // (which writes the log's end banner), then the services both use.
+        PlatformServices platform;
+        NightEngine engine(platform.Services());
+        TMainForm window(engine);
+        platform.messages.SetParent(&window);
         if (!window.SetUp()) {
             // Another copy runs and has the command line now; leave without saving.
             return 0;
@@ -24,8 +31,8 @@ int main(int argc, char* argv[]) {
         // its quit request ends the program without asking, saving again.
         QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
                          [&window](QSessionManager&) { window.CommitSessionData(); });
-        app.SetQuitHook([&window] {
-            if (!window.ExitRequested()) {
+        app.SetQuitHook([&window, &engine] {
+            if (!engine.ExitRequested()) {
                 window.SessionEnding();
             }
         });

@@ -25,49 +25,50 @@ Settings::Value Settings::DefaultValue(const SettingEntry& entry) {
     return false;
 }
 
-size_t Settings::IndexOf(std::string_view control, SettingKind kind) const {
-    const auto table = SettingsTable();
-    for (size_t i = 0; i < table.size(); ++i) {
-        if (table[i].control == control) {
-            if (table[i].kind != kind) {
-                throw std::invalid_argument("setting of another kind: " + std::string(control));
-            }
-            return i;
-        }
+size_t Settings::IndexOf(const SettingEntry& entry) {
+    switch (entry.kind) {
+        case SettingKind::Bool:
+            return BoolKey::Of(entry).index();
+        case SettingKind::Int:
+            return IntKey::Of(entry).index();
+        case SettingKind::Text:
+            return TextKey::Of(entry).index();
+        case SettingKind::Lines:
+            return LinesKey::Of(entry).index();
     }
-    throw std::invalid_argument("no such setting: " + std::string(control));
+    throw std::invalid_argument("unknown kind of setting");
 }
 
-bool Settings::Bool(std::string_view control) const {
-    return std::get<bool>(values_[IndexOf(control, SettingKind::Bool)]);
+bool Settings::Bool(BoolKey key) const {
+    return std::get<bool>(values_[key.index()]);
 }
 
-void Settings::SetBool(std::string_view control, bool value) {
-    Store(IndexOf(control, SettingKind::Bool), value);
+void Settings::SetBool(BoolKey key, bool value) {
+    Store(key.index(), value);
 }
 
-long long Settings::Int(std::string_view control) const {
-    return std::get<long long>(values_[IndexOf(control, SettingKind::Int)]);
+long long Settings::Int(IntKey key) const {
+    return std::get<long long>(values_[key.index()]);
 }
 
-void Settings::SetInt(std::string_view control, long long value) {
-    Store(IndexOf(control, SettingKind::Int), value);
+void Settings::SetInt(IntKey key, long long value) {
+    Store(key.index(), value);
 }
 
-std::string Settings::Text(std::string_view control) const {
-    return std::get<std::string>(values_[IndexOf(control, SettingKind::Text)]);
+std::string Settings::Text(TextKey key) const {
+    return std::get<std::string>(values_[key.index()]);
 }
 
-void Settings::SetText(std::string_view control, const std::string& value) {
-    Store(IndexOf(control, SettingKind::Text), value);
+void Settings::SetText(TextKey key, const std::string& value) {
+    Store(key.index(), value);
 }
 
-std::vector<std::string> Settings::Lines(std::string_view control) const {
-    return std::get<std::vector<std::string>>(values_[IndexOf(control, SettingKind::Lines)]);
+std::vector<std::string> Settings::Lines(LinesKey key) const {
+    return std::get<std::vector<std::string>>(values_[key.index()]);
 }
 
-void Settings::SetLines(std::string_view control, const std::vector<std::string>& lines) {
-    Store(IndexOf(control, SettingKind::Lines), NormalizeLines(lines));
+void Settings::SetLines(LinesKey key, const std::vector<std::string>& lines) {
+    Store(key.index(), NormalizeLines(lines));
 }
 
 void Settings::SetFormPlacement(const WindowPlacement& placement) {
@@ -79,7 +80,7 @@ void Settings::SetFormPlacement(const WindowPlacement& placement) {
 }
 
 std::string Settings::Encoded(const SettingEntry& entry) const {
-    const Value& value = values_[IndexOf(entry.control, entry.kind)];
+    const Value& value = values_[IndexOf(entry)];
     switch (entry.kind) {
         case SettingKind::Bool:
             return EncodeBool(std::get<bool>(value));
@@ -94,7 +95,7 @@ std::string Settings::Encoded(const SettingEntry& entry) const {
 }
 
 bool Settings::SetEncoded(const SettingEntry& entry, std::string_view text) {
-    const size_t index = IndexOf(entry.control, entry.kind);
+    const size_t index = IndexOf(entry);
     switch (entry.kind) {
         case SettingKind::Bool:
             if (const auto value = DecodeBool(text)) {

@@ -9,13 +9,10 @@
 #include "core/config/settings_table.h"
 #include "core/config/window_placement.h"
 
-// The current value of every setting of SettingsTable(), read and written by control name
-// ("CheckBoxKeepOnTop", "NumberEditFirstEpisodeMinutes"). The rest of the program reads a value at
-// the moment it needs it; the options dialog's widgets are two-way views of it.
-//
-// A control name that is not in the table, or a call of the wrong kind (Bool of a number field),
-// is a programming error and throws std::invalid_argument. Names come only from the program's
-// source, never from the settings file, so user data cannot trigger it.
+// The current value of every setting of SettingsTable(), read and written through its typed key
+// (kKeepOnTop, kFirstEpisodeMinutes). The rest of the program reads a value at the moment it needs
+// it; the options dialog's widgets are two-way views of it. A key names one setting of one kind,
+// so a misspelt name or a read of the wrong kind does not compile.
 class Settings {
 public:
     // Called with the control name after its value changed (not when a value is set to what it
@@ -24,15 +21,15 @@ public:
 
     Settings();  // every setting at its default
 
-    bool Bool(std::string_view control) const;
-    void SetBool(std::string_view control, bool value);
-    long long Int(std::string_view control) const;  // numbers and list positions
-    void SetInt(std::string_view control, long long value);
-    std::string Text(std::string_view control) const;
-    void SetText(std::string_view control, const std::string& value);
-    std::vector<std::string> Lines(std::string_view control) const;
+    bool Bool(BoolKey key) const;
+    void SetBool(BoolKey key, bool value);
+    long long Int(IntKey key) const;  // numbers and list positions
+    void SetInt(IntKey key, long long value);
+    std::string Text(TextKey key) const;
+    void SetText(TextKey key, const std::string& value);
+    std::vector<std::string> Lines(LinesKey key) const;
     // Entries holding line breaks are split into several lines, as a multi-line box shows them.
-    void SetLines(std::string_view control, const std::vector<std::string>& lines);
+    void SetLines(LinesKey key, const std::vector<std::string>& lines);
 
     // The options dialog's placement ("FormPlacement").
     const WindowPlacement& FormPlacement() const { return formPlacement_; }
@@ -53,7 +50,7 @@ public:
 private:
     using Value = std::variant<bool, long long, std::string, std::vector<std::string>>;
 
-    size_t IndexOf(std::string_view control, SettingKind kind) const;
+    static size_t IndexOf(const SettingEntry& entry);
     void Store(size_t index, Value value);
     void Notify(std::string_view control);
     static Value DefaultValue(const SettingEntry& entry);

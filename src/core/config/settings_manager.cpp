@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <exception>
 
@@ -20,6 +21,18 @@ bool PathExists(const std::string& path) {
     return lstat(path.c_str(), &info) == 0;
 }
 
+// Sets a flag for as long as it lives, however the scope is left.
+class FlagWhile {
+public:
+    explicit FlagWhile(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagWhile() { flag_ = false; }
+    FlagWhile(const FlagWhile&) = delete;
+    FlagWhile& operator=(const FlagWhile&) = delete;
+
+private:
+    bool& flag_;
+};
+
 }  // namespace
 
 SettingsManager::SettingsManager(Settings& settings, AppFolders& folders, UserMessages& messages,
@@ -30,8 +43,16 @@ SettingsManager::SettingsManager(Settings& settings, AppFolders& folders, UserMe
       autostart_(autostart),
       executablePath_(std::move(executablePath)) {}
 
-void SettingsManager::SetApplyTarget(SettingsApplyTarget* target) {
-    target_ = target != nullptr ? target : &nullTarget_;
+void SettingsManager::SetWindowPlace(WindowPlaceStore* window) {
+    window_ = window;
+}
+
+void SettingsManager::AddFollower(SettingsFollower* follower) {
+    followers_.push_back(follower);
+}
+
+void SettingsManager::RemoveFollower(SettingsFollower* follower) {
+    std::erase(followers_, follower);
 }
 
 void SettingsManager::SetFileChooser(SettingsFileChooser* chooser) {
@@ -46,9 +67,10 @@ bool SettingsManager::SaveSettings() {
     std::string error;
     bool saved = false;
     try {
-        target_->RecordFloatRect(settings_);
-        settings_.SetBool("CheckBoxWasMinimized", target_->IsWindowHidden());
-        target_->StoreWindowValues(settings_);
+        if (window_ != nullptr) {
+            window_->RecordWindowPlace(settings_);
+            settings_.SetBool(kWasMinimized, window_->IsWindowHidden());
+        }
         if (dialog_ != nullptr) {
             settings_.SetFormPlacement(dialog_->CurrentPlacement());
         }
@@ -95,32 +117,30 @@ bool SettingsManager::ReadFileIntoSettings(std::string& error) {
     return true;
 }
 
-void SettingsManager::ShowTaskbarBoxRule() {
-    target_->ShowHideFromTaskbarBox(settings_.Int("ComboBoxWhenShowTrayIcon") != kTrayNever);
-}
-
 bool SettingsManager::LoadSettingsQuietly() {
-    target_->SetLoadingSettings(true);
+    const FlagWhile loading(loading_);
     try {
         std::string ignored;
         ReadFileIntoSettings(ignored);
     } catch (const std::exception&) {
         // The full load that follows reports what is wrong with the file.
     }
-    ShowTaskbarBoxRule();
-    target_->SetLoadingSettings(false);
     return true;
 }
 
 bool SettingsManager::LoadSettings() {
-    target_->RecordFloatRect(settings_);
-    settings_.SetInt("Place", target_->CurrentPlacement());
-    target_->SetLoadingSettings(true);
+    // The place the window has now stays when the file holds none.
+    if (window_ != nullptr) {
+        window_->RecordWindowPlace(settings_);
+    }
+    const FlagWhile loading(loading_);
     std::string error;
     bool loaded = false;
     try {
         loaded = ReadFileIntoSettings(error);
-        target_->RestoreWindowValues(settings_);
+        if (window_ != nullptr) {
+            window_->RestoreWindowPlace(settings_);
+        }
     } catch (const std::exception& failure) {
         error = failure.what();
         loaded = false;
@@ -129,39 +149,25 @@ bool SettingsManager::LoadSettings() {
         messages_.ShowUserMessage("ERROR: settings could not be loaded (" + folders_.settingsFile +
                                   "): " + error);
     }
-    ShowTaskbarBoxRule();
-    const long long placement = settings_.Int("Place");
-    ApplySettings(placement);
-    target_->SetPlacement(placement);
-    target_->SetLoadingSettings(false);
-    target_->FitFormToDesktopLoosely();
+    ApplySettings(settings_.Int(kPlace));
     return true;
 }
 
 void SettingsManager::ApplySettings(long long placement) {
-    ShowTaskbarBoxRule();
-    target_->ClearHotKeys();
     // Start with the system: written when checked, removed when not, at every apply. A failure
     // changes nothing else.
-    if (settings_.Bool("CheckBoxStartWindows")) {
+    if (settings_.Bool(kStartAtLogin)) {
         autostart_.Install(executablePath_);
     } else {
         autostart_.Remove();
     }
-    settings_.SetBool("CheckBoxFirstUse", true);
-    settings_.SetText("EditLastVersion", SOMNICUE_VERSION);
-    target_->UpdateMenuForPlacement(placement);
-    target_->SetIntroPanelVisible(!settings_.Bool("CheckBoxHideIntroPanel"));
-    target_->SetDockStretch(settings_.Bool("CheckBox_FullSizeDock"));
-    target_->SetDockMode(settings_.Int("ComboBox_DockMode"));
-    target_->SetDockingAllowed(settings_.Bool("CheckBoxAllowDocking"));
-    const long long trayMode = settings_.Int("ComboBoxWhenShowTrayIcon");
-    target_->SetMinimizeToTray(trayMode == kTrayShowAlways || trayMode == kTrayShowWhenMinimized);
-    target_->ApplyTaskbarRule(settings_.Bool("CheckBoxHideFromTaskbar"));
-    target_->CheckEpisodesFinished();
-    target_->RecordSoundListChecks();
-    target_->UpdateTrayIconVisibility();
-    target_->ReAssertOnTop(true);
+    settings_.SetBool(kFirstUse, true);
+    settings_.SetText(kLastVersion, SOMNICUE_VERSION);
+    // A copy: a follower may add or remove followers.
+    const std::vector<SettingsFollower*> followers = followers_;
+    for (SettingsFollower* follower : followers) {
+        follower->FollowSettings(placement);
+    }
 }
 
 FileDialogRequest SettingsManager::SaveAsRequest() const {

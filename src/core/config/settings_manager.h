@@ -1,11 +1,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/config/app_folders.h"
 #include "core/config/ini_file.h"
 #include "core/config/settings.h"
-#include "core/config/settings_apply_target.h"
 #include "core/config/settings_ports.h"
 
 // Saves the settings to their INI file, loads them back, and makes the running program follow them.
@@ -20,9 +20,16 @@ public:
                     AutostartEntry& autostart, std::string executablePath);
 
     // Optional collaborators; until they are set, the manager works without them.
-    void SetApplyTarget(SettingsApplyTarget* target);   // nullptr: a target that does nothing
+    // nullptr: no window place is recorded and the stored one is kept.
+    void SetWindowPlace(WindowPlaceStore* window);
     void SetFileChooser(SettingsFileChooser* chooser);  // nullptr: Save As / Load From answer false
     void SetDialogPlacement(DialogPlacement* dialog);   // nullptr: the stored placement is kept
+    // The parts told at every apply, in the order they were added.
+    void AddFollower(SettingsFollower* follower);
+    void RemoveFollower(SettingsFollower* follower);
+
+    // True while a load runs: queued sounds wait and the window records no place meanwhile.
+    bool IsLoading() const { return loading_; }
 
     // Writes every setting to folders.settingsFile. On failure shows "ERROR: settings could not be
     // saved (<file>): <reason>" and goes on; the old file stays whole. Always true.
@@ -33,8 +40,8 @@ public:
     // nothing; a file that cannot be read shows "ERROR: settings could not be loaded (<file>):
     // <reason>" and the current values are applied. Always true.
     bool LoadSettings();
-    // Makes the running program follow the current values (see SettingsApplyTarget for the order);
-    // also writes or removes the autostart entry and records CheckBoxFirstUse and EditLastVersion.
+    // Makes the running program follow the current values: writes or removes the autostart entry,
+    // records CheckBoxFirstUse and EditLastVersion, then tells every follower in its order.
     void ApplySettings(long long placement);
     // Asks for a file and saves a copy there (its extension becomes ".ini"); the default file is
     // not written. False when the user cancels.
@@ -51,15 +58,15 @@ private:
     // Reads the file into the store and the store into the settings. Answers false with a reason
     // when the file exists but cannot be read.
     bool ReadFileIntoSettings(std::string& error);
-    void ShowTaskbarBoxRule();
 
     Settings& settings_;
     AppFolders& folders_;
     UserMessages& messages_;
     AutostartEntry& autostart_;
     std::string executablePath_;
-    NullSettingsApplyTarget nullTarget_;
-    SettingsApplyTarget* target_ = &nullTarget_;
+    WindowPlaceStore* window_ = nullptr;
+    std::vector<SettingsFollower*> followers_;
+    bool loading_ = false;
     SettingsFileChooser* chooser_ = nullptr;
     DialogPlacement* dialog_ = nullptr;
     IniFile store_;  // the last file read, into which every save writes its values

@@ -6,7 +6,10 @@
 
 #include "core/config/window_placement.h"
 
-// The small interfaces through which the settings code reaches the user and the desktop.
+class Settings;
+
+// The small interfaces through which the settings code reaches the user, the desktop and the parts
+// of the program that follow the options.
 
 // Shows a plain message with an OK button (the main window lowers itself from the on-top band
 // while it is open).
@@ -57,4 +60,27 @@ public:
     virtual bool Install(const std::string& executablePath) = 0;
     // Removes the entry; true also when there was none.
     virtual bool Remove() = 0;
+};
+
+// The main window's place, saved with the settings and restored when they are loaded.
+class WindowPlaceStore {
+public:
+    virtual ~WindowPlaceStore() = default;
+    // Before a save or a load: where the window is now goes into the settings (Place and the
+    // floating rectangle FloatLeft, FloatTop, FloatWidth, FloatHeight).
+    virtual void RecordWindowPlace(Settings& settings) = 0;
+    // Whether the window is hidden now (saved as CheckBoxWasMinimized).
+    virtual bool IsWindowHidden() const = 0;
+    // After a load: the window takes the stored rectangle, and one lying more than 20 pixels
+    // outside the desktop is pulled back.
+    virtual void RestoreWindowPlace(const Settings& settings) = 0;
+};
+
+// A part of the program that acts on the options when they are applied (Accept, Apply and every
+// full load). Everything else reads the settings at the moment of use and needs no apply step.
+class SettingsFollower {
+public:
+    virtual ~SettingsFollower() = default;
+    // placement: where the main window is (kPlaceLeft..kPlaceFloating).
+    virtual void FollowSettings(long long placement) = 0;
 };

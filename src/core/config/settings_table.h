@@ -1,7 +1,11 @@
 #pragma once
 
+#include <array>
 #include <climits>
+#include <cstddef>
 #include <span>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 // What a setting holds: a check box (stored True/False), a whole number or list position, a text,
@@ -17,10 +21,10 @@ inline constexpr std::string_view kOptionsFormSection = "OptionsForm.rsPropSaver
 inline constexpr std::string_view kFormPlacementKey = "FormPlacement";
 inline constexpr std::string_view kFormPlacementControl = "FormPlacement";
 
-// One setting: its key in the file, the control it belongs to (the name the program reads it by),
-// its kind, its section and its default in the file's own spelling ("True", "180", "").
-// An Int whose text lies outside [minValue, maxValue] does not parse and keeps the current value
-// (used for list positions and the 16-bit dock sizes).
+// One setting: its key in the file, the control it belongs to (the name the options dialog's
+// control carries), its kind, its section and its default in the file's own spelling ("True",
+// "180", ""). An Int whose text lies outside [minValue, maxValue] does not parse and keeps the
+// current value (used for list positions and the 16-bit dock sizes).
 struct SettingEntry {
     std::string_view key;
     std::string_view control;
@@ -31,15 +35,194 @@ struct SettingEntry {
     long long maxValue = LLONG_MAX;
 };
 
+namespace settings_table_detail {
+
+using K = SettingKind;
+inline constexpr SettingSection kOpt = SettingSection::OptionsForm;
+inline constexpr SettingSection kMain = SettingSection::MainForm;
+
+// Every setting: the options in their dialog order, then the main-window values. The defaults are
+// the values the options dialog starts with, used until a settings file says otherwise. Float* of
+// 0 width or height mean "no floating rectangle stored yet". This is the only place where a
+// setting is named by text; the rest of the program uses the typed keys below.
+inline constexpr std::array kTable = {
+    // Options (section "OptionsForm.rsPropSaver"), in the options dialog's order.
+    SettingEntry{"CheckBoxStartMinimized.Checked", "CheckBoxStartMinimized", K::Bool, kOpt,
+                 "False"},
+    SettingEntry{"CheckBoxStartWindows.Checked", "CheckBoxStartWindows", K::Bool, kOpt, "False"},
+    SettingEntry{"CheckBoxFirstMinimize.Checked", "CheckBoxFirstMinimize", K::Bool, kOpt, "False"},
+    SettingEntry{"CheckBoxFirstUse.Checked", "CheckBoxFirstUse", K::Bool, kOpt, "False"},
+    SettingEntry{"EditLastVersion.Text", "EditLastVersion", K::Text, kOpt, ""},
+    SettingEntry{"CheckBoxCloseToTray.Checked", "CheckBoxCloseToTray", K::Bool, kOpt, "False"},
+    SettingEntry{"CheckBox_FullSizeDock.Checked", "CheckBox_FullSizeDock", K::Bool, kOpt, "True"},
+    SettingEntry{"ComboBox_DockMode.ItemIndex", "ComboBox_DockMode", K::Int, kOpt, "1", 0, 1},
+    SettingEntry{"CheckBoxKeepOnTop.Checked", "CheckBoxKeepOnTop", K::Bool, kOpt, "False"},
+    SettingEntry{"CheckBoxCheckUpdatesStart.Checked", "CheckBoxCheckUpdatesStart", K::Bool, kOpt,
+                 "False"},
+    SettingEntry{"CheckBoxOnTopEvenDocked.Checked", "CheckBoxOnTopEvenDocked", K::Bool, kOpt,
+                 "False"},
+    SettingEntry{"CheckBoxWasMinimized.Checked", "CheckBoxWasMinimized", K::Bool, kOpt, "False"},
+    SettingEntry{"CheckBoxAutoHideAlerts.Checked", "CheckBoxAutoHideAlerts", K::Bool, kOpt,
+                 "False"},
+    SettingEntry{"NumberAutoHideAlertTime.Value", "NumberAutoHideAlertTime", K::Int, kOpt, "8"},
+    SettingEntry{"CheckBoxAllowDocking.Checked", "CheckBoxAllowDocking", K::Bool, kOpt, "False"},
+    SettingEntry{"CheckBoxOnlyOne.Checked", "CheckBoxOnlyOne", K::Bool, kOpt, "True"},
+    SettingEntry{"CheckBoxHideFromTaskbar.Checked", "CheckBoxHideFromTaskbar", K::Bool, kOpt,
+                 "False"},
+    SettingEntry{"ComboBoxWhenShowTrayIcon.ItemIndex", "ComboBoxWhenShowTrayIcon", K::Int, kOpt,
+                 "1", 0, 2},
+    SettingEntry{"CheckBoxHideIntroPanel.Checked", "CheckBoxHideIntroPanel", K::Bool, kOpt, "True"},
+    SettingEntry{"CheckBoxNoAlerts.Checked", "CheckBoxNoAlerts", K::Bool, kOpt, "False"},
+    SettingEntry{"CheckBoxAlertSound.Checked", "CheckBoxAlertSound", K::Bool, kOpt, "False"},
+    SettingEntry{"ComboBoxInactiveMemUse.ItemIndex", "ComboBoxInactiveMemUse", K::Int, kOpt, "0", 0,
+                 2},
+    SettingEntry{"NumberEditFirstEpisodeMinutes.Value", "NumberEditFirstEpisodeMinutes", K::Int,
+                 kOpt, "180"},
+    SettingEntry{"NumberEditSecondaryEpisodeCount.Value", "NumberEditSecondaryEpisodeCount", K::Int,
+                 kOpt, "1"},
+    SettingEntry{"NumberEditSubsequentMinutes.Value", "NumberEditSubsequentMinutes", K::Int, kOpt,
+                 "60"},
+    SettingEntry{"CheckBoxStartEngaged.Checked", "CheckBoxStartEngaged", K::Bool, kOpt, "False"},
+    SettingEntry{"NumberEditVolumeChimeFile.Value", "NumberEditVolumeChimeFile", K::Int, kOpt,
+                 "100"},
+    SettingEntry{"NumberEditVolumeMessageFile.Value", "NumberEditVolumeMessageFile", K::Int, kOpt,
+                 "100"},
+    SettingEntry{"NumberEditScheduleRandomizationPercent.Value",
+                 "NumberEditScheduleRandomizationPercent", K::Int, kOpt, "50"},
+    SettingEntry{"NumberEditHowManyTimesChime.Value", "NumberEditHowManyTimesChime", K::Int, kOpt,
+                 "1"},
+    SettingEntry{"MemoDisabledChimeFiles.Lines", "MemoDisabledChimeFiles", K::Lines, kOpt, ""},
+    SettingEntry{"MemoDisabledMessageFiles.Lines", "MemoDisabledMessageFiles", K::Lines, kOpt, ""},
+    SettingEntry{"CheckBoxHideCountdownTime.Checked", "CheckBoxHideCountdownTime", K::Bool, kOpt,
+                 "False"},
+
+    // Main-window values (section "MainForm.rsPropSaver"): placement and docking geometry.
+    SettingEntry{"MRUFiles.pFFiles", "MRUFiles", K::Lines, kMain, ""},
+    SettingEntry{"Place", "Place", K::Int, kMain, "4", 0, 4},
+    SettingEntry{"LastPlace", "LastPlace", K::Int, kMain, "2", 0, 3},
+    SettingEntry{"DockWidth", "DockWidth", K::Int, kMain, "200", 0, 65535},
+    SettingEntry{"DockHeight", "DockHeight", K::Int, kMain, "150", 0, 65535},
+    SettingEntry{"Dock_NonfullVertTop", "Dock_NonfullVertTop", K::Int, kMain, "0"},
+    SettingEntry{"Dock_NonfullVertHeight", "Dock_NonfullVertHeight", K::Int, kMain, "0"},
+    SettingEntry{"Dock_NonfullHorzLeft", "Dock_NonfullHorzLeft", K::Int, kMain, "0"},
+    SettingEntry{"Dock_NonfullHorzWidth", "Dock_NonfullHorzWidth", K::Int, kMain, "0"},
+    SettingEntry{"AppBarMonitorId", "AppBarMonitorId", K::Int, kMain, "0"},
+    SettingEntry{"FloatLeft", "FloatLeft", K::Int, kMain, "0"},
+    SettingEntry{"FloatTop", "FloatTop", K::Int, kMain, "0"},
+    SettingEntry{"FloatWidth", "FloatWidth", K::Int, kMain, "0"},
+    SettingEntry{"FloatHeight", "FloatHeight", K::Int, kMain, "0"},
+};
+
+// The position of a control name of the given kind in the table. Used only while compiling: a
+// name that is not in the table, or of another kind, stops the build.
+consteval std::size_t IndexOf(std::string_view control, SettingKind kind) {
+    for (std::size_t i = 0; i < kTable.size(); ++i) {
+        if (kTable[i].control == control) {
+            if (kTable[i].kind != kind) {
+                throw std::logic_error("setting of another kind");
+            }
+            return i;
+        }
+    }
+    throw std::logic_error("no such setting");
+}
+
+}  // namespace settings_table_detail
+
 // Every setting: the options in their dialog order, then the main-window values.
 std::span<const SettingEntry> SettingsTable();
 
-// The entry of a control name (exact spelling), or nullptr.
+// The entry of a control name (exact spelling), or nullptr. For data read at run time (tests of
+// the table); the program itself names settings by their keys.
 const SettingEntry* FindSetting(std::string_view control);
 
 std::string_view SectionName(SettingSection section);
 
-// Values of the list "Show tray icon:" (ComboBoxWhenShowTrayIcon).
+// A setting of one kind, named once below. Made from a control name only while compiling, so a
+// misspelt name or a name of another kind does not build; Settings reads and writes through it.
+template <SettingKind Kind>
+class SettingKey {
+public:
+    consteval explicit SettingKey(const char* control)
+        : index_(settings_table_detail::IndexOf(control, Kind)) {}
+
+    // The key of a table entry found at run time (the options dialog binds every entry).
+    // Throws std::invalid_argument for an entry of another kind or outside the table.
+    static SettingKey Of(const SettingEntry& entry) {
+        const auto table = SettingsTable();
+        if (&entry < table.data() || &entry >= table.data() + table.size() || entry.kind != Kind) {
+            throw std::invalid_argument("not a setting of this kind: " +
+                                        std::string(entry.control));
+        }
+        return SettingKey(static_cast<std::size_t>(&entry - table.data()));
+    }
+
+    std::size_t index() const { return index_; }
+    const SettingEntry& entry() const { return SettingsTable()[index_]; }
+    std::string_view control() const { return entry().control; }
+
+private:
+    explicit SettingKey(std::size_t index) : index_(index) {}
+    std::size_t index_;
+};
+
+using BoolKey = SettingKey<SettingKind::Bool>;
+using IntKey = SettingKey<SettingKind::Int>;
+using TextKey = SettingKey<SettingKind::Text>;
+using LinesKey = SettingKey<SettingKind::Lines>;
+
+// The settings by their plain names; the string is the control name of the table above.
+// Options:
+inline constexpr BoolKey kStartMinimized{"CheckBoxStartMinimized"};
+inline constexpr BoolKey kStartAtLogin{"CheckBoxStartWindows"};
+inline constexpr BoolKey kFirstMinimize{"CheckBoxFirstMinimize"};
+inline constexpr BoolKey kFirstUse{"CheckBoxFirstUse"};
+inline constexpr TextKey kLastVersion{"EditLastVersion"};
+inline constexpr BoolKey kCloseToTray{"CheckBoxCloseToTray"};
+inline constexpr BoolKey kFullSizeDock{"CheckBox_FullSizeDock"};
+inline constexpr IntKey kDockMode{"ComboBox_DockMode"};
+inline constexpr BoolKey kKeepOnTop{"CheckBoxKeepOnTop"};
+inline constexpr BoolKey kCheckUpdatesAtStart{"CheckBoxCheckUpdatesStart"};
+inline constexpr BoolKey kOnTopEvenDocked{"CheckBoxOnTopEvenDocked"};
+inline constexpr BoolKey kWasMinimized{"CheckBoxWasMinimized"};
+inline constexpr BoolKey kAutoHideAlerts{"CheckBoxAutoHideAlerts"};
+inline constexpr IntKey kAutoHideAlertSeconds{"NumberAutoHideAlertTime"};
+inline constexpr BoolKey kAllowDocking{"CheckBoxAllowDocking"};
+inline constexpr BoolKey kOnlyOneInstance{"CheckBoxOnlyOne"};
+inline constexpr BoolKey kHideFromTaskbar{"CheckBoxHideFromTaskbar"};
+inline constexpr IntKey kTrayIconMode{"ComboBoxWhenShowTrayIcon"};
+inline constexpr BoolKey kHideIntroPanel{"CheckBoxHideIntroPanel"};
+inline constexpr BoolKey kNoAlerts{"CheckBoxNoAlerts"};
+inline constexpr BoolKey kAlertSound{"CheckBoxAlertSound"};
+inline constexpr IntKey kInactiveMemoryUse{"ComboBoxInactiveMemUse"};
+inline constexpr IntKey kFirstEpisodeMinutes{"NumberEditFirstEpisodeMinutes"};
+inline constexpr IntKey kSubsequentEpisodeCount{"NumberEditSecondaryEpisodeCount"};
+inline constexpr IntKey kSubsequentMinutes{"NumberEditSubsequentMinutes"};
+inline constexpr BoolKey kStartEngaged{"CheckBoxStartEngaged"};
+inline constexpr IntKey kChimeVolume{"NumberEditVolumeChimeFile"};
+inline constexpr IntKey kMessageVolume{"NumberEditVolumeMessageFile"};
+inline constexpr IntKey kRandomizationPercent{"NumberEditScheduleRandomizationPercent"};
+inline constexpr IntKey kChimeRepeats{"NumberEditHowManyTimesChime"};
+inline constexpr LinesKey kDisabledChimes{"MemoDisabledChimeFiles"};
+inline constexpr LinesKey kDisabledMessages{"MemoDisabledMessageFiles"};
+inline constexpr BoolKey kHideCountdown{"CheckBoxHideCountdownTime"};
+// Main-window values:
+inline constexpr LinesKey kRecentFiles{"MRUFiles"};
+inline constexpr IntKey kPlace{"Place"};
+inline constexpr IntKey kLastPlace{"LastPlace"};
+inline constexpr IntKey kDockWidth{"DockWidth"};
+inline constexpr IntKey kDockHeight{"DockHeight"};
+inline constexpr IntKey kDockVertTop{"Dock_NonfullVertTop"};
+inline constexpr IntKey kDockVertHeight{"Dock_NonfullVertHeight"};
+inline constexpr IntKey kDockHorzLeft{"Dock_NonfullHorzLeft"};
+inline constexpr IntKey kDockHorzWidth{"Dock_NonfullHorzWidth"};
+inline constexpr IntKey kAppBarMonitorId{"AppBarMonitorId"};
+inline constexpr IntKey kFloatLeft{"FloatLeft"};
+inline constexpr IntKey kFloatTop{"FloatTop"};
+inline constexpr IntKey kFloatWidth{"FloatWidth"};
+inline constexpr IntKey kFloatHeight{"FloatHeight"};
+
+// Values of the list "Show tray icon:" (kTrayIconMode).
 inline constexpr long long kTrayShowAlways = 0;
 inline constexpr long long kTrayShowWhenMinimized = 1;
 inline constexpr long long kTrayNever = 2;

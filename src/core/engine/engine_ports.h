@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-// The seams between the episode engine and the rest of the program. The main window implements
-// them over its settings, controls and sound queue; tests implement them with fakes.
+// The seams between the episode engine and the rest of the program. The night engine implements
+// them over its settings, sound queue and view; tests implement them with fakes.
 
 // The options the engine reads, each at the moment of use, so a change acts at the next draw,
 // check or episode without any explicit apply step.
@@ -72,4 +72,19 @@ class EpisodeTrigger {
 public:
     virtual ~EpisodeTrigger() = default;
     virtual void TriggerEpisode(const std::string& label) = 0;
+};
+
+// What the night shows: the main window (or a test) implements it over its controls and timer.
+class NightView {
+public:
+    virtual ~NightView() = default;
+    // One line of the event history.
+    virtual void AddHistoryLine(const std::string& text) = 0;
+    // The status line and its tool tip; paintNow shows it before a longer step goes on.
+    virtual void SetStatusText(const std::string& text, bool paintNow) = 0;
+    // The "Engage Somnicue" box and its tray-menu twin show the engaged state.
+    virtual void ShowEngaged(bool engaged) = 0;
+    // The 5-second timer that calls NightEngine::CheckTriggerEvent.
+    virtual void SetTriggerTimerEnabled(bool enabled) = 0;
+    virtual void Beep() = 0;
 };

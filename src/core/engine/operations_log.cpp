@@ -23,6 +23,9 @@ bool OperationsLog::Create(const std::string& configFolder, LogView* view,
 
 void OperationsLog::AttachView(LogView* view) {
     writer_.AttachRichEdit(view);
+    if (view == nullptr) {
+        return;
+    }
     // Reading again recounts the same size and banner offsets; no trim on the way.
     if (writer_.IsOpen()) {
         writer_.Load(true);

@@ -27,7 +27,7 @@ public:
 
     // Shows the log in a view made after the log was opened: the file is read into it again, as
     // opening would have done.
-    void AttachView(LogView* view);
+    void AttachView(LogView* view);  // nullptr detaches the view
 
     // One stamped line, flushed at once.
     void LogOperation(const std::string& text) { writer_.WriteLine(text, true, true); }

@@ -8,27 +8,17 @@ class SettingsEngineOptions : public EngineOptions {
 public:
     explicit SettingsEngineOptions(const Settings& settings) : settings_(settings) {}
 
-    int64_t FirstEpisodeMinutes() const override {
-        return settings_.Int("NumberEditFirstEpisodeMinutes");
-    }
-    int64_t SubsequentMinutes() const override {
-        return settings_.Int("NumberEditSubsequentMinutes");
-    }
+    int64_t FirstEpisodeMinutes() const override { return settings_.Int(kFirstEpisodeMinutes); }
+    int64_t SubsequentMinutes() const override { return settings_.Int(kSubsequentMinutes); }
     int64_t SubsequentEpisodeCount() const override {
-        return settings_.Int("NumberEditSecondaryEpisodeCount");
+        return settings_.Int(kSubsequentEpisodeCount);
     }
-    int64_t RandomizationPercent() const override {
-        return settings_.Int("NumberEditScheduleRandomizationPercent");
-    }
-    bool StartEngaged() const override { return settings_.Bool("CheckBoxStartEngaged"); }
-    bool HideCountdownTime() const override { return settings_.Bool("CheckBoxHideCountdownTime"); }
-    int64_t HowManyTimesChime() const override {
-        return settings_.Int("NumberEditHowManyTimesChime");
-    }
-    int64_t VolumeChimeFile() const override { return settings_.Int("NumberEditVolumeChimeFile"); }
-    int64_t VolumeMessageFile() const override {
-        return settings_.Int("NumberEditVolumeMessageFile");
-    }
+    int64_t RandomizationPercent() const override { return settings_.Int(kRandomizationPercent); }
+    bool StartEngaged() const override { return settings_.Bool(kStartEngaged); }
+    bool HideCountdownTime() const override { return settings_.Bool(kHideCountdown); }
+    int64_t HowManyTimesChime() const override { return settings_.Int(kChimeRepeats); }
+    int64_t VolumeChimeFile() const override { return settings_.Int(kChimeVolume); }
+    int64_t VolumeMessageFile() const override { return settings_.Int(kMessageVolume); }
 
 private:
     const Settings& settings_;

@@ -71,9 +71,9 @@ void BuildBody(QMainWindow* window, MainFormControls& c) {
     row->addStretch();
     layout->addWidget(c.panelMainControls);
 
-    c.label1 = new QLabel("Event history log:", c.mainPanel);
-    c.label1->setObjectName("Label1");
-    layout->addWidget(c.label1);
+    c.historyLabel = new QLabel("Event history log:", c.mainPanel);
+    c.historyLabel->setObjectName("Label1");
+    layout->addWidget(c.historyLabel);
 
     c.memoEventHistory = AddMemo(c.mainPanel, "MemoEventHistory");
     c.memoEventHistory->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -123,8 +123,7 @@ void BuildMainMenu(QMainWindow* window, MainFormControls& c) {
         AddItem(c.toolsMenu, "OpenVolumeMixerMenuItem", "Open windows volume mixer..");
 
     c.helpMenu = AddMenu(bar, "HelpMenu", "&Help");
-    c.learmMoreMenuItem =
-        AddItem(c.helpMenu, "LearmMoreMenuItem", "Learn more about Lucid Dreaming..");
+    c.learnMoreItem = AddItem(c.helpMenu, "LearmMoreMenuItem", "Learn more about Lucid Dreaming..");
     c.helpContentsItem = AddItem(c.helpMenu, "HelpContentsItem", "&Help contents");
     c.itemTestAlertBox = AddItem(c.helpMenu, "ItemTestAlertBox", "Test alert box", false);
     c.updateCheckItem = AddItem(c.helpMenu, "UpdateCheckItem", "&Check for updates");
@@ -143,11 +142,11 @@ void BuildTrayMenu(QMainWindow* window, MainFormControls& c) {
     c.menuItemTrayHide = AddItem(m, "MenuItem_TrayHide", "Hide form");
     c.menuItemToggleDocking = AddItem(m, "MenuItemToggleDocking", "&Toggle docking");
     c.resetTimerTrayMenuItem = AddItem(m, "ResetTimerTrayMenuItem", "&Reset timer (and engage)");
-    c.viewOptions1 = AddItem(m, "ViewOptions1", "Edit &Options");
-    c.simulatetestepisode1 = AddItem(m, "Simulatetestepisode1", "Simulate/test episode");
-    c.checkforupdates1 = AddItem(m, "Checkforupdates1", "&Check for updates");
-    c.itemTestAlertBox2 = AddItem(m, "ItemTestAlertBox2", "Test Alert", false);
-    c.aboutMenuItem2 = AddItem(m, "AboutMenuItem2", "&About");
+    c.trayOptionsItem = AddItem(m, "ViewOptions1", "Edit &Options");
+    c.traySimulateEpisodeItem = AddItem(m, "Simulatetestepisode1", "Simulate/test episode");
+    c.trayUpdateCheckItem = AddItem(m, "Checkforupdates1", "&Check for updates");
+    c.trayTestAlertItem = AddItem(m, "ItemTestAlertBox2", "Test Alert", false);
+    c.trayAboutItem = AddItem(m, "AboutMenuItem2", "&About");
     c.menuItemTrayExit = AddItem(m, "MenuItem_TrayExit", "E&xit");
 }
 

@@ -25,8 +25,9 @@ protected:
 };
 
 // The main window's controls, menus, tray menu and timers. Every object carries its control name
-// as object name ("CheckBoxEngage", "ExitItem", ...). Items that only code reaches are present
-// but hidden.
+// as object name ("CheckBoxEngage", "ExitItem", "LearmMoreMenuItem", ...); the members have plain
+// names and need not copy a typo or a designer's default name. Items that only code reaches are
+// present but hidden.
 struct MainFormControls {
     MainPanel* mainPanel = nullptr;
     // The introductory text at the top; made when first shown (AddMemoMainInfo), since the
@@ -35,7 +36,7 @@ struct MainFormControls {
     QWidget* panelMainControls = nullptr;
     QPushButton* buttonResetTimer = nullptr;
     QCheckBox* checkBoxEngage = nullptr;
-    QLabel* label1 = nullptr;
+    QLabel* historyLabel = nullptr;
     QPlainTextEdit* memoEventHistory = nullptr;
     QMenu* popupMenuEventHistory = nullptr;
     QAction* clearEventHistoryLogTrayMenuItem = nullptr;
@@ -56,7 +57,7 @@ struct MainFormControls {
     QMenu* toolsMenu = nullptr;
     QAction* openVolumeMixerMenuItem = nullptr;
     QMenu* helpMenu = nullptr;
-    QAction* learmMoreMenuItem = nullptr;
+    QAction* learnMoreItem = nullptr;
     QAction* helpContentsItem = nullptr;
     QAction* itemTestAlertBox = nullptr;
     QAction* updateCheckItem = nullptr;
@@ -71,11 +72,11 @@ struct MainFormControls {
     QAction* menuItemTrayHide = nullptr;
     QAction* menuItemToggleDocking = nullptr;
     QAction* resetTimerTrayMenuItem = nullptr;
-    QAction* viewOptions1 = nullptr;
-    QAction* simulatetestepisode1 = nullptr;
-    QAction* checkforupdates1 = nullptr;
-    QAction* itemTestAlertBox2 = nullptr;
-    QAction* aboutMenuItem2 = nullptr;
+    QAction* trayOptionsItem = nullptr;
+    QAction* traySimulateEpisodeItem = nullptr;
+    QAction* trayUpdateCheckItem = nullptr;
+    QAction* trayTestAlertItem = nullptr;
+    QAction* trayAboutItem = nullptr;
     QAction* menuItemTrayExit = nullptr;
 
     // Timers, all stopped until something starts them.

@@ -8,74 +8,42 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
-#include "core/engine/lazy_audio_backend.h"
+#include "core/engine/night_engine.h"
 #include "gui/desktop/basic_window_states.h"
 #include "gui/main_window/plain_text_log_view.h"
 #include "gui/options/options_controller.h"
 #include "gui/options/options_form.h"
-#include "platform/clock/system_clock.h"
-#include "platform/gst/audio_module.h"
-#include "platform/xdg/xdg_autostart_entry.h"
-#include "platform/xdg/xdg_system_paths.h"
 
 namespace {
 
-// The service the environment gives, or a real one of type Made kept in `own`.
-template <typename Made, typename T, typename Base, typename... Args>
-T& PickOrMake(T* given, std::unique_ptr<Base>& own, Args&&... args) {
-    if (given != nullptr) {
-        return *given;
-    }
-    auto made = std::make_unique<Made>(std::forward<Args>(args)...);
-    T& result = *made;
-    own = std::move(made);
-    return result;
+template <typename T>
+T& GivenOr(T* given, T& fallback) {
+    return given != nullptr ? *given : fallback;
 }
 
 }  // namespace
 
-TMainForm::TMainForm(const MainFormEnvironment& environment, QWidget* parent)
+TMainForm::TMainForm(NightEngine& engine, const MainFormEnvironment& environment, QWidget* parent)
     : QMainWindow(parent),
-      paths_(PickOrMake<XdgSystemPaths>(environment.paths, ownPaths_)),
-      audio_(
-          PickOrMake<LazyAudioBackend>(environment.audio, ownAudio_,
-                                       [this] { return LoadAudioModule(folders_.programFolder); })),
-      messages_(environment.messages != nullptr ? *environment.messages
-                                                : static_cast<UserMessages&>(*this)),
-      autostart_(PickOrMake<XdgAutostartEntry>(environment.autostart, ownAutostart_)),
-      clock_(PickOrMake<SystemClock>(environment.clock, ownClock_)),
-      controls_(BuildMainFormControls(this)),
-      settingsManager_(settings_, folders_, messages_, autostart_, paths_.ExecutablePath()),
-      operationsLog_(clock_),
-      soundQueue_(audio_, SoundQueue::Hooks{
-                              [this] { return IsRunningNormally(); },
-                              [this](const std::string& text) { ReportError("ERROR: " + text); },
-                          }),
-      soundLists_(SoundLists::Hooks{
-          {[this] { return settings_.Lines("MemoDisabledChimeFiles"); },
-           [this](const std::vector<std::string>& lines) {
-               settings_.SetLines("MemoDisabledChimeFiles", lines);
-           }},
-          {[this] { return settings_.Lines("MemoDisabledMessageFiles"); },
-           [this](const std::vector<std::string>& lines) {
-               settings_.SetLines("MemoDisabledMessageFiles", lines);
-           }},
-          [] { QApplication::beep(); },
-          [this] { soundQueue_.StopAllSounds(); },
-          [this](const std::string& path, int volume) { playback_.PlaySoundFile(path, volume); },
-      }),
-      engineOptions_(settings_),
-      episodeSounds_(soundLists_, soundQueue_),
-      playback_(clock_, engineOptions_, *this, episodeSounds_, schedule_),
-      scheduler_(schedule_, clock_, engineOptions_, *this, *this, episodeSounds_, playback_) {
+      engine_(engine),
+      instance_(GivenOr<InstanceService>(environment.instance, nullDesktop_)),
+      help_(GivenOr<HelpLinks>(environment.help, nullDesktop_)),
+      updates_(GivenOr<UpdateChecker>(environment.updates, nullDesktop_)),
+      controls_(BuildMainFormControls(this)) {
     setWindowTitle("Somnicue");
     resize(416, 340);
     setMinimumSize(240, 160);
 
-    windowStates_ =
-        new BasicWindowStates(this, controls_.popupMenuTray, controls_.menuItemTrayRestore,
-                              controls_.menuItemTrayHide, [this] { return IsRunningNormally(); });
-    settingsManager_.SetApplyTarget(this);
+    if (environment.makeWindowStates) {
+        windowStates_ = environment.makeWindowStates(*this);
+    } else {
+        windowStates_ = std::make_unique<BasicWindowStates>(
+            this, controls_.popupMenuTray, controls_.menuItemTrayRestore,
+            controls_.menuItemTrayHide, [this] { return engine_.IsRunningNormally(); });
+    }
+    engine_.SetView(this);
+    engine_.SettingsFile().SetWindowPlace(this);
+    engine_.SettingsFile().AddFollower(this);
 
     ConnectControls();
     ConnectMenus();
@@ -86,12 +54,14 @@ TMainForm::TMainForm(const MainFormEnvironment& environment, QWidget* parent)
 }
 
 TMainForm::~TMainForm() {
-    // A window destroyed without closing (a failed start) still releases its sound.
-    soundQueue_.ReleaseSoundPlayer();
-    operationsLog_.Finish();
-    // The dialog's controller and binding use the settings, the sound lists and the settings
-    // file, which the member order would destroy first.
+    // The engine outlives the window: first it stops reaching the window, then the dialog goes
+    // (its controller detaches its views and file dialogs from the engine), then the log view.
+    engine_.SetView(nullptr);
+    engine_.SettingsFile().SetWindowPlace(nullptr);
+    engine_.SettingsFile().RemoveFollower(this);
+    engine_.Log().AttachView(nullptr);
     optionsForm_.reset();
+    logView_.reset();
 }
 
 TOptionsForm& TMainForm::OptionsForm() {
@@ -102,26 +72,26 @@ TOptionsForm& TMainForm::OptionsForm() {
     // cost start-up time and memory. Its controls show the current settings from the start,
     // and its log page the log file as it stands.
     optionsForm_ = std::make_unique<TOptionsForm>();
-    optionsController_ =
-        new OptionsController(*optionsForm_, settings_, settingsManager_, soundLists_,
-                              OptionsController::Hooks{
-                                  [this] { return CurrentPlacement(); },
-                                  [this] { operationsLog_.Clear(); },
-                                  [this] { OpenVolumeMixerMenuItemClick(); },
-                                  [this](const std::string&) { desktop_.ShowHelpContents(); },
-                              });
+    optionsController_ = new OptionsController(
+        *optionsForm_, engine_.CurrentSettings(), engine_.SettingsFile(), engine_.Sounds(),
+        OptionsController::Hooks{
+            [] { return kPlaceFloating; },
+            [this] { engine_.Log().Clear(); },
+            [this] { OpenVolumeMixerMenuItemClick(); },
+            [this](const std::string&) { help_.ShowHelpContents(); },
+        });
     logView_ = std::make_unique<PlainTextLogView>(optionsForm_->RichEditLog());
-    operationsLog_.AttachView(logView_.get());
+    engine_.Log().AttachView(logView_.get());
     return *optionsForm_;
 }
 
 void TMainForm::ConnectControls() {
     const MainFormControls& c = controls_;
     connect(c.buttonResetTimer, &QPushButton::clicked, this,
-            [this] { scheduler_.ResetTimer(true); });
+            [this] { engine_.Scheduler().ResetTimer(true); });
     connect(c.checkBoxEngage, &QCheckBox::toggled, this, &TMainForm::CheckBoxEngageClick);
     connect(c.timerCheckTriggerEvent, &QTimer::timeout, this,
-            [this] { scheduler_.CheckTriggerEvent(); });
+            [this] { engine_.CheckTriggerEvent(); });
     connect(c.timerDeferredCommandlineProcess, &QTimer::timeout, this,
             &TMainForm::TimerDeferredCommandlineProcessTimer);
     connect(c.timerDelayedStartup, &QTimer::timeout, this, &TMainForm::TimerDelayedStartupTimer);
@@ -140,47 +110,43 @@ void TMainForm::ConnectMenus() {
     // The file dialogs belong to the options dialog, which must exist for them.
     on(c.menuItemLoadSettingsFrom, [this] {
         OptionsForm();
-        settingsManager_.LoadSettingsFrom();
+        engine_.SettingsFile().LoadSettingsFrom();
     });
     on(c.menuItemSaveSettingsAs, [this] {
         OptionsForm();
-        settingsManager_.SaveSettingsAs();
+        engine_.SettingsFile().SaveSettingsAs();
     });
     on(c.mainMenuEditOptions, [this] { OptionsandPreferencesItemClick(); });
-    on(c.viewOptions1, [this] { OptionsandPreferencesItemClick(); });
-    on(c.simulateEpisodeMenuItem, [this] { playback_.SimulateEpisode(); });
-    on(c.simulatetestepisode1, [this] { playback_.SimulateEpisode(); });
-    on(c.stopSoundsMenuItem, [this] { soundQueue_.StopAllSounds(); });
+    on(c.trayOptionsItem, [this] { OptionsandPreferencesItemClick(); });
+    on(c.simulateEpisodeMenuItem, [this] { engine_.Playback().SimulateEpisode(); });
+    on(c.traySimulateEpisodeItem, [this] { engine_.Playback().SimulateEpisode(); });
+    on(c.stopSoundsMenuItem, [this] { engine_.Queue().StopAllSounds(); });
     on(c.clearEventHistoryLogMenuItem, [this] { controls_.memoEventHistory->clear(); });
     on(c.clearEventHistoryLogTrayMenuItem, [this] { controls_.memoEventHistory->clear(); });
     on(c.engageTimerMenuItem, [this](bool checked) { EngageTimerMenuItemClick(checked); });
-    on(c.resetTimerTrayMenuItem, [this] { scheduler_.ResetTimer(true); });
+    on(c.resetTimerTrayMenuItem, [this] { engine_.Scheduler().ResetTimer(true); });
     on(c.menuItemTrayRestore, [this] { windowStates_->RestoreFromTray(); });
     on(c.menuItemTrayHide, [this] { windowStates_->HideToTray(); });
     on(c.menuItemToggleDocking, [this] { windowStates_->ToggleDocking(); });
     on(c.mainMenuItemToggleDocking, [this] { windowStates_->ToggleDocking(); });
     on(c.itemTestAlertBox, [this] { windowStates_->ShowTestAlert(); });
-    on(c.itemTestAlertBox2, [this] { windowStates_->ShowTestAlert(); });
+    on(c.trayTestAlertItem, [this] { windowStates_->ShowTestAlert(); });
     on(c.openVolumeMixerMenuItem, [this] { OpenVolumeMixerMenuItemClick(); });
-    on(c.learmMoreMenuItem, [this] { desktop_.LearnMoreAboutLucidDreaming(); });
-    on(c.helpContentsItem, [this] { desktop_.ShowHelpContents(); });
-    on(c.visitHomepageItem, [this] { desktop_.VisitHomepage(); });
-    on(c.visitForumItem, [this] { desktop_.VisitForum(); });
-    on(c.aboutItem, [this] { desktop_.ShowAbout(); });
-    on(c.aboutMenuItem2, [this] { desktop_.ShowAbout(); });
-    on(c.updateCheckItem, [this] { desktop_.CheckForUpdates(""); });
-    on(c.checkforupdates1, [this] { desktop_.CheckForUpdates(""); });
-}
-
-bool TMainForm::IsRunningNormally() const {
-    return startupComplete_ && !exitRequested_ && !systemShuttingDown_ && !loadingSettings_;
+    on(c.learnMoreItem, [this] { help_.LearnMoreAboutLucidDreaming(); });
+    on(c.helpContentsItem, [this] { help_.ShowHelpContents(); });
+    on(c.visitHomepageItem, [this] { help_.VisitHomepage(); });
+    on(c.visitForumItem, [this] { help_.VisitForum(); });
+    on(c.aboutItem, [this] { help_.ShowAbout(); });
+    on(c.trayAboutItem, [this] { help_.ShowAbout(); });
+    on(c.updateCheckItem, [this] { updates_.CheckForUpdates(""); });
+    on(c.trayUpdateCheckItem, [this] { updates_.CheckForUpdates(""); });
 }
 
 void TMainForm::CheckBoxEngageClick() {
     // The box and the tray item always agree.
     QSignalBlocker blocker(controls_.engageTimerMenuItem);
     controls_.engageTimerMenuItem->setChecked(controls_.checkBoxEngage->isChecked());
-    scheduler_.SyncEngagedState();
+    engine_.Engage(controls_.checkBoxEngage->isChecked());
 }
 
 void TMainForm::EngageTimerMenuItemClick(bool checked) {
@@ -188,11 +154,11 @@ void TMainForm::EngageTimerMenuItemClick(bool checked) {
         QSignalBlocker blocker(controls_.checkBoxEngage);
         controls_.checkBoxEngage->setChecked(checked);
     }
-    scheduler_.SyncEngagedState();
+    engine_.Engage(checked);
 }
 
 void TMainForm::OpenVolumeMixerMenuItemClick() {
-    desktop_.OpenVolumeMixer();
+    help_.OpenVolumeMixer();
     // The mixer lists a program only while it plays: half-volume test sound.
-    playback_.PlaySoundFile("test", 500);
+    engine_.Playback().PlaySoundFile("test", 500);
 }

@@ -1,66 +1,54 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include <QMainWindow>
 
-#include "core/config/app_folders.h"
-#include "core/config/settings.h"
-#include "core/config/settings_apply_target.h"
-#include "core/config/settings_manager.h"
 #include "core/config/settings_ports.h"
 #include "core/engine/engine_ports.h"
-#include "core/engine/episode_playback.h"
-#include "core/engine/episode_schedule.h"
-#include "core/engine/episode_scheduler.h"
-#include "core/engine/operations_log.h"
-#include "core/engine/queue_episode_sounds.h"
-#include "core/engine/settings_engine_options.h"
-#include "core/sound/sound_lists.h"
-#include "core/sound/sound_queue.h"
 #include "gui/desktop/desktop_services.h"
 #include "gui/main_window/main_form_controls.h"
 
-class BasicWindowStates;
+class NightEngine;
 class OptionsController;
 class PlainTextLogView;
 class TOptionsForm;
+class TMainForm;
 
-// What the main window works with from the outside world. Every member left null gets the real
-// one (XDG folders, GStreamer, message boxes, the XDG autostart entry, the wall clock); tests
-// pass their own.
+// The desktop integration the main window works with. Every member left empty gets the basic
+// one: a tray icon that hides and restores the window, and nothing for the others.
 struct MainFormEnvironment {
-    const SystemPaths* paths = nullptr;
-    AudioBackend* audio = nullptr;
-    UserMessages* messages = nullptr;
-    AutostartEntry* autostart = nullptr;
-    const Clock* clock = nullptr;
+    // Tray, hiding and restoring, on-top, docking, the alert pop-up. Made with the window (it
+    // needs the window's menus and items) and owned by it.
+    std::function<std::unique_ptr<WindowStates>(TMainForm& window)> makeWindowStates;
+    InstanceService* instance = nullptr;
+    HelpLinks* help = nullptr;
+    UpdateChecker* updates = nullptr;
 };
 
-// The program's main window. It owns the run-time state and wires the core pieces together: the
-// episode scheduler and playback, the sound lists and queue, the settings, the operations log, and
-// the desktop services. The rules live in those pieces; the window routes clicks, timers and
-// their outputs.
+// The program's main window: a view and controller of the night engine. It shows the engine's
+// history, status line and engaged state, runs its trigger timer, routes clicks and menus to it,
+// and keeps the window's own place with the settings.
 class TMainForm : public QMainWindow,
-                  private EngineOutput,
-                  private EngageControls,
-                  private SettingsApplyTarget,
-                  private UserMessages {
+                  private NightView,
+                  private WindowPlaceStore,
+                  private SettingsFollower {
     Q_OBJECT
 
 public:
-    explicit TMainForm(const MainFormEnvironment& environment = {}, QWidget* parent = nullptr);
+    // The engine outlives the window; the services of the environment too.
+    explicit TMainForm(NightEngine& engine, const MainFormEnvironment& environment = {},
+                       QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // The set-up step (runs once): folders, operations log, settings, single instance. Answers
-    // false when another copy runs and this one must leave without saving anything.
+    // The set-up step (runs once): the engine's folders, log and settings, then the single
+    // instance. Answers false when another copy runs and this one must leave without saving.
     bool SetUp();
     // Whether set-up decided the window starts hidden ("Start minimized" or hidden at last exit).
     bool StartsHidden() const { return startsHidden_; }
 
-    // Start-up complete, no exit requested, the session not ending, settings not being loaded.
-    bool IsRunningNormally() const;
     // The real exit: saves the settings and ends the program, whatever "Close button minimizes".
     void Exit();
     // The desktop session ends: exit at once, saving the settings.
@@ -69,19 +57,10 @@ public:
     // changes (it may be a checkpoint, or a log-out that is cancelled later).
     void CommitSessionData();
 
-    // For the tests and the desktop integration.
+    // The controls, menus and timers, for the desktop integration (the tray uses the tray menu).
     const MainFormControls& Controls() const { return controls_; }
-    EpisodeScheduler& Scheduler() { return scheduler_; }
-    EpisodePlayback& Playback() { return playback_; }
-    SoundQueue& Queue() { return soundQueue_; }
-    Settings& CurrentSettings() { return settings_; }
-    SettingsManager& SettingsFile() { return settingsManager_; }
-    const AppFolders& Folders() const { return folders_; }
     // The options dialog, made at its first use.
     TOptionsForm& OptionsForm();
-    bool HasOptionsForm() const { return optionsForm_ != nullptr; }
-    bool ExitRequested() const { return exitRequested_; }
-    bool StartupComplete() const { return startupComplete_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -106,79 +85,38 @@ private:
 
     // FormCloseQuery: answers whether the window may close.
     bool FormCloseQuery();
-    // Saves, releases the player; the end banner follows when the window is destroyed.
+    // Stops the timers and the sound and hides the dialog; the caller saved the settings.
     void ShutDown();
 
-    // EngineOutput.
+    // NightView.
     void AddHistoryLine(const std::string& text) override;
-    void LogOperation(const std::string& text) override;
     void SetStatusText(const std::string& text, bool paintNow) override;
-    void Beep() override;
-    // EngageControls.
-    bool EngageChecked() const override;
     void ShowEngaged(bool engaged) override;
     void SetTriggerTimerEnabled(bool enabled) override;
-    // UserMessages.
-    void ShowUserMessage(const std::string& text) override;
-    // SettingsApplyTarget.
-    void RecordFloatRect(Settings& settings) override;
-    void StoreWindowValues(Settings& settings) override;
+    void Beep() override;
+    // WindowPlaceStore. Until docking exists the window always floats.
+    void RecordWindowPlace(Settings& settings) override;
     bool IsWindowHidden() const override;
-    long long CurrentPlacement() const override;
-    void RestoreWindowValues(const Settings& settings) override;
-    void SetPlacement(long long) override {}
-    void FitFormToDesktopLoosely() override;
-    void SetLoadingSettings(bool loading) override { loadingSettings_ = loading; }
-    void ShowHideFromTaskbarBox(bool visible) override;
-    void ClearHotKeys() override {}
-    void UpdateMenuForPlacement(long long placement) override;
-    void SetIntroPanelVisible(bool visible) override;
-    void SetDockStretch(bool) override {}
-    void SetDockMode(long long) override {}
-    void SetDockingAllowed(bool allowed) override;
-    void SetMinimizeToTray(bool) override {}
-    void ApplyTaskbarRule(bool) override {}
-    void CheckEpisodesFinished() override { scheduler_.CheckEpisodesFinished(); }
-    void RecordSoundListChecks() override { soundLists_.RecordSoundListChecks(); }
-    void UpdateTrayIconVisibility() override;
-    void ReAssertOnTop(bool force) override;
+    void RestoreWindowPlace(const Settings& settings) override;
+    void FitFormToDesktopLoosely();
+    // SettingsFollower: the menu bar, the intro panel, the docking items, the tray and on-top.
+    void FollowSettings(long long placement) override;
+    void SetIntroPanelVisible(bool visible);
 
-    // The real services, used where the environment gives none.
-    std::unique_ptr<SystemPaths> ownPaths_;
-    std::unique_ptr<AudioBackend> ownAudio_;
-    std::unique_ptr<AutostartEntry> ownAutostart_;
-    std::unique_ptr<Clock> ownClock_;
-    const SystemPaths& paths_;
-    AudioBackend& audio_;
-    UserMessages& messages_;
-    AutostartEntry& autostart_;
-    const Clock& clock_;
+    NightEngine& engine_;
+    NullDesktopServices nullDesktop_;
+    InstanceService& instance_;
+    HelpLinks& help_;
+    UpdateChecker& updates_;
 
     MainFormControls controls_;
-    std::unique_ptr<PlainTextLogView> logView_;
+    std::unique_ptr<WindowStates> windowStates_;
     std::unique_ptr<TOptionsForm> optionsForm_;
     // Lives with the dialog (its child): the dialog's commands and its binding to the settings.
     OptionsController* optionsController_ = nullptr;
-    BasicWindowStates* windowStates_ = nullptr;
-    NullDesktopServices desktop_;
+    std::unique_ptr<PlainTextLogView> logView_;
 
-    AppFolders folders_;
-    Settings settings_;
-    SettingsManager settingsManager_;
-    OperationsLog operationsLog_;
-    SoundQueue soundQueue_;
-    SoundLists soundLists_;
-    EpisodeSchedule schedule_;
-    SettingsEngineOptions engineOptions_;
-    QueueEpisodeSounds episodeSounds_;
-    EpisodePlayback playback_;
-    EpisodeScheduler scheduler_;
-
-    bool exitRequested_ = false;
-    bool systemShuttingDown_ = false;
     bool setupDone_ = false;
-    bool startupComplete_ = false;
-    bool loadingSettings_ = false;
     bool ownCommandLinePending_ = false;
     // Set once this copy may keep running: until then a close neither hides nor saves.
     bool closeQueryAttached_ = false;

@@ -1,10 +1,9 @@
-// The main window as the engine's output: event history, operations log, status line, engaged
-// controls, message boxes.
+// The main window as the night's view: event history, status line, engaged controls, the trigger
+// timer.
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -24,10 +23,6 @@ void TMainForm::AddHistoryLine(const std::string& text) {
     controls_.memoEventHistory->appendPlainText(Qt8(text));
 }
 
-void TMainForm::LogOperation(const std::string& text) {
-    operationsLog_.LogOperation(text);
-}
-
 void TMainForm::SetStatusText(const std::string& text, bool paintNow) {
     const QString shown = Qt8(text);
     controls_.statusPanel->setText(shown);
@@ -45,10 +40,6 @@ void TMainForm::Beep() {
     QApplication::beep();
 }
 
-bool TMainForm::EngageChecked() const {
-    return controls_.checkBoxEngage->isChecked();
-}
-
 void TMainForm::ShowEngaged(bool engaged) {
     QSignalBlocker boxBlocker(controls_.checkBoxEngage);
     QSignalBlocker itemBlocker(controls_.engageTimerMenuItem);
@@ -62,8 +53,4 @@ void TMainForm::SetTriggerTimerEnabled(bool enabled) {
     } else if (!controls_.timerCheckTriggerEvent->isActive()) {
         controls_.timerCheckTriggerEvent->start();
     }
-}
-
-void TMainForm::ShowUserMessage(const std::string& text) {
-    QMessageBox::information(isVisible() ? this : nullptr, "Somnicue", Qt8(text));
 }

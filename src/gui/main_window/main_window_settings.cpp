@@ -5,10 +5,9 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 
-#include "gui/desktop/basic_window_states.h"
+#include "core/engine/night_engine.h"
 #include "gui/main_window/main_window.h"
 #include "gui/options/options_controller.h"
-#include "gui/options/options_form.h"
 
 namespace {
 
@@ -39,43 +38,35 @@ void TMainForm::OptionsandPreferencesItemClick() {
 
 // Until docking exists the window always floats; its rectangle is kept so the next start opens
 // where this one ended.
-void TMainForm::RecordFloatRect(Settings& settings) {
-    if (loadingSettings_ || isMinimized() || !testAttribute(Qt::WA_WState_Created)) {
+void TMainForm::RecordWindowPlace(Settings& settings) {
+    settings.SetInt(kPlace, kPlaceFloating);
+    if (isMinimized() || !testAttribute(Qt::WA_WState_Created)) {
         return;
     }
     const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
-    settings.SetInt("FloatLeft", r.left());
-    settings.SetInt("FloatTop", r.top());
-    settings.SetInt("FloatWidth", r.width());
-    settings.SetInt("FloatHeight", r.height());
-}
-
-void TMainForm::StoreWindowValues(Settings& settings) {
-    settings.SetInt("Place", kPlaceFloating);
+    settings.SetInt(kFloatLeft, r.left());
+    settings.SetInt(kFloatTop, r.top());
+    settings.SetInt(kFloatWidth, r.width());
+    settings.SetInt(kFloatHeight, r.height());
 }
 
 bool TMainForm::IsWindowHidden() const {
     return windowStates_->IsWindowHidden();
 }
 
-long long TMainForm::CurrentPlacement() const {
-    return kPlaceFloating;
-}
-
-void TMainForm::RestoreWindowValues(const Settings& settings) {
-    const long long width = settings.Int("FloatWidth");
-    const long long height = settings.Int("FloatHeight");
+void TMainForm::RestoreWindowPlace(const Settings& settings) {
+    const long long width = settings.Int(kFloatWidth);
+    const long long height = settings.Int(kFloatHeight);
+    const long long left = settings.Int(kFloatLeft);
+    const long long top = settings.Int(kFloatTop);
     // A first start has no rectangle yet: the window keeps the size it was made with.
-    if (width <= 0 || height <= 0 || width > 100000 || height > 100000) {
-        return;
+    const bool sizeFits = width > 0 && height > 0 && width <= 100000 && height <= 100000;
+    const bool placeFits = left >= -100000 && left <= 100000 && top >= -100000 && top <= 100000;
+    if (sizeFits && placeFits) {
+        setGeometry(static_cast<int>(left), static_cast<int>(top), static_cast<int>(width),
+                    static_cast<int>(height));
     }
-    const long long left = settings.Int("FloatLeft");
-    const long long top = settings.Int("FloatTop");
-    if (left < -100000 || left > 100000 || top < -100000 || top > 100000) {
-        return;
-    }
-    setGeometry(static_cast<int>(left), static_cast<int>(top), static_cast<int>(width),
-                static_cast<int>(height));
+    FitFormToDesktopLoosely();
 }
 
 void TMainForm::FitFormToDesktopLoosely() {
@@ -96,19 +87,14 @@ void TMainForm::FitFormToDesktopLoosely() {
     }
 }
 
-void TMainForm::ShowHideFromTaskbarBox(bool visible) {
-    // A dialog not made yet applies the rule itself when it is made (its binding shows the tray
-    // mode, which sets the box's visibility).
-    if (!optionsForm_) {
-        return;
-    }
-    if (QWidget* box = optionsForm_->Control("CheckBoxHideFromTaskbar")) {
-        box->setVisible(visible);
-    }
-}
-
-void TMainForm::UpdateMenuForPlacement(long long placement) {
+void TMainForm::FollowSettings(long long placement) {
+    const Settings& settings = engine_.CurrentSettings();
     menuBar()->setVisible(placement == kPlaceFloating);
+    SetIntroPanelVisible(!settings.Bool(kHideIntroPanel));
+    controls_.mainMenuItemToggleDocking->setVisible(settings.Bool(kAllowDocking));
+    controls_.menuItemToggleDocking->setVisible(settings.Bool(kAllowDocking));
+    windowStates_->UpdateTrayIconVisibility();
+    windowStates_->ReAssertOnTop(true);
 }
 
 void TMainForm::SetIntroPanelVisible(bool visible) {
@@ -117,17 +103,4 @@ void TMainForm::SetIntroPanelVisible(bool visible) {
     } else if (controls_.memoMainInfo != nullptr) {
         controls_.memoMainInfo->setVisible(false);
     }
-}
-
-void TMainForm::SetDockingAllowed(bool allowed) {
-    controls_.mainMenuItemToggleDocking->setVisible(allowed);
-    controls_.menuItemToggleDocking->setVisible(allowed);
-}
-
-void TMainForm::UpdateTrayIconVisibility() {
-    windowStates_->UpdateTrayIconVisibility();
-}
-
-void TMainForm::ReAssertOnTop(bool force) {
-    windowStates_->ReAssertOnTop(force);
 }

@@ -5,9 +5,8 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
-#include "gui/desktop/basic_window_states.h"
+#include "core/engine/night_engine.h"
 #include "gui/main_window/main_window.h"
-#include "gui/main_window/plain_text_log_view.h"
 #include "gui/options/options_form.h"
 
 namespace {
@@ -24,29 +23,19 @@ bool TMainForm::SetUp() {
     }
     // The tray icon's hint is set where the tray is made, the options dialog's caption and the
     // intro panel's word wrap where they are made.
-
-    SetUpApplicationFolders(folders_, paths_);
-    soundLists_.SetSoundFolders(folders_.programSoundsFolder, folders_.dataSoundsFolder);
-    playback_.SetProgramSoundsFolder(folders_.programSoundsFolder);
-
-    operationsLog_.Create(folders_.dataFolder, nullptr,
-                          [this](const std::string& text) { messages_.ShowUserMessage(text); });
+    engine_.SetUp();
     setupDone_ = true;
-    setWindowTitle("Somnicue");
-
-    // A first, quiet read, so that the single-instance option is known.
-    settingsManager_.LoadSettingsQuietly();
-    if (desktop_.MustGiveWayToRunningInstance()) {
+    if (instance_.MustGiveWayToRunningInstance()) {
         return false;
     }
     closeQueryAttached_ = true;
 
-    settingsManager_.LoadSettings();
-    if (settings_.Bool("CheckBoxCheckUpdatesStart")) {
-        desktop_.CheckForUpdates(kStartupUpdateSwitches);
+    engine_.SettingsFile().LoadSettings();
+    const Settings& settings = engine_.CurrentSettings();
+    if (settings.Bool(kCheckUpdatesAtStart)) {
+        updates_.CheckForUpdates(kStartupUpdateSwitches);
     }
-    startsHidden_ =
-        settings_.Bool("CheckBoxStartMinimized") || settings_.Bool("CheckBoxWasMinimized");
+    startsHidden_ = settings.Bool(kStartMinimized) || settings.Bool(kWasMinimized);
     if (startsHidden_) {
         windowStates_->HideToTray();
     }
@@ -58,7 +47,7 @@ bool TMainForm::SetUp() {
 void TMainForm::TimerDeferredCommandlineProcessTimer() {
     controls_.timerDeferredCommandlineProcess->stop();
     if (!ownCommandLinePending_) {
-        desktop_.ProcessPendingInstanceArgs();
+        instance_.ProcessPendingInstanceArgs();
         return;
     }
     // Start-up is not complete yet, so this changes nothing but keeps the order of the steps.
@@ -66,18 +55,16 @@ void TMainForm::TimerDeferredCommandlineProcessTimer() {
     windowStates_->RefreshTrayIcon();
 
     ownCommandLinePending_ = false;
-    desktop_.ProcessOwnCommandLine();
+    instance_.ProcessOwnCommandLine();
     CompleteStartup();
 
     if (windowStates_->IsWindowHidden() && windowStates_->IsTrayIconVisible()) {
-        desktop_.ShowGreetingBalloon();
+        instance_.ShowGreetingBalloon();
     }
 }
 
 void TMainForm::CompleteStartup() {
-    startupComplete_ = true;
-    soundLists_.RefreshSoundLists();
-    scheduler_.StartUp();
+    engine_.CompleteStartup();
     windowStates_->UpdateTrayIconVisibility();
     // Hidden with no tray icon to bring it back: show it and hide it again, which leaves it
     // minimised where the user can find it.
@@ -118,19 +105,18 @@ void TMainForm::changeEvent(QEvent* event) {
 }
 
 void TMainForm::Exit() {
-    exitRequested_ = true;
+    engine_.RequestExit();
     close();
 }
 
 void TMainForm::SessionEnding() {
-    exitRequested_ = true;
-    systemShuttingDown_ = true;
+    engine_.EndSession();
     close();
 }
 
 void TMainForm::CommitSessionData() {
     if (closeQueryAttached_ && !shutDown_) {
-        settingsManager_.SaveSettings();
+        engine_.SettingsFile().SaveSettings();
     }
 }
 
@@ -150,16 +136,16 @@ bool TMainForm::FormCloseQuery() {
     }
     if (!closeQueryAttached_) {
         // Before this copy knows it may run (or when it gives way): close without saving.
-        exitRequested_ = true;
+        engine_.RequestExit();
         shutDown_ = true;
         return true;
     }
-    if (settings_.Bool("CheckBoxCloseToTray") && !exitRequested_ && !systemShuttingDown_) {
+    if (engine_.CurrentSettings().Bool(kCloseToTray) && !engine_.ExitRequested()) {
         windowStates_->HideToTray();
         return false;
     }
     // A failed save reports itself and the program still ends.
-    settingsManager_.SaveSettings();
+    engine_.SettingsFile().SaveSettings();
     ShutDown();
     return true;
 }
@@ -167,8 +153,7 @@ bool TMainForm::FormCloseQuery() {
 void TMainForm::ShutDown() {
     controls_.timerDelayedStartup->stop();
     controls_.timerCheckTriggerEvent->stop();
-    soundQueue_.ReleaseSoundPlayer();
-    exitRequested_ = true;
+    engine_.ShutDown();
     shutDown_ = true;
     if (optionsForm_) {
         optionsForm_->hide();

@@ -7,6 +7,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <climits>
+#include <stdexcept>
 
 #include "core/config/settings.h"
 #include "gui/options/options_form.h"
@@ -40,65 +41,121 @@ int ClampToInt(long long value) {
     return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
+// Whether a control can show a setting of this kind.
+bool ShowsKind(const QWidget* control, SettingKind kind) {
+    switch (kind) {
+        case SettingKind::Bool:
+            return qobject_cast<const QCheckBox*>(control) != nullptr;
+        case SettingKind::Int:
+            return qobject_cast<const QSpinBox*>(control) != nullptr ||
+                   qobject_cast<const QComboBox*>(control) != nullptr;
+        case SettingKind::Text:
+            return qobject_cast<const QLineEdit*>(control) != nullptr;
+        case SettingKind::Lines:
+            return qobject_cast<const QPlainTextEdit*>(control) != nullptr;
+    }
+    return false;
+}
+
+QString ControlName(const SettingEntry& entry) {
+    return QString::fromUtf8(entry.control.data(), static_cast<qsizetype>(entry.control.size()));
+}
+
 }  // namespace
 
 OptionsBinding::OptionsBinding(TOptionsForm& form, Settings& settings)
     : QObject(&form), form_(form), settings_(settings) {
+    std::string problems;
     for (const SettingEntry& entry : SettingsTable()) {
-        if (QWidget* control = form.Control(ToQt(std::string(entry.control)))) {
-            Bind(control, entry.control);
+        if (entry.section != SettingSection::OptionsForm) {
+            continue;  // the main window's own values have no control in the dialog
+        }
+        QWidget* control = form.Control(ControlName(entry));
+        if (control == nullptr) {
+            problems += " " + std::string(entry.control) + " (no control)";
+        } else if (!ShowsKind(control, entry.kind)) {
+            problems += " " + std::string(entry.control) + " (a " +
+                        control->metaObject()->className() + " cannot show it)";
+        } else {
+            Bind(control, entry);
         }
     }
-    listenerId_ = settings.AddListener([this](std::string_view name) {
-        if (name != kFormPlacementControl) {
-            ShowValue(name);
-        }
-    });
+    if (!problems.empty()) {
+        throw std::logic_error("options without a fitting control:" + problems);
+    }
+    listenerId_ = settings.AddListener([this](std::string_view name) { ShowValue(name); });
 }
 
 OptionsBinding::~OptionsBinding() {
     settings_.RemoveListener(listenerId_);
 }
 
-void OptionsBinding::Bind(QWidget* control, std::string_view name) {
-    const std::string key(name);
-    if (auto* box = qobject_cast<QCheckBox*>(control)) {
-        connect(box, &QCheckBox::toggled, this,
-                [this, key](bool on) { settings_.SetBool(key, on); });
-    } else if (auto* number = qobject_cast<QSpinBox*>(control)) {
-        connect(number, &QSpinBox::valueChanged, this,
-                [this, key](int value) { settings_.SetInt(key, value); });
-    } else if (auto* list = qobject_cast<QComboBox*>(control)) {
-        connect(list, &QComboBox::currentIndexChanged, this,
-                [this, key](int index) { settings_.SetInt(key, index); });
-    } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-        connect(edit, &QLineEdit::textEdited, this,
-                [this, key](const QString& text) { settings_.SetText(key, text.toStdString()); });
-    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) {
-        connect(memo, &QPlainTextEdit::textChanged, this,
-                [this, key, memo] { settings_.SetLines(key, LinesOf(memo)); });
+void OptionsBinding::Bind(QWidget* control, const SettingEntry& entry) {
+    bound_[entry.control] = {&entry, control};
+    switch (entry.kind) {
+        case SettingKind::Bool:
+            connect(qobject_cast<QCheckBox*>(control), &QCheckBox::toggled, this,
+                    [this, key = BoolKey::Of(entry)](bool on) { settings_.SetBool(key, on); });
+            break;
+        case SettingKind::Int:
+            if (auto* list = qobject_cast<QComboBox*>(control)) {
+                connect(
+                    list, &QComboBox::currentIndexChanged, this,
+                    [this, key = IntKey::Of(entry)](int index) { settings_.SetInt(key, index); });
+            } else {
+                connect(
+                    qobject_cast<QSpinBox*>(control), &QSpinBox::valueChanged, this,
+                    [this, key = IntKey::Of(entry)](int value) { settings_.SetInt(key, value); });
+            }
+            break;
+        case SettingKind::Text:
+            connect(qobject_cast<QLineEdit*>(control), &QLineEdit::textEdited, this,
+                    [this, key = TextKey::Of(entry)](const QString& text) {
+                        settings_.SetText(key, text.toStdString());
+                    });
+            break;
+        case SettingKind::Lines: {
+            auto* memo = qobject_cast<QPlainTextEdit*>(control);
+            connect(memo, &QPlainTextEdit::textChanged, this,
+                    [this, key = LinesKey::Of(entry), memo] {
+                        settings_.SetLines(key, LinesOf(memo));
+                    });
+            break;
+        }
     }
-    ShowValue(name);
+    ShowValue(entry.control);
 }
 
 void OptionsBinding::ShowValue(std::string_view name) {
-    QWidget* control = form_.Control(ToQt(std::string(name)));
-    if (control == nullptr) {
-        return;
+    const auto found = bound_.find(name);
+    if (found == bound_.end()) {
+        return;  // the dialog's placement and the main window's values
     }
+    const SettingEntry& entry = *found->second.first;
+    QWidget* control = found->second.second;
     const QSignalBlocker quiet(control);
-    if (auto* box = qobject_cast<QCheckBox*>(control)) {
-        box->setChecked(settings_.Bool(name));
-    } else if (auto* number = qobject_cast<QSpinBox*>(control)) {
-        number->setValue(ClampToInt(settings_.Int(name)));
-    } else if (auto* list = qobject_cast<QComboBox*>(control)) {
-        list->setCurrentIndex(ClampToInt(settings_.Int(name)));
-    } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-        edit->setText(ToQt(settings_.Text(name)));
-    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) {
-        memo->setPlainText(TextOf(settings_.Lines(name)));
+    switch (entry.kind) {
+        case SettingKind::Bool:
+            qobject_cast<QCheckBox*>(control)->setChecked(settings_.Bool(BoolKey::Of(entry)));
+            break;
+        case SettingKind::Int:
+            if (auto* list = qobject_cast<QComboBox*>(control)) {
+                list->setCurrentIndex(ClampToInt(settings_.Int(IntKey::Of(entry))));
+            } else {
+                qobject_cast<QSpinBox*>(control)->setValue(
+                    ClampToInt(settings_.Int(IntKey::Of(entry))));
+            }
+            break;
+        case SettingKind::Text:
+            qobject_cast<QLineEdit*>(control)->setText(ToQt(settings_.Text(TextKey::Of(entry))));
+            break;
+        case SettingKind::Lines:
+            qobject_cast<QPlainTextEdit*>(control)->setPlainText(
+                TextOf(settings_.Lines(LinesKey::Of(entry))));
+            break;
     }
-    if (name == "ComboBoxWhenShowTrayIcon") {
+    if (&entry == &kTrayIconMode.entry()) {
+        // The signal that would tell the dialog is blocked while the value is shown.
         form_.OnOptionChangeAdjustOthers();
     }
 }

@@ -1,5 +1,6 @@
 #include "gui/options/options_controller.h"
 
+#include "core/config/settings.h"
 #include "core/config/settings_manager.h"
 #include "core/engine/episode_playback.h"
 #include "core/sound/sound_lists.h"
@@ -33,12 +34,11 @@ OptionsController::OptionsController(TOptionsForm& form, Settings& settings,
             [this] { manager_.LoadSettingsFrom(); });
     connect(&form, &TOptionsForm::playChimeRequested, this, [this] {
         soundLists_.PreviewSoundFile(chimeView_.SelectedItemData(), soundLists_.chimes(),
-                                     VolumeFromPercent(settings_.Int("NumberEditVolumeChimeFile")));
+                                     VolumeFromPercent(settings_.Int(kChimeVolume)));
     });
     connect(&form, &TOptionsForm::playMessageRequested, this, [this] {
-        soundLists_.PreviewSoundFile(
-            messageView_.SelectedItemData(), soundLists_.messages(),
-            VolumeFromPercent(settings_.Int("NumberEditVolumeMessageFile")));
+        soundLists_.PreviewSoundFile(messageView_.SelectedItemData(), soundLists_.messages(),
+                                     VolumeFromPercent(settings_.Int(kMessageVolume)));
     });
     connect(&form, &TOptionsForm::clearLogRequested, this, [this] {
         if (hooks_.clearOperationsLog) {
@@ -75,7 +75,7 @@ void OptionsController::Open() {
 }
 
 long long OptionsController::CurrentPlacement() const {
-    return hooks_.currentPlacement ? hooks_.currentPlacement() : settings_.Int("Place");
+    return hooks_.currentPlacement ? hooks_.currentPlacement() : settings_.Int(kPlace);
 }
 
 void OptionsController::Accept() {

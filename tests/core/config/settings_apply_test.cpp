@@ -8,100 +8,78 @@
 
 namespace {
 
+// A window and two followers (the night first, then the window) as the program has them.
 class SettingsApplyTest : public testing::Test, protected SettingsManagerHarness {
 protected:
-    SettingsApplyTest() { manager.SetApplyTarget(&target); }
+    SettingsApplyTest() {
+        manager.SetWindowPlace(&window);
+        manager.AddFollower(&night);
+        manager.AddFollower(&view);
+    }
 
-    RecordingTarget target;
+    std::vector<std::string> log;
+    FakeWindowPlace window{manager, log};
+    RecordingFollower night{manager, log, "night"};
+    RecordingFollower view{manager, log, "view"};
 };
-
-// The calls of ApplySettings for the default options and the given placement.
-std::vector<std::string> DefaultApplyCalls(long long placement) {
-    return {"ShowHideFromTaskbarBox 1",
-            "ClearHotKeys",
-            "UpdateMenuForPlacement " + std::to_string(placement),
-            "SetIntroPanelVisible 0",
-            "SetDockStretch 1",
-            "SetDockMode 1",
-            "SetDockingAllowed 0",
-            "SetMinimizeToTray 1",
-            "ApplyTaskbarRule 0",
-            "CheckEpisodesFinished",
-            "RecordSoundListChecks",
-            "UpdateTrayIconVisibility",
-            "ReAssertOnTop 1"};
-}
 
 }  // namespace
 
-TEST_F(SettingsApplyTest, ApplyRunsItsStepsInOrderAndFollowsTheOptions) {
+TEST_F(SettingsApplyTest, ApplyWritesTheAutostartEntryAndTellsTheFollowersInOrder) {
     manager.ApplySettings(kPlaceFloating);
-    EXPECT_EQ(target.log, DefaultApplyCalls(kPlaceFloating));
+    EXPECT_EQ(log, (std::vector<std::string>{"night 4", "view 4"}));
     EXPECT_EQ(autostart.calls, std::vector<std::string>{"remove"});
-    EXPECT_TRUE(settings.Bool("CheckBoxFirstUse"));
-    EXPECT_EQ(settings.Text("EditLastVersion"), SOMNICUE_VERSION);
+    EXPECT_TRUE(settings.Bool(kFirstUse));
+    EXPECT_EQ(settings.Text(kLastVersion), SOMNICUE_VERSION);
 
-    target.log.clear();
-    settings.SetBool("CheckBoxStartWindows", true);
-    settings.SetInt("ComboBoxWhenShowTrayIcon", kTrayNever);
-    settings.SetBool("CheckBoxHideIntroPanel", false);
-    settings.SetBool("CheckBox_FullSizeDock", false);
-    settings.SetInt("ComboBox_DockMode", 0);
-    settings.SetBool("CheckBoxAllowDocking", true);
-    settings.SetBool("CheckBoxHideFromTaskbar", true);
+    log.clear();
+    settings.SetBool(kStartAtLogin, true);
+    manager.RemoveFollower(&night);
     manager.ApplySettings(kPlaceLeft);
-    EXPECT_EQ(
-        target.log,
-        (std::vector<std::string>{
-            "ShowHideFromTaskbarBox 0", "ClearHotKeys", "UpdateMenuForPlacement 0",
-            "SetIntroPanelVisible 1", "SetDockStretch 0", "SetDockMode 0", "SetDockingAllowed 1",
-            "SetMinimizeToTray 0", "ApplyTaskbarRule 1", "CheckEpisodesFinished",
-            "RecordSoundListChecks", "UpdateTrayIconVisibility", "ReAssertOnTop 1"}));
+    EXPECT_EQ(log, std::vector<std::string>{"view 0"});
     EXPECT_EQ(autostart.calls.back(), std::string("install ") + kExecutable);
 }
 
-TEST_F(SettingsApplyTest, LoadSettingsReadsThenAppliesThenPlaces) {
+TEST_F(SettingsApplyTest, LoadSettingsRecordsReadsRestoresThenApplies) {
     WriteFile(folders.settingsFile, "[MainForm.rsPropSaver]\nPlace=1\nLastPlace=3\n");
     manager.LoadSettings();
-    std::vector<std::string> expected = {"RecordFloatRect", "SetLoadingSettings 1",
-                                         "RestoreWindowValues 3", "ShowHideFromTaskbarBox 1"};
-    for (const std::string& call : DefaultApplyCalls(kPlaceTop)) {
-        expected.push_back(call);
-    }
-    expected.insert(expected.end(),
-                    {"SetPlacement 1", "SetLoadingSettings 0", "FitFormToDesktopLoosely"});
-    EXPECT_EQ(target.log, expected);
+    EXPECT_EQ(log, (std::vector<std::string>{"RecordWindowPlace",
+                                             "RestoreWindowPlace LastPlace=3 (loading)",
+                                             "night 1 (loading)", "view 1 (loading)"}));
+    EXPECT_FALSE(manager.IsLoading());
 
     // Without "Place" in the file the window keeps the placement it has.
-    target.log.clear();
-    target.placement = kPlaceRight;
+    log.clear();
+    window.placement = kPlaceRight;
     WriteFile(folders.settingsFile, "[MainForm.rsPropSaver]\n");
     manager.LoadSettings();
-    EXPECT_NE(std::find(target.log.begin(), target.log.end(), "SetPlacement 2"), target.log.end());
+    EXPECT_EQ(log.back(), "view 2 (loading)");
 }
 
 TEST_F(SettingsApplyTest, QuietLoadOnlySetsValues) {
     WriteFile(folders.settingsFile,
               "[OptionsForm.rsPropSaver]\nComboBoxWhenShowTrayIcon.ItemIndex=2\n");
     manager.LoadSettingsQuietly();
-    EXPECT_EQ(target.log,
-              (std::vector<std::string>{"SetLoadingSettings 1", "ShowHideFromTaskbarBox 0",
-                                        "SetLoadingSettings 0"}));
+    EXPECT_EQ(settings.Int(kTrayIconMode), kTrayNever);
+    EXPECT_TRUE(log.empty());
     EXPECT_TRUE(autostart.calls.empty());
+    EXPECT_FALSE(manager.IsLoading());
 }
 
 TEST_F(SettingsApplyTest, SaveStoresTheWindowStateAndTheDialogPlacement) {
     FakeDialog dialog;
     dialog.current = *WindowPlacement::Decode("0,3,-1,-1,-8,-8,10,20,610,540");
     manager.SetDialogPlacement(&dialog);
-    target.hidden = true;
-    target.floatLeft = 33;
-    target.lastPlace = kPlaceBottom;
+    window.hidden = true;
+    window.floatLeft = 33;
+    window.placement = kPlaceTop;
+    settings.SetInt(kLastPlace, kPlaceBottom);
     manager.SaveSettings();
+    EXPECT_EQ(log, std::vector<std::string>{"RecordWindowPlace"});
     const std::string text = ReadFile(folders.settingsFile);
     for (const char* line :
-         {"\nCheckBoxWasMinimized.Checked=True\n", "\nFloatLeft=33\n", "\nLastPlace=3\n",
-          "\nFormPlacement=0,3,-1,-1,-8,-8,10,20,610,540\n"}) {
+         {"\nCheckBoxWasMinimized.Checked=True\n", "\nFloatLeft=33\n", "\nPlace=1\n",
+          "\nLastPlace=3\n", "\nFormPlacement=0,3,-1,-1,-8,-8,10,20,610,540\n"}) {
         EXPECT_NE(text.find(line), std::string::npos) << line;
     }
 
@@ -112,7 +90,7 @@ TEST_F(SettingsApplyTest, SaveStoresTheWindowStateAndTheDialogPlacement) {
     reader.SetDialogPlacement(&reopened);
     reader.LoadSettingsQuietly();
     EXPECT_EQ(reopened.restored, dialog.current);
-    EXPECT_TRUE(other.Bool("CheckBoxWasMinimized"));
+    EXPECT_TRUE(other.Bool(kWasMinimized));
 }
 
 TEST_F(SettingsApplyTest, SaveAsWritesOnlyTheChosenFile) {
@@ -140,21 +118,21 @@ TEST_F(SettingsApplyTest, LoadFromReadsTheChosenFileAndApplies) {
     FakeChooser chooser;
     manager.SetFileChooser(&chooser);
     EXPECT_FALSE(manager.LoadSettingsFrom());
-    EXPECT_TRUE(target.log.empty());
+    EXPECT_TRUE(log.empty());
 
     // A name that does not exist changes no value but still applies.
-    settings.SetInt("NumberEditHowManyTimesChime", 3);
+    settings.SetInt(kChimeRepeats, 3);
     chooser.answer = dir.path() + "nothing.ini";
     EXPECT_TRUE(manager.LoadSettingsFrom());
-    EXPECT_EQ(settings.Int("NumberEditHowManyTimesChime"), 3);
-    EXPECT_FALSE(target.log.empty());
+    EXPECT_EQ(settings.Int(kChimeRepeats), 3);
+    EXPECT_FALSE(log.empty());
     EXPECT_TRUE(messages.shown.empty());
 
     WriteFile(dir.path() + "friend.ini",
               "[OptionsForm.rsPropSaver]\nNumberEditHowManyTimesChime.Value=5\n");
     chooser.answer = dir.path() + "friend.txt";
     EXPECT_TRUE(manager.LoadSettingsFrom());
-    EXPECT_EQ(settings.Int("NumberEditHowManyTimesChime"), 5);
+    EXPECT_EQ(settings.Int(kChimeRepeats), 5);
     EXPECT_EQ(chooser.requests.back().title, "Load settings file from..");
     EXPECT_EQ(folders.settingsFile, dir.path() + "Somnicue.ini");
 }

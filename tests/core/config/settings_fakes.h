@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "core/config/app_folders.h"
-#include "core/config/settings_apply_target.h"
 #include "core/config/settings_manager.h"
 #include "core/config/settings_ports.h"
 #include "support/temp_dir.h"
@@ -47,47 +46,44 @@ struct FakeDialog : DialogPlacement {
     std::optional<WindowPlacement> restored;
 };
 
-// Writes down every call with its argument, in order, and plays a main window with fixed values.
-struct RecordingTarget : SettingsApplyTarget {
-    void RecordFloatRect(Settings& settings) override {
-        log.push_back("RecordFloatRect");
-        settings.SetInt("FloatLeft", floatLeft);
-    }
-    void StoreWindowValues(Settings& settings) override {
-        log.push_back("StoreWindowValues");
-        settings.SetInt("LastPlace", lastPlace);
+// Plays a main window with fixed values and writes down, in one log shared with a follower,
+// every call together with whether the manager was loading at the time.
+struct FakeWindowPlace : WindowPlaceStore {
+    explicit FakeWindowPlace(const SettingsManager& manager, std::vector<std::string>& log)
+        : manager(manager), log(log) {}
+    void RecordWindowPlace(Settings& settings) override {
+        Log("RecordWindowPlace");
+        settings.SetInt(kFloatLeft, floatLeft);
+        settings.SetInt(kPlace, placement);
     }
     bool IsWindowHidden() const override { return hidden; }
-    long long CurrentPlacement() const override { return placement; }
-    void RestoreWindowValues(const Settings& settings) override {
-        log.push_back("RestoreWindowValues " + std::to_string(settings.Int("LastPlace")));
+    void RestoreWindowPlace(const Settings& settings) override {
+        Log("RestoreWindowPlace LastPlace=" + std::to_string(settings.Int(kLastPlace)));
     }
-    void SetPlacement(long long p) override { Log("SetPlacement", p); }
-    void FitFormToDesktopLoosely() override { log.push_back("FitFormToDesktopLoosely"); }
-    void SetLoadingSettings(bool loading) override { Log("SetLoadingSettings", loading); }
-    void ShowHideFromTaskbarBox(bool visible) override { Log("ShowHideFromTaskbarBox", visible); }
-    void ClearHotKeys() override { log.push_back("ClearHotKeys"); }
-    void UpdateMenuForPlacement(long long p) override { Log("UpdateMenuForPlacement", p); }
-    void SetIntroPanelVisible(bool visible) override { Log("SetIntroPanelVisible", visible); }
-    void SetDockStretch(bool full) override { Log("SetDockStretch", full); }
-    void SetDockMode(long long mode) override { Log("SetDockMode", mode); }
-    void SetDockingAllowed(bool allowed) override { Log("SetDockingAllowed", allowed); }
-    void SetMinimizeToTray(bool minimize) override { Log("SetMinimizeToTray", minimize); }
-    void ApplyTaskbarRule(bool hide) override { Log("ApplyTaskbarRule", hide); }
-    void CheckEpisodesFinished() override { log.push_back("CheckEpisodesFinished"); }
-    void RecordSoundListChecks() override { log.push_back("RecordSoundListChecks"); }
-    void UpdateTrayIconVisibility() override { log.push_back("UpdateTrayIconVisibility"); }
-    void ReAssertOnTop(bool force) override { Log("ReAssertOnTop", force); }
-
-    void Log(const std::string& name, long long value) {
-        log.push_back(name + " " + std::to_string(value));
+    void Log(const std::string& call) {
+        log.push_back(call + (manager.IsLoading() ? " (loading)" : ""));
     }
 
-    std::vector<std::string> log;
+    const SettingsManager& manager;
+    std::vector<std::string>& log;
     bool hidden = false;
     long long placement = kPlaceFloating;
     long long floatLeft = 0;
-    long long lastPlace = kPlaceRight;
+};
+
+// Writes down each apply with its placement and whether the manager was loading.
+struct RecordingFollower : SettingsFollower {
+    RecordingFollower(const SettingsManager& manager, std::vector<std::string>& log,
+                      std::string name)
+        : manager(manager), log(log), name(std::move(name)) {}
+    void FollowSettings(long long placement) override {
+        log.push_back(name + " " + std::to_string(placement) +
+                      (manager.IsLoading() ? " (loading)" : ""));
+    }
+
+    const SettingsManager& manager;
+    std::vector<std::string>& log;
+    std::string name;
 };
 
 // A settings manager over a temporary configuration folder, with fake messages and autostart.

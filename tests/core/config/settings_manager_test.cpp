@@ -32,20 +32,21 @@ protected:
     static void SetUnusual(Settings& s, const SettingEntry& e, int n) {
         switch (e.kind) {
             case SettingKind::Bool:
-                s.SetBool(e.control, !s.Bool(e.control));
+                s.SetBool(BoolKey::Of(e), !s.Bool(BoolKey::Of(e)));
                 break;
             case SettingKind::Int:
                 if (e.maxValue == LLONG_MAX) {
-                    s.SetInt(e.control, -(1LL << 40) - n);  // beyond 32 bits on purpose
+                    s.SetInt(IntKey::Of(e), -(1LL << 40) - n);  // beyond 32 bits on purpose
                 } else {
-                    s.SetInt(e.control, s.Int(e.control) == e.maxValue ? e.minValue : e.maxValue);
+                    const IntKey key = IntKey::Of(e);
+                    s.SetInt(key, s.Int(key) == e.maxValue ? e.minValue : e.maxValue);
                 }
                 break;
             case SettingKind::Text:
-                s.SetText(e.control, " odd \"text\" = ; \\ \xC3\xA9\n");
+                s.SetText(TextKey::Of(e), " odd \"text\" = ; \\ \xC3\xA9\n");
                 break;
             case SettingKind::Lines:
-                s.SetLines(e.control, {"soft/bell", "", " spaced ", "a=b"});
+                s.SetLines(LinesKey::Of(e), {"soft/bell", "", " spaced ", "a=b"});
                 break;
         }
     }
@@ -111,9 +112,9 @@ TEST_F(SettingsManagerTest, FileLayoutTwoSectionsSortedKeysEveryValue) {
 }
 
 TEST_F(SettingsManagerTest, MissingKeysKeepTheirValuesAndBadTextLoadsWhatItCan) {
-    settings.SetInt("NumberEditSubsequentMinutes", 75);
-    settings.SetInt("NumberEditFirstEpisodeMinutes", 181);
-    settings.SetInt("Place", kPlaceTop);
+    settings.SetInt(kSubsequentMinutes, 75);
+    settings.SetInt(kFirstEpisodeMinutes, 181);
+    settings.SetInt(kPlace, kPlaceTop);
     WriteFile(folders.settingsFile, std::string("\0\x01\xFE binary junk\n", 16) +
                                         "[OptionsForm.rsPropSaver]\n"
                                         "NumberEditFirstEpisodeMinutes.Value=three hours\n"
@@ -128,22 +129,22 @@ TEST_F(SettingsManagerTest, MissingKeysKeepTheirValuesAndBadTextLoadsWhatItCan) 
                                         "garbage line\n"
                                         "FormPlacement=1,2,3\n");
     manager.LoadSettingsQuietly();
-    EXPECT_EQ(settings.Int("NumberEditFirstEpisodeMinutes"), 181);
-    EXPECT_EQ(settings.Int("NumberEditVolumeChimeFile"), 45);
-    EXPECT_TRUE(settings.Bool("CheckBoxOnlyOne"));
-    EXPECT_TRUE(settings.Bool("CheckBoxKeepOnTop"));
-    EXPECT_EQ(settings.Int("ComboBoxWhenShowTrayIcon"), 1);
-    EXPECT_EQ(settings.Text("EditLastVersion").size(), 100000u);
-    EXPECT_EQ(settings.Int("NumberEditSubsequentMinutes"), 75);  // not in the file
-    EXPECT_EQ(settings.Int("Place"), kPlaceTop);                 // no main-window section
+    EXPECT_EQ(settings.Int(kFirstEpisodeMinutes), 181);
+    EXPECT_EQ(settings.Int(kChimeVolume), 45);
+    EXPECT_TRUE(settings.Bool(kOnlyOneInstance));
+    EXPECT_TRUE(settings.Bool(kKeepOnTop));
+    EXPECT_EQ(settings.Int(kTrayIconMode), 1);
+    EXPECT_EQ(settings.Text(kLastVersion).size(), 100000u);
+    EXPECT_EQ(settings.Int(kSubsequentMinutes), 75);  // not in the file
+    EXPECT_EQ(settings.Int(kPlace), kPlaceTop);       // no main-window section
     EXPECT_FALSE(settings.FormPlacement().HasNormalRect());
     EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(SettingsManagerTest, MissingFileChangesNothingAndSaysNothing) {
-    settings.SetInt("NumberEditFirstEpisodeMinutes", 200);
+    settings.SetInt(kFirstEpisodeMinutes, 200);
     manager.LoadSettings();
-    EXPECT_EQ(settings.Int("NumberEditFirstEpisodeMinutes"), 200);
+    EXPECT_EQ(settings.Int(kFirstEpisodeMinutes), 200);
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(autostart.calls, std::vector<std::string>{"remove"});  // applied all the same
 }

@@ -38,43 +38,46 @@ TEST(SettingsTable, EveryEntryIsWellFormed) {
 
 TEST(Settings, StartsWithTheDialogsDefaults) {
     const Settings settings;
-    const std::pair<const char*, bool> checks[] = {
-        {"CheckBoxStartMinimized", false}, {"CheckBoxStartWindows", false},
-        {"CheckBox_FullSizeDock", true},   {"CheckBoxOnlyOne", true},
-        {"CheckBoxHideIntroPanel", true},  {"CheckBoxKeepOnTop", false},
-        {"CheckBoxStartEngaged", false},   {"CheckBoxHideCountdownTime", false},
+    const std::pair<BoolKey, bool> checks[] = {
+        {kStartMinimized, false}, {kStartAtLogin, false},  {kFullSizeDock, true},
+        {kOnlyOneInstance, true}, {kHideIntroPanel, true}, {kKeepOnTop, false},
+        {kStartEngaged, false},   {kHideCountdown, false},
     };
-    for (const auto& [control, value] : checks) {
-        EXPECT_EQ(settings.Bool(control), value) << control;
+    for (const auto& [key, value] : checks) {
+        EXPECT_EQ(settings.Bool(key), value) << key.control();
     }
-    const std::pair<const char*, long long> numbers[] = {
-        {"ComboBox_DockMode", 1},
-        {"NumberAutoHideAlertTime", 8},
-        {"ComboBoxWhenShowTrayIcon", 1},
-        {"ComboBoxInactiveMemUse", 0},
-        {"NumberEditFirstEpisodeMinutes", 180},
-        {"NumberEditSecondaryEpisodeCount", 1},
-        {"NumberEditSubsequentMinutes", 60},
-        {"NumberEditVolumeChimeFile", 100},
-        {"NumberEditVolumeMessageFile", 100},
-        {"NumberEditScheduleRandomizationPercent", 50},
-        {"NumberEditHowManyTimesChime", 1},
-        {"Place", kPlaceFloating},
+    const std::pair<IntKey, long long> numbers[] = {
+        {kDockMode, 1},
+        {kAutoHideAlertSeconds, 8},
+        {kTrayIconMode, 1},
+        {kInactiveMemoryUse, 0},
+        {kFirstEpisodeMinutes, 180},
+        {kSubsequentEpisodeCount, 1},
+        {kSubsequentMinutes, 60},
+        {kChimeVolume, 100},
+        {kMessageVolume, 100},
+        {kRandomizationPercent, 50},
+        {kChimeRepeats, 1},
+        {kPlace, kPlaceFloating},
     };
-    for (const auto& [control, value] : numbers) {
-        EXPECT_EQ(settings.Int(control), value) << control;
+    for (const auto& [key, value] : numbers) {
+        EXPECT_EQ(settings.Int(key), value) << key.control();
     }
-    EXPECT_EQ(settings.Text("EditLastVersion"), "");
-    EXPECT_TRUE(settings.Lines("MemoDisabledChimeFiles").empty());
+    EXPECT_EQ(settings.Text(kLastVersion), "");
+    EXPECT_TRUE(settings.Lines(kDisabledChimes).empty());
     EXPECT_FALSE(settings.FormPlacement().HasNormalRect());
 }
 
-TEST(Settings, UnknownNamesAndWrongKindsAreProgrammingErrors) {
-    Settings settings;
-    EXPECT_THROW(settings.Bool("CheckBoxNoSuchThing"), std::invalid_argument);
-    EXPECT_THROW(settings.SetInt("checkboxonlyone", 1), std::invalid_argument);  // exact spelling
-    EXPECT_THROW(settings.Bool("NumberEditFirstEpisodeMinutes"), std::invalid_argument);
-    EXPECT_THROW(settings.SetText("MemoDisabledChimeFiles", "x"), std::invalid_argument);
+// A wrong name or kind written in the source does not compile (setting_key_misuse_* in the
+// build's tests); an entry found at run time is checked when its key is made.
+TEST(Settings, AKeyMadeAtRunTimeMustFitItsEntry) {
+    const SettingEntry& minutes = kFirstEpisodeMinutes.entry();
+    EXPECT_EQ(IntKey::Of(minutes).index(), kFirstEpisodeMinutes.index());
+    EXPECT_EQ(kFirstEpisodeMinutes.control(), "NumberEditFirstEpisodeMinutes");
+    EXPECT_THROW(BoolKey::Of(minutes), std::invalid_argument);
+    EXPECT_THROW(TextKey::Of(kDisabledChimes.entry()), std::invalid_argument);
+    const SettingEntry copy = minutes;  // not the table's own entry
+    EXPECT_THROW(IntKey::Of(copy), std::invalid_argument);
 }
 
 TEST(Settings, ListenersHearRealChangesOnly) {
@@ -82,10 +85,10 @@ TEST(Settings, ListenersHearRealChangesOnly) {
     std::vector<std::string> heard;
     const int id =
         settings.AddListener([&](std::string_view control) { heard.emplace_back(control); });
-    settings.SetInt("NumberEditFirstEpisodeMinutes", 90);
-    settings.SetInt("NumberEditFirstEpisodeMinutes", 90);  // unchanged: no call
-    settings.SetBool("CheckBoxOnlyOne", false);
-    settings.SetLines("MemoDisabledChimeFiles", {"soft/bell"});
+    settings.SetInt(kFirstEpisodeMinutes, 90);
+    settings.SetInt(kFirstEpisodeMinutes, 90);  // unchanged: no call
+    settings.SetBool(kOnlyOneInstance, false);
+    settings.SetLines(kDisabledChimes, {"soft/bell"});
     WindowPlacement placement;
     placement.right = 100;
     settings.SetFormPlacement(placement);
@@ -99,30 +102,30 @@ TEST(Settings, ListenersHearRealChangesOnly) {
     later = settings.AddListener([&](std::string_view) { ++laterCalls; });
     settings.RemoveListener(id);
     heard.clear();
-    settings.SetBool("CheckBoxOnlyOne", true);
+    settings.SetBool(kOnlyOneInstance, true);
     EXPECT_TRUE(heard.empty());
     EXPECT_EQ(laterCalls, 0);
 }
 
 TEST(Settings, TextThatDoesNotParseKeepsTheCurrentValue) {
     Settings settings;
-    settings.SetInt("NumberEditFirstEpisodeMinutes", 240);
-    const SettingEntry& minutes = *FindSetting("NumberEditFirstEpisodeMinutes");
-    const SettingEntry& tray = *FindSetting("ComboBoxWhenShowTrayIcon");
-    const SettingEntry& onlyOne = *FindSetting("CheckBoxOnlyOne");
-    const SettingEntry& dockWidth = *FindSetting("DockWidth");
+    settings.SetInt(kFirstEpisodeMinutes, 240);
+    const SettingEntry& minutes = kFirstEpisodeMinutes.entry();
+    const SettingEntry& tray = kTrayIconMode.entry();
+    const SettingEntry& onlyOne = kOnlyOneInstance.entry();
+    const SettingEntry& dockWidth = kDockWidth.entry();
     EXPECT_FALSE(settings.SetEncoded(minutes, "three hours"));
     EXPECT_FALSE(settings.SetEncoded(tray, "7"));  // no such list entry
     EXPECT_FALSE(settings.SetEncoded(onlyOne, "maybe"));
     EXPECT_FALSE(settings.SetEncoded(dockWidth, "70000"));  // a 16-bit size
-    EXPECT_EQ(settings.Int("NumberEditFirstEpisodeMinutes"), 240);
-    EXPECT_EQ(settings.Int("ComboBoxWhenShowTrayIcon"), 1);
-    EXPECT_TRUE(settings.Bool("CheckBoxOnlyOne"));
+    EXPECT_EQ(settings.Int(kFirstEpisodeMinutes), 240);
+    EXPECT_EQ(settings.Int(kTrayIconMode), 1);
+    EXPECT_TRUE(settings.Bool(kOnlyOneInstance));
     EXPECT_TRUE(settings.SetEncoded(minutes, "-30"));  // no field sets a limit
-    EXPECT_EQ(settings.Int("NumberEditFirstEpisodeMinutes"), -30);
+    EXPECT_EQ(settings.Int(kFirstEpisodeMinutes), -30);
 
     settings.ResetToDefaults();
-    EXPECT_EQ(settings.Int("NumberEditFirstEpisodeMinutes"), 180);
+    EXPECT_EQ(settings.Int(kFirstEpisodeMinutes), 180);
 }
 
 TEST(WindowPlacement, TenNumbersOrNothing) {

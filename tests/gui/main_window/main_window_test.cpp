@@ -20,6 +20,7 @@
 
 #include "core/config/fake_system_paths.h"
 #include "core/config/settings_fakes.h"
+#include "core/engine/night_engine.h"
 #include "core/sound/fake_audio.h"
 #include "gui/main_window/main_window.h"
 #include "gui/options/options_form.h"
@@ -59,7 +60,8 @@ protected:
         paths.folders[ShellFolder::Personal] = dir.file("Documents");
     }
     ~MainWindowTest() override {
-        window.reset();
+        window.reset();  // the window before the night it shows
+        engine.reset();
         if (chdir(previousFolder.c_str()) != 0) {
             ADD_FAILURE() << "cannot return to " << previousFolder;
         }
@@ -67,14 +69,16 @@ protected:
 
     // Set-up, then the deferred start-up step on its 30 ms timer.
     void Start(const std::function<void(Settings&)>& prepare = {}) {
-        window = std::make_unique<TMainForm>(
-            MainFormEnvironment{&paths, &audio, &messages, &autostart, &clock});
+        window.reset();
+        engine =
+            std::make_unique<NightEngine>(NightServices{paths, audio, messages, autostart, clock});
+        window = std::make_unique<TMainForm>(*engine);
         if (prepare) {
-            prepare(window->CurrentSettings());
+            prepare(engine->CurrentSettings());
         }
         ASSERT_TRUE(window->SetUp());
         window->show();
-        ASSERT_TRUE(WaitUntil([&] { return window->StartupComplete(); }));
+        ASSERT_TRUE(WaitUntil([&] { return engine->StartupComplete(); }));
     }
 
     std::string History() const {
@@ -93,6 +97,7 @@ protected:
     FakeMessages messages;
     FakeAutostart autostart;
     FakeClock clock{kSaturdayNight};
+    std::unique_ptr<NightEngine> engine;
     std::unique_ptr<TMainForm> window;
 };
 
@@ -153,8 +158,8 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsAndHiddenItemsArePresentButHidden)
     EXPECT_EQ(c.checkBoxEngage->text(), "Engage Somnicue");
     // "Hide the introductory info panel" is on by default; switching it off shows the text.
     EXPECT_TRUE(c.memoMainInfo == nullptr || !c.memoMainInfo->isVisible());
-    window->CurrentSettings().SetBool("CheckBoxHideIntroPanel", false);
-    window->SettingsFile().ApplySettings(kPlaceFloating);
+    engine->CurrentSettings().SetBool(kHideIntroPanel, false);
+    engine->SettingsFile().ApplySettings(kPlaceFloating);
     ASSERT_NE(window->Controls().memoMainInfo, nullptr);
     EXPECT_TRUE(window->Controls().memoMainInfo->isVisible());
     EXPECT_TRUE(window->Controls().memoMainInfo->toPlainText().startsWith(
@@ -164,20 +169,20 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsAndHiddenItemsArePresentButHidden)
 }
 
 TEST_F(MainWindowTest, TheEngageBoxAndItsTrayTwinAlwaysAgree) {
-    Start([](Settings& s) { s.SetInt("NumberEditScheduleRandomizationPercent", 0); });
+    Start([](Settings& s) { s.SetInt(kRandomizationPercent, 0); });
     const MainFormControls& c = window->Controls();
     ASSERT_FALSE(c.checkBoxEngage->isChecked());
 
     c.checkBoxEngage->click();
     EXPECT_TRUE(c.engageTimerMenuItem->isChecked());
-    EXPECT_TRUE(window->Scheduler().Schedule().engaged);
+    EXPECT_TRUE(engine->Scheduler().Schedule().engaged);
     EXPECT_TRUE(c.timerCheckTriggerEvent->isActive());
     EXPECT_NE(History().find("Engaging timer on Sat Dec 12, 2026 at 11:30pm."), std::string::npos);
     EXPECT_EQ(c.statusPanel->text().toStdString(), "3 hours until next episode triggers (1 of 2).");
 
     c.engageTimerMenuItem->trigger();  // the tray item toggles itself off
     EXPECT_FALSE(c.checkBoxEngage->isChecked());
-    EXPECT_FALSE(window->Scheduler().Schedule().engaged);
+    EXPECT_FALSE(engine->Scheduler().Schedule().engaged);
     EXPECT_FALSE(c.timerCheckTriggerEvent->isActive());
     EXPECT_EQ(c.statusPanel->text().toStdString(), "Dis-engaged timer.");
 
@@ -190,10 +195,10 @@ TEST_F(MainWindowTest, TheEngageBoxAndItsTrayTwinAlwaysAgree) {
 }
 
 TEST_F(MainWindowTest, StartEngagedEngagesOnceStartUpCompletes) {
-    Start([](Settings& s) { s.SetBool("CheckBoxStartEngaged", true); });
+    Start([](Settings& s) { s.SetBool(kStartEngaged, true); });
     EXPECT_TRUE(window->Controls().checkBoxEngage->isChecked());
     EXPECT_TRUE(window->Controls().engageTimerMenuItem->isChecked());
-    EXPECT_TRUE(window->Scheduler().Schedule().engaged);
+    EXPECT_TRUE(engine->Scheduler().Schedule().engaged);
 }
 
 TEST_F(MainWindowTest, ASoundThatCannotPlayIsReportedAndTheMessageStillPlays) {
@@ -206,7 +211,7 @@ TEST_F(MainWindowTest, ASoundThatCannotPlayIsReportedAndTheMessageStillPlays) {
               std::string::npos);
     EXPECT_NE(history.find("ERROR: 263 - The file cannot be played"), std::string::npos);
     EXPECT_EQ(audio.Lines("play"), std::vector<std::string>{message});
-    EXPECT_FALSE(window->Scheduler().Schedule().triggering);
+    EXPECT_FALSE(engine->Scheduler().Schedule().triggering);
     const std::string log = ReadFile(config + "OperationsLog.txt");
     EXPECT_NE(log.find("] ERROR: 263 - The file cannot be played"), std::string::npos);
 
@@ -227,41 +232,41 @@ TEST_F(MainWindowTest, EditOptionsSavesTheSettingsAndShowsTheDialogOnce) {
 
     // Already open: the tray's item changes nothing, not even the file.
     std::filesystem::remove(file);
-    window->Controls().viewOptions1->trigger();
+    window->Controls().trayOptionsItem->trigger();
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 TEST_F(MainWindowTest, CloseButtonHidesWhenAskedButExitAlwaysSavesTheSettings) {
-    Start([](Settings& s) { s.SetBool("CheckBoxCloseToTray", true); });
+    Start([](Settings& s) { s.SetBool(kCloseToTray, true); });
     const std::string file = config + "Somnicue.ini";
     std::filesystem::remove(file);
-    window->CurrentSettings().SetInt("NumberEditFirstEpisodeMinutes", 77);
+    engine->CurrentSettings().SetInt(kFirstEpisodeMinutes, 77);
 
     window->close();  // the close button
-    EXPECT_FALSE(window->ExitRequested());
+    EXPECT_FALSE(engine->ExitRequested());
     EXPECT_FALSE(std::filesystem::exists(file));
 
     // Exit from the tray while the window is hidden.
     window->hide();
     window->Controls().exitItem->trigger();
-    EXPECT_TRUE(window->ExitRequested());
+    EXPECT_TRUE(engine->ExitRequested());
     EXPECT_NE(ReadFile(file).find("NumberEditFirstEpisodeMinutes.Value=77"), std::string::npos);
 }
 
 TEST_F(MainWindowTest, TheSessionEndingExitsAndSavesEvenWithTheCloseButtonHiding) {
-    Start([](Settings& s) { s.SetBool("CheckBoxCloseToTray", true); });
+    Start([](Settings& s) { s.SetBool(kCloseToTray, true); });
     const std::string file = config + "Somnicue.ini";
     std::filesystem::remove(file);
 
     // Asked for its data (a checkpoint, or a log-out that may yet be cancelled): saved, running.
-    window->CurrentSettings().SetInt("NumberEditSubsequentMinutes", 41);
+    engine->CurrentSettings().SetInt(kSubsequentMinutes, 41);
     window->CommitSessionData();
     EXPECT_NE(ReadFile(file).find("NumberEditSubsequentMinutes.Value=41"), std::string::npos);
-    EXPECT_TRUE(window->IsRunningNormally());
+    EXPECT_TRUE(engine->IsRunningNormally());
 
-    window->CurrentSettings().SetInt("NumberEditSubsequentMinutes", 42);
+    engine->CurrentSettings().SetInt(kSubsequentMinutes, 42);
     window->SessionEnding();
-    EXPECT_FALSE(window->IsRunningNormally());
+    EXPECT_FALSE(engine->IsRunningNormally());
     EXPECT_NE(ReadFile(config + "Somnicue.ini").find("NumberEditSubsequentMinutes.Value=42"),
               std::string::npos);
 }
@@ -277,6 +282,7 @@ TEST_F(MainWindowTest, AnOptionAndTheDialogPlaceAcceptedInTheDialogSurviveAResta
     EXPECT_FALSE(window->OptionsForm().isVisible());
     window->Controls().exitItem->trigger();
     window.reset();
+    engine.reset();
     EXPECT_NE(ReadFile(config + "Somnicue.ini").find("NumberEditFirstEpisodeMinutes.Value=240"),
               std::string::npos);
 

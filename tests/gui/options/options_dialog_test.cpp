@@ -1,36 +1,39 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
 #include "core/config/settings_fakes.h"
 #include "core/config/settings_manager.h"
 #include "core/sound/sound_lists.h"
+#include "gui/options/options_binding.h"
 #include "gui/options/options_controller.h"
 #include "gui/options/options_form.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-// Applying records the sound lists' check boxes, as the main window does.
-struct SoundListsTarget : NullSettingsApplyTarget {
-    explicit SoundListsTarget(SoundLists& lists) : lists(lists) {}
-    void RecordSoundListChecks() override { lists.RecordSoundListChecks(); }
+// Applying records the sound lists' check boxes, as the night engine does.
+struct SoundListsFollower : SettingsFollower {
+    explicit SoundListsFollower(SoundLists& lists) : lists(lists) {}
+    void FollowSettings(long long) override { lists.RecordSoundListChecks(); }
     SoundLists& lists;
 };
 
-DisabledFileList LinesOf(Settings& settings, const char* control) {
-    return {[&settings, control] { return settings.Lines(control); },
-            [&settings, control](const std::vector<std::string>& lines) {
-                settings.SetLines(control, lines);
-            }};
+DisabledFileList LinesOf(Settings& settings, LinesKey key) {
+    return {
+        [&settings, key] { return settings.Lines(key); },
+        [&settings, key](const std::vector<std::string>& lines) { settings.SetLines(key, lines); }};
 }
 
 // One running program's worth of settings, sound lists and options dialog over a temporary
@@ -39,7 +42,7 @@ struct Program {
     explicit Program(const TempDir& dir) {
         folders.dataFolder = dir.path();
         folders.settingsFile = dir.file("Somnicue.ini");
-        manager.SetApplyTarget(&target);
+        manager.AddFollower(&follower);
         lists.SetSoundFolders(dir.file("Sounds"), dir.file("Sounds"));
         controller = std::make_unique<OptionsController>(form, settings, manager, lists,
                                                          OptionsController::Hooks{});
@@ -61,10 +64,9 @@ struct Program {
     FakeAutostart autostart;
     FakeChooser chooser;
     SettingsManager manager{settings, folders, messages, autostart, "/opt/somnicue/somnicue"};
-    SoundLists lists{{LinesOf(settings, "MemoDisabledChimeFiles"),
-                      LinesOf(settings, "MemoDisabledMessageFiles"), [] {}, [] {},
-                      [](const std::string&, int) {}}};
-    SoundListsTarget target{lists};
+    SoundLists lists{{LinesOf(settings, kDisabledChimes), LinesOf(settings, kDisabledMessages),
+                      [] {}, [] {}, [](const std::string&, int) {}}};
+    SoundListsFollower follower{lists};
     TOptionsForm form;
     std::unique_ptr<OptionsController> controller;
 };
@@ -110,7 +112,7 @@ TEST_F(OptionsDialogTest, NeverShowingTheTrayIconHidesHideFromTaskbarAtOnce) {
     EXPECT_FALSE(hideFromTaskbar->isHidden());
     trayMode->setCurrentIndex(2);
     EXPECT_TRUE(hideFromTaskbar->isHidden());
-    EXPECT_EQ(program.settings.Int("ComboBoxWhenShowTrayIcon"), 2);
+    EXPECT_EQ(program.settings.Int(kTrayIconMode), 2);
     trayMode->setCurrentIndex(0);
     EXPECT_FALSE(hideFromTaskbar->isHidden());
 }
@@ -121,13 +123,13 @@ TEST_F(OptionsDialogTest, EditsActAtOnceAndCancelReturnsToTheStoredValues) {
     auto* minutes = program.Control<QSpinBox>("NumberEditFirstEpisodeMinutes");
     EXPECT_EQ(minutes->value(), 180);
     minutes->setValue(200);
-    EXPECT_EQ(program.settings.Int("NumberEditFirstEpisodeMinutes"), 200);  // unsaved edit acts
+    EXPECT_EQ(program.settings.Int(kFirstEpisodeMinutes), 200);  // unsaved edit acts
     program.Click("ButtonApply");
     EXPECT_TRUE(program.form.isVisible());
     program.Click("ButtonCancel");
     EXPECT_FALSE(program.form.isVisible());
     EXPECT_EQ(minutes->value(), 180);
-    EXPECT_EQ(program.settings.Int("NumberEditFirstEpisodeMinutes"), 180);
+    EXPECT_EQ(program.settings.Int(kFirstEpisodeMinutes), 180);
 }
 
 TEST_F(OptionsDialogTest, AcceptSavesAndANewRunShowsTheValue) {
@@ -151,7 +153,7 @@ TEST_F(OptionsDialogTest, AnUncheckedSoundStaysDisabledAfterCancel) {
     EXPECT_EQ(chimes->item(1)->text(), "gong");
     chimes->item(1)->setCheckState(Qt::Unchecked);
     program.Click("ButtonCancel");
-    EXPECT_EQ(program.settings.Lines("MemoDisabledChimeFiles"), std::vector<std::string>{"gong"});
+    EXPECT_EQ(program.settings.Lines(kDisabledChimes), std::vector<std::string>{"gong"});
     EXPECT_FALSE(program.lists.chimes().EntryAt(1)->enabled);
 
     program.controller->Open();  // the next opening shows the file unchecked
@@ -185,7 +187,7 @@ TEST_F(OptionsDialogTest, LoadingAMissingFileChangesNothingButStillApplies) {
     program.Control<QSpinBox>("NumberEditHowManyTimesChime")->setValue(4);
     program.chooser.answer = dir.file("nothing-here.ini");
     program.form.findChild<QAction*>("MenuLoadSettings")->trigger();
-    EXPECT_EQ(program.settings.Int("NumberEditHowManyTimesChime"), 4);
+    EXPECT_EQ(program.settings.Int(kChimeRepeats), 4);
     EXPECT_TRUE(program.messages.shown.empty());
     EXPECT_EQ(program.autostart.calls.back(), "remove");  // applied once more
 }
@@ -201,4 +203,47 @@ TEST_F(OptionsDialogTest, DialogPlacementSurvivesARestart) {
     const QRect geometry = restarted.form.geometry();
     EXPECT_EQ(geometry.topLeft(), QPoint(120, 80));
     EXPECT_EQ(geometry.size(), QSize(700, 600));
+}
+
+// Every option of the settings table is shown by a control of its name, of a widget kind that can
+// show its kind; the binding refuses a dialog where one is missing or of an unknown kind.
+TEST(OptionsDialogControls, EveryOptionHasAControlOfItsKind) {
+    const std::map<SettingKind, QStringList> widgetsFor = {
+        {SettingKind::Bool, {"QCheckBox"}},
+        {SettingKind::Int, {"QSpinBox", "QComboBox"}},
+        {SettingKind::Text, {"QLineEdit"}},
+        {SettingKind::Lines, {"QPlainTextEdit"}},
+    };
+    TOptionsForm form;
+    int options = 0;
+    for (const SettingEntry& entry : SettingsTable()) {
+        if (entry.section != SettingSection::OptionsForm) {
+            continue;
+        }
+        ++options;
+        const QString name = QString::fromUtf8(entry.control.data(), entry.control.size());
+        const QWidget* control = form.Control(name);
+        ASSERT_NE(control, nullptr) << "no control for " << entry.control;
+        EXPECT_TRUE(widgetsFor.at(entry.kind).contains(control->metaObject()->className()))
+            << entry.control << " is a " << control->metaObject()->className();
+    }
+    EXPECT_EQ(options, 33);
+
+    Settings settings;
+    EXPECT_NO_THROW(std::make_unique<OptionsBinding>(form, settings));
+    const struct {
+        const char* control;
+        bool replaceByLabel;  // else the control is removed
+    } faults[] = {{"CheckBoxKeepOnTop", false}, {"NumberEditHowManyTimesChime", true}};
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(fault.control);
+        TOptionsForm broken;
+        QWidget* control = broken.Control(fault.control);
+        QWidget* parent = control->parentWidget();
+        delete control;
+        if (fault.replaceByLabel) {
+            (new QLabel(parent))->setObjectName(fault.control);
+        }
+        EXPECT_THROW(std::make_unique<OptionsBinding>(broken, settings), std::logic_error);
+    }
 }

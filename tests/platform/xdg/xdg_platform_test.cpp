@@ -111,7 +111,7 @@ TEST_F(XdgTest, AutostartEntryWrittenWhenCheckedAndRemovedWhenNot) {
     AppFolders folders;
     FakeMessages messages;
     SettingsManager manager(settings, folders, messages, entry, "/opt/My Apps/somnicue");
-    settings.SetBool("CheckBoxStartWindows", true);
+    settings.SetBool(kStartAtLogin, true);
     manager.ApplySettings(kPlaceFloating);
     const std::string text = ReadFile(path);
     EXPECT_EQ(text.rfind("[Desktop Entry]\n", 0), 0u);
@@ -119,7 +119,7 @@ TEST_F(XdgTest, AutostartEntryWrittenWhenCheckedAndRemovedWhenNot) {
     EXPECT_NE(text.find("\nName=Somnicue\n"), std::string::npos);
     EXPECT_NE(text.find("\nExec=\"/opt/My Apps/somnicue\"\n"), std::string::npos);
 
-    settings.SetBool("CheckBoxStartWindows", false);
+    settings.SetBool(kStartAtLogin, false);
     manager.ApplySettings(kPlaceFloating);
     EXPECT_FALSE(KO_FileExists(path));
     EXPECT_TRUE(entry.Remove());  // nothing left to remove is fine

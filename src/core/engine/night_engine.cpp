@@ -1,0 +1,105 @@
+#include "core/engine/night_engine.h"
+
+NightEngine::NightEngine(const NightServices& services)
+    : services_(services),
+      settingsManager_(settings_, folders_, services.messages, services.autostart,
+                       services.paths.ExecutablePath()),
+      operationsLog_(services.clock),
+      soundQueue_(services.audio,
+                  SoundQueue::Hooks{
+                      [this] { return IsRunningNormally(); },
+                      [this](const std::string& text) { ReportError("ERROR: " + text); },
+                  }),
+      soundLists_(SoundLists::Hooks{
+          {[this] { return settings_.Lines(kDisabledChimes); },
+           [this](const std::vector<std::string>& lines) {
+               settings_.SetLines(kDisabledChimes, lines);
+           }},
+          {[this] { return settings_.Lines(kDisabledMessages); },
+           [this](const std::vector<std::string>& lines) {
+               settings_.SetLines(kDisabledMessages, lines);
+           }},
+          [this] { Beep(); },
+          [this] { soundQueue_.StopAllSounds(); },
+          [this](const std::string& path, int volume) { playback_.PlaySoundFile(path, volume); },
+      }),
+      engineOptions_(settings_),
+      episodeSounds_(soundLists_, soundQueue_),
+      playback_(services.clock, engineOptions_, *this, episodeSounds_, schedule_),
+      scheduler_(schedule_, services.clock, engineOptions_, *this, *this, episodeSounds_,
+                 playback_) {
+    settingsManager_.AddFollower(this);
+}
+
+NightEngine::~NightEngine() {
+    view_ = nullptr;
+    soundQueue_.ReleaseSoundPlayer();
+    operationsLog_.Finish();
+}
+
+void NightEngine::SetUp() {
+    SetUpApplicationFolders(folders_, services_.paths);
+    soundLists_.SetSoundFolders(folders_.programSoundsFolder, folders_.dataSoundsFolder);
+    playback_.SetProgramSoundsFolder(folders_.programSoundsFolder);
+    operationsLog_.Create(folders_.dataFolder, nullptr, [this](const std::string& text) {
+        services_.messages.ShowUserMessage(text);
+    });
+    // A first, quiet read, so that the single-instance option is known.
+    settingsManager_.LoadSettingsQuietly();
+}
+
+void NightEngine::CompleteStartup() {
+    startupComplete_ = true;
+    soundLists_.RefreshSoundLists();
+    scheduler_.StartUp();
+}
+
+void NightEngine::Engage(bool checked) {
+    engageChecked_ = checked;
+    scheduler_.SyncEngagedState();
+}
+
+void NightEngine::ShutDown() {
+    exitRequested_ = true;
+    soundQueue_.ReleaseSoundPlayer();
+}
+
+bool NightEngine::IsRunningNormally() const {
+    return startupComplete_ && !exitRequested_ && !sessionEnding_ && !settingsManager_.IsLoading();
+}
+
+void NightEngine::AddHistoryLine(const std::string& text) {
+    if (view_ != nullptr) {
+        view_->AddHistoryLine(text);
+    }
+}
+
+void NightEngine::SetStatusText(const std::string& text, bool paintNow) {
+    if (view_ != nullptr) {
+        view_->SetStatusText(text, paintNow);
+    }
+}
+
+void NightEngine::Beep() {
+    if (view_ != nullptr) {
+        view_->Beep();
+    }
+}
+
+void NightEngine::ShowEngaged(bool engaged) {
+    engageChecked_ = engaged;
+    if (view_ != nullptr) {
+        view_->ShowEngaged(engaged);
+    }
+}
+
+void NightEngine::SetTriggerTimerEnabled(bool enabled) {
+    if (view_ != nullptr) {
+        view_->SetTriggerTimerEnabled(enabled);
+    }
+}
+
+void NightEngine::FollowSettings(long long) {
+    scheduler_.CheckEpisodesFinished();
+    soundLists_.RecordSoundListChecks();
+}

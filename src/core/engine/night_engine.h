@@ -1,0 +1,117 @@
+#pragma once
+
+#include <string>
+
+#include "core/config/app_folders.h"
+#include "core/config/settings.h"
+#include "core/config/settings_manager.h"
+#include "core/config/settings_ports.h"
+#include "core/config/system_paths.h"
+#include "core/engine/engine_ports.h"
+#include "core/engine/episode_playback.h"
+#include "core/engine/episode_schedule.h"
+#include "core/engine/episode_scheduler.h"
+#include "core/engine/operations_log.h"
+#include "core/engine/queue_episode_sounds.h"
+#include "core/engine/settings_engine_options.h"
+#include "core/sound/audio_device.h"
+#include "core/sound/sound_lists.h"
+#include "core/sound/sound_queue.h"
+#include "core/util/clock.h"
+
+// What the night engine works with from the outside world. Each service outlives the engine.
+struct NightServices {
+    const SystemPaths& paths;
+    AudioBackend& audio;
+    UserMessages& messages;
+    AutostartEntry& autostart;
+    const Clock& clock;
+};
+
+// The night: the settings and their file, the sound lists and the sound queue, the episode
+// schedule, scheduler and playback, and the operations log. It is made before any window and
+// destroyed after the last one; the main window, the tray and the other desktop parts are views
+// and controllers of it. Plain C++, so every rule of the night runs without a window.
+class NightEngine : private EngineOutput, private EngageControls, private SettingsFollower {
+public:
+    explicit NightEngine(const NightServices& services);
+    // Ends the night in a fixed order before any member goes: the sound stops and its player is
+    // released, then the operations log writes its end banner.
+    ~NightEngine() override;
+    NightEngine(const NightEngine&) = delete;
+    NightEngine& operator=(const NightEngine&) = delete;
+
+    // Where the night shows itself; nullptr (the default) shows nothing. A view detaches itself
+    // before it is destroyed.
+    void SetView(NightView* view) { view_ = view; }
+
+    // The night's part of set-up: the program's folders, the operations log (a failure to open it
+    // is shown to the user) and a first quiet read of the settings.
+    void SetUp();
+    // Start-up complete: the sound lists are scanned and the schedule starts, engaging when the
+    // options ask for it.
+    void CompleteStartup();
+    // The engage box or its tray item was switched to `checked`.
+    void Engage(bool checked);
+    // The body of the 5-second trigger timer.
+    void CheckTriggerEvent() { scheduler_.CheckTriggerEvent(); }
+    // The user or another program asks the program to end: from now on no queued sound starts.
+    void RequestExit() { exitRequested_ = true; }
+    // The desktop session ends: the program exits at once.
+    void EndSession() { exitRequested_ = sessionEnding_ = true; }
+    // The end of the night: the sound stops and its player is released.
+    void ShutDown();
+
+    // Start-up complete, no exit requested, the session not ending, settings not being loaded.
+    bool IsRunningNormally() const;
+    bool StartupComplete() const { return startupComplete_; }
+    bool ExitRequested() const { return exitRequested_; }
+    bool SessionEnding() const { return sessionEnding_; }
+
+    // A line the user must see now and find again later: history and operations log.
+    void ReportError(const std::string& text) { EngineOutput::ReportError(text); }
+
+    const AppFolders& Folders() const { return folders_; }
+    Settings& CurrentSettings() { return settings_; }
+    SettingsManager& SettingsFile() { return settingsManager_; }
+    OperationsLog& Log() { return operationsLog_; }
+    SoundQueue& Queue() { return soundQueue_; }
+    SoundLists& Sounds() { return soundLists_; }
+    EpisodeScheduler& Scheduler() { return scheduler_; }
+    EpisodePlayback& Playback() { return playback_; }
+
+private:
+    // EngineOutput: the history, status line and beep go to the view, log lines to the log.
+    void AddHistoryLine(const std::string& text) override;
+    void LogOperation(const std::string& text) override { operationsLog_.LogOperation(text); }
+    void SetStatusText(const std::string& text, bool paintNow) override;
+    void Beep() override;
+    // EngageControls: the engaged state as the user set it; the view shows it.
+    bool EngageChecked() const override { return engageChecked_; }
+    void ShowEngaged(bool engaged) override;
+    void SetTriggerTimerEnabled(bool enabled) override;
+    // SettingsFollower: a finished night disengages, the dialog's sound checks are recorded.
+    void FollowSettings(long long placement) override;
+
+    const NightServices services_;
+    NightView* view_ = nullptr;
+
+    // Declared so that each member comes after what it refers to: destroyed in reverse order,
+    // nothing outlives what it uses. No member calls another while being destroyed.
+    AppFolders folders_;
+    Settings settings_;
+    SettingsManager settingsManager_;  // settings_, folders_
+    OperationsLog operationsLog_;
+    SoundQueue soundQueue_;  // reports through this engine
+    SoundLists soundLists_;  // settings_, soundQueue_, playback_ (called only once running)
+    EpisodeSchedule schedule_;
+    SettingsEngineOptions engineOptions_;  // settings_
+    QueueEpisodeSounds episodeSounds_;     // soundLists_, soundQueue_
+    EpisodePlayback playback_;             // schedule_, engineOptions_, episodeSounds_
+    EpisodeScheduler scheduler_;           // schedule_, engineOptions_, episodeSounds_, playback_
+
+    bool engageChecked_ = false;
+    bool startupComplete_ = false;
+    bool exitRequested_ = false;
+    bool sessionEnding_ = false;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/engine/lazy_audio_backend.h"
+#include "core/engine/night_engine.h"
+#include "gui/main_window/message_boxes.h"
+#include "platform/clock/system_clock.h"
+#include "platform/xdg/xdg_autostart_entry.h"
+#include "platform/xdg/xdg_system_paths.h"
+
+// The real services of the night engine on a Linux desktop: XDG folders, GStreamer (loaded at the
+// first sound), the XDG autostart entry, the wall clock and message boxes. Made first and
+// destroyed last, so it outlives the engine and the windows.
+struct PlatformServices {
+    PlatformServices();
+
+    NightServices Services() { return {paths, audio, messages, autostart, clock}; }
+
+    XdgSystemPaths paths;
+    LazyAudioBackend audio;
+    XdgAutostartEntry autostart;
+    SystemClock clock;
+    MessageBoxes messages;
+};
