@@ -75,7 +75,8 @@ install(FILES ${somnicue_gen}/man/somnicue.1.gz DESTINATION ${CMAKE_INSTALL_MAND
 install(FILES README.md ${somnicue_gen}/doc/changelog.gz ${somnicue_gen}/doc/copyright
         DESTINATION ${somnicue_docdir})
 
-# The Debian package, made from the install rules above.
+# The Debian package, made from the install rules above. Verbatim: the texts below keep their quotes.
+set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME somnicue)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -86,7 +87,7 @@ set(CPACK_PACKAGE_DESCRIPTION
     "Somnicue helps you train yourself to dream lucidly. Engaged at bedtime, it
 waits some hours, then at randomised times during the night plays a short
 chime and a spoken suggestion such as \"you are dreaming\", a set number of
-times, and disengages by itself in the morning.
+times, and then disengages by itself.
 
 It lives in the system tray, keeps its settings in one INI file, shows an
 event history and writes an operations log. Your own chimes and messages
