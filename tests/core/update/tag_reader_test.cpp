@@ -3,8 +3,10 @@
 #include <filesystem>
 #include <string>
 
+#include "core/update/downloader.h"
 #include "core/update/tag_reader.h"
 #include "support/temp_dir.h"
+#include "version.h"
 
 TEST(TagReader, FirstValueWinsAndEachPieceIsReadOnItsOwn) {
     struct Case {
@@ -58,4 +60,12 @@ TEST(UpdateDescriptor, UnreadableFileLeavesFieldsEmpty) {
     WriteFile(dir.file("ok.vekupdate"), "<Version>2</Version>");
     ReadUpdateDescriptor(dir.file("ok.vekupdate"), d);
     EXPECT_EQ(d.version, "2");
+}
+
+TEST(UpdateDescriptor, TheShippedOneNamesThisVersionAndWebAddresses) {
+    UpdateDescriptor d;
+    EXPECT_TRUE(ReadUpdateDescriptor(SOMNICUE_PROGRAM_DIR "/Somnicue.vekupdate", d));
+    EXPECT_EQ(d.version, SOMNICUE_VERSION);
+    EXPECT_TRUE(IsWebAddress(d.webPage)) << d.webPage;
+    EXPECT_TRUE(IsWebAddress(d.versionFileRemote)) << d.versionFileRemote;
 }
