@@ -1,0 +1,22 @@
+#include "gui/update/qt_update_presenter.h"
+
+#include <QMessageBox>
+#include <QPointer>
+
+QtUpdatePresenter::QtUpdatePresenter(QWidget* owner, TWhatsNewDialog::AddressOpener open)
+    : owner_(owner), open_(std::move(open)) {}
+
+void QtUpdatePresenter::ShowUpToDateBox(const std::string& caption, const std::string& text) {
+    // On the heap: the owner may be destroyed while the box is open, and takes the box with it.
+    QPointer<QMessageBox> box =
+        new QMessageBox(QMessageBox::Information, QString::fromStdString(caption),
+                        UpdateDisplayText(text), QMessageBox::Ok, owner_);
+    box->setObjectName("UpdateUpToDateBox");
+    box->exec();
+    delete box.data();
+}
+
+void QtUpdatePresenter::ShowWhatsNewDialog(const WhatsNewDialogTexts& texts) {
+    TWhatsNewDialog dialog(texts, open_);
+    dialog.exec();
+}

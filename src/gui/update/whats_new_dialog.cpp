@@ -1,0 +1,94 @@
+#include "gui/update/whats_new_dialog.h"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "core/update/downloader.h"
+
+QString UpdateDisplayText(const std::string& text) {
+    static const QRegularExpression lineEnd("\r+\n|\r");
+    return QString::fromStdString(text).replace(lineEnd, "\n");
+}
+
+void OpenWebAddress(const std::string& address) {
+    // The address comes from the descriptor or the version file: never a local file or program.
+    if (IsWebAddress(address)) {
+        QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
+    }
+}
+
+TWhatsNewDialog::TWhatsNewDialog(const WhatsNewDialogTexts& texts, AddressOpener open,
+                                 QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName("WhatsNewDialog");
+    setWindowTitle(QString::fromStdString(texts.caption));
+    // 390 x 229 dialog units at the usual 8-point dialog font.
+    resize(585, 372);
+
+    headline_ = new QPlainTextEdit(UpdateDisplayText(texts.headline), this);
+    headline_->setObjectName("EditHeadline");
+    headline_->setReadOnly(true);
+    headline_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    headline_->setFixedHeight(headline_->fontMetrics().lineSpacing() * 3 + 12);
+
+    label_ = new QLineEdit("WHAT'S NEW:", this);
+    label_->setObjectName("EditWhatsNewLabel");
+    label_->setReadOnly(true);
+    label_->setFrame(false);
+    label_->setFocusPolicy(Qt::NoFocus);
+
+    body_ = new QPlainTextEdit(UpdateDisplayText(texts.body), this);
+    body_->setObjectName("EditWhatsNew");
+    body_->setReadOnly(true);
+    body_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    visitWebPage_ = new QPushButton(" Visit program web page to download update. ", this);
+    visitWebPage_->setObjectName("ButtonVisitWebPage");
+    visitUpdaterPage_ =
+        new QPushButton(" Visit VekUpdater web page for advanced update checking. ", this);
+    visitUpdaterPage_->setObjectName("ButtonVisitUpdaterPage");
+    done_ = new QPushButton(" Done. ", this);
+    done_->setObjectName("ButtonDone");
+    for (QPushButton* button : {visitWebPage_, visitUpdaterPage_, done_}) {
+        button->setAutoDefault(false);
+    }
+    visitWebPage_->setVisible(!texts.webPage.empty());
+    visitUpdaterPage_->setVisible(!texts.updaterPage.empty());
+
+    const std::string webTarget =
+        texts.alternateAddress.empty() ? texts.webPage : texts.alternateAddress;
+    connect(visitWebPage_, &QPushButton::clicked, this, [open, webTarget] { open(webTarget); });
+    const std::string updaterPage = texts.updaterPage;
+    connect(visitUpdaterPage_, &QPushButton::clicked, this,
+            [open, updaterPage] { open(updaterPage); });
+    connect(done_, &QPushButton::clicked, this, [this] { done(kDoneCode); });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(visitWebPage_);
+    buttons->addWidget(visitUpdaterPage_);
+    buttons->addStretch();
+    buttons->addWidget(done_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(headline_);
+    layout->addWidget(label_);
+    layout->addWidget(body_, 1);
+    layout->addLayout(buttons);
+}
+
+void TWhatsNewDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        done(kEnterCode);
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "core/update/update_switches.h"
+#include "gui/update/update_check_service.h"
+#include "gui/update/whats_new_dialog.h"
+#include "support/temp_dir.h"
+#include "support/test_http_server.h"
+
+namespace {
+
+// Processes events until done() holds; false after timeoutMs.
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs) {
+            return false;
+        }
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+struct SeenDialog {
+    QString caption;
+    QString headline;
+    QString body;
+    bool webPageButton = false;
+    bool updaterPageButton = false;
+};
+
+// The outcome is shown modally, inside the check's own call; this timer, running in that modal
+// loop, records what was shown and closes it as a user would.
+class ModalCloser {
+public:
+    ModalCloser() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
+        timer_.start(20);
+    }
+    std::vector<SeenDialog> dialogs;
+    QStringList boxes;
+    std::function<void(TWhatsNewDialog&)> beforeDone;
+
+private:
+    void Look() {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (!widget->isVisible()) {
+                continue;
+            }
+            if (auto* dialog = qobject_cast<TWhatsNewDialog*>(widget)) {
+                dialogs.push_back({dialog->windowTitle(), dialog->Headline()->toPlainText(),
+                                   dialog->Body()->toPlainText(),
+                                   dialog->VisitWebPageButton()->isVisible(),
+                                   dialog->VisitUpdaterPageButton()->isVisible()});
+                if (beforeDone) {
+                    beforeDone(*dialog);
+                }
+                dialog->DoneButton()->click();
+            } else if (auto* box = qobject_cast<QMessageBox*>(widget)) {
+                boxes << box->windowTitle() + "|" + box->text();
+                box->accept();
+            }
+        }
+    }
+    QTimer timer_;
+};
+
+HttpReply Serve(const std::string& path) {
+    HttpReply reply;
+    if (path == "/new/version.txt") {
+        reply.body = "<Program_Version>1.03</Program_Version>\n";
+    } else if (path == "/new/whatsnew.txt") {
+        reply.body = "Somnicue changes\n@1.03\n- three\n@1.02.01\n- two\n@1.01\n- one\n";
+    } else if (path == "/same/version.txt") {
+        reply.body = "<Program_Version>1.02.01</Program_Version>\n";
+    } else if (path == "/hang/version.txt") {
+        reply.kind = HttpReply::Kind::Hang;
+    } else {
+        reply.status = 404;
+    }
+    return reply;
+}
+
+class UpdateCheckServiceTest : public testing::Test {
+protected:
+    UpdateCheckServiceTest() {
+        folders.programFolder = dir.path();
+        environment.pathVariable = "";  // no external updater
+        environment.openAddress = [this](const std::string& address) { opened.push_back(address); };
+    }
+
+    void Publish(const std::string& versionFilePath) {
+        WriteFile(dir.file("Somnicue.vekupdate"),
+                  "<WebPage>http://somnicue.test/</WebPage>\n<Version>1.02.01</Version>\n"
+                  "<VersionFileRemote>" +
+                      server.Url(versionFilePath) + "</VersionFileRemote>\n");
+    }
+
+    void WaitForTheEnd(UpdateCheckService& service, int timeoutMs = 20000) {
+        ASSERT_TRUE(WaitUntil([&] { return !service.IsChecking() && !service.HasRunningWorkers(); },
+                              timeoutMs));
+    }
+
+    TempDir dir;
+    TestHttpServer server{Serve};
+    AppFolders folders;
+    UpdateCheckEnvironment environment;
+    std::vector<std::string> opened;
+    ModalCloser closer;
+};
+
+}  // namespace
+
+TEST_F(UpdateCheckServiceTest, ANewerVersionShowsOnlyTheNewEntries) {
+    Publish("/new/version.txt");
+    closer.beforeDone = [](TWhatsNewDialog& dialog) { dialog.VisitWebPageButton()->click(); };
+    UpdateCheckService service(folders, environment);
+    service.CheckForUpdates(kMenuUpdateSwitches);
+    ASSERT_NE(service.ProgressWindow(), nullptr);
+    EXPECT_EQ(service.ProgressWindow()->labelText(), "Checking for updates…");
+    WaitForTheEnd(service);
+
+    ASSERT_EQ(closer.dialogs.size(), 1u);
+    const SeenDialog& seen = closer.dialogs[0];
+    EXPECT_EQ(seen.caption, "Update Check for: Somnicue");
+    EXPECT_EQ(seen.headline,
+              "A new version of Somnicue is available (v1.03).\n\nYou can now visit the web page "
+              "and download the latest update.");
+    EXPECT_EQ(seen.body, "Somnicue changes\n@1.03\n- three\n");
+    EXPECT_TRUE(seen.webPageButton);
+    EXPECT_FALSE(seen.updaterPageButton);
+    EXPECT_EQ(opened, std::vector<std::string>{"http://somnicue.test/"});
+    EXPECT_EQ(service.ProgressWindow(), nullptr);
+    EXPECT_TRUE(closer.boxes.isEmpty());
+}
+
+TEST_F(UpdateCheckServiceTest, AStoppedServerGivesTheFailureHeadline) {
+    Publish("/new/version.txt");
+    server.Stop();
+    UpdateCheckService service(folders, environment);
+    service.CheckForUpdates(kMenuUpdateSwitches);
+    WaitForTheEnd(service);
+    ASSERT_EQ(closer.dialogs.size(), 1u);
+    EXPECT_EQ(closer.dialogs[0].headline,
+              QString::fromStdString("Could not download internet version file for Somnicue at " +
+                                     server.Url("/new/version.txt") +
+                                     "\n\nYou can visit the web page and check for updates "
+                                     "manually."));
+    EXPECT_EQ(closer.dialogs[0].body,
+              "Please visit the Somnicue program web page for more information and to learn about "
+              "the latest features.");
+
+    // The start-up check says nothing about a failure, and shows no window while it runs.
+    service.CheckForUpdates(kStartupUpdateSwitches);
+    EXPECT_EQ(service.ProgressWindow(), nullptr);
+    WaitForTheEnd(service);
+    EXPECT_EQ(closer.dialogs.size(), 1u);
+}
+
+TEST_F(UpdateCheckServiceTest, UpToDateIsShownOnlyForTheMenuCheck) {
+    Publish("/same/version.txt");
+    UpdateCheckService service(folders, environment);
+    service.CheckForUpdates(kStartupUpdateSwitches);
+    WaitForTheEnd(service);
+    EXPECT_TRUE(closer.boxes.isEmpty());
+    service.CheckForUpdates(kMenuUpdateSwitches);
+    WaitForTheEnd(service);
+    EXPECT_EQ(closer.boxes, QStringList{"Update Check for: Somnicue|Somnicue is up to date "
+                                        "(v1.02.01).\n\n Update check complete."});
+    EXPECT_TRUE(closer.dialogs.empty());
+}
+
+TEST_F(UpdateCheckServiceTest, CancelEndsAHangingCheckAndTheWindowStaysResponsive) {
+    Publish("/hang/version.txt");
+    UpdateCheckService service(folders, environment);  // the real 30 s limits
+    service.CheckForUpdates(kMenuUpdateSwitches);
+    QProgressDialog* progress = service.ProgressWindow();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_TRUE(progress->isVisible());
+
+    // The event loop keeps running while the server hangs.
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    ASSERT_TRUE(WaitUntil([&] { return ticks >= 20; }));
+    EXPECT_TRUE(service.IsChecking());
+
+    // A second request while it runs starts nothing new.
+    service.CheckForUpdates(kMenuUpdateSwitches);
+    EXPECT_EQ(server.Requests().size(), 1u);
+
+    auto* cancel = progress->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    cancel->click();
+    EXPECT_FALSE(service.IsChecking());
+    EXPECT_EQ(service.ProgressWindow(), nullptr);
+    // The download itself ends too, long before its own 10 s low-speed limit would end it.
+    WaitForTheEnd(service, 5000);
+    QApplication::processEvents();
+    EXPECT_TRUE(closer.dialogs.empty());
+    EXPECT_TRUE(closer.boxes.isEmpty());
+}
+
+TEST_F(UpdateCheckServiceTest, AnInstalledUpdaterTakesOverTheCheck) {
+    Publish("/new/version.txt");
+    const std::string bin = dir.file("bin/");
+    std::filesystem::create_directories(bin);
+    WriteFile(bin + "vekupdater", "#!/bin/sh\n");
+    std::filesystem::permissions(bin + "vekupdater", std::filesystem::perms::owner_all);
+    environment.pathVariable = "/nonexistent:" + bin;
+    std::vector<UpdaterLaunch> launches;
+    environment.startUpdater = [&](const UpdaterLaunch& launch) {
+        launches.push_back(launch);
+        return true;
+    };
+    UpdateCheckService service(folders, environment);
+    service.CheckForUpdates(kStartupUpdateSwitches);
+    EXPECT_FALSE(service.IsChecking());
+    ASSERT_EQ(launches.size(), 1u);
+    std::string folder = dir.path();
+    folder.pop_back();
+    EXPECT_EQ(launches[0].program, bin + "vekupdater");
+    EXPECT_EQ(launches[0].workingFolder, folder);
+    EXPECT_EQ(
+        launches[0].arguments,
+        (std::vector<std::string>{"-shownew", "-nothingexit", "-dontoffervekupdaterpage",
+                                  "-silenterror", "-check", "-closexits", "-scandir=" + folder}));
+    EXPECT_TRUE(server.Requests().empty());
+}
