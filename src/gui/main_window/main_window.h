@@ -51,6 +51,9 @@ public:
 
     // The real exit: saves the settings and ends the program, whatever "Close button minimizes".
     void Exit();
+    // Another program asked this one to end (SIGTERM, SIGINT, SIGHUP): exit at once, saving the
+    // settings; open message boxes close, and errors go to the operations log instead of a box.
+    void ExitOnSignal();
     // The desktop session ends: exit at once, saving the settings.
     void SessionEnding();
     // The session manager asks for the program's data: the settings are saved, nothing else
@@ -102,6 +105,9 @@ private:
     // SettingsFollower: the menu bar, the intro panel, the docking items, the tray and on-top.
     void FollowSettings(long long placement) override;
     void SetIntroPanelVisible(bool visible);
+    void KeepMinimumSizeForControls();
+    static constexpr int kMinimumWidth = 240;
+    static constexpr int kMinimumHeight = 160;
 
     NightEngine& engine_;
     NullDesktopServices nullDesktop_;

@@ -9,7 +9,9 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTimer>
 
 #include <filesystem>
@@ -43,6 +45,25 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
     return true;
 }
 
+// Message boxes as the program shows them: each runs an event loop of its own until the user
+// answers (here for 150 ms, five times the 30 ms start-up timer), and each notes whether start-up
+// had already completed when it opened.
+struct SpinningMessages : UserMessages {
+    void ShowUserMessage(const std::string& text) override {
+        shown.push_back(text);
+        startupCompleteWhenShown.push_back(engine != nullptr && *engine &&
+                                           (*engine)->StartupComplete());
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 150) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+    }
+    const std::unique_ptr<NightEngine>* engine = nullptr;
+    std::vector<std::string> shown;
+    std::vector<bool> startupCompleteWhenShown;
+};
+
 // A program folder with a chime, a message and the test sound, whose ConfigDir.ini points the
 // configuration at a folder of its own; the window is set up and started against them.
 class MainWindowTest : public testing::Test {
@@ -58,6 +79,7 @@ protected:
         WriteFile(program + "ConfigDir.ini", "CONFIGDIR=" + config + "\n");
         paths.executable = program + "somnicue";
         paths.folders[ShellFolder::Personal] = dir.file("Documents");
+        messages.engine = &engine;
     }
     ~MainWindowTest() override {
         window.reset();  // the window before the night it shows
@@ -94,7 +116,7 @@ protected:
     std::string previousFolder;
     FakeSystemPaths paths;
     FakeAudioBackend audio;
-    FakeMessages messages;
+    SpinningMessages messages;
     FakeAutostart autostart;
     FakeClock clock{kSaturdayNight};
     std::unique_ptr<NightEngine> engine;
@@ -117,7 +139,7 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsAndHiddenItemsArePresentButHidden)
         {"StopSoundsMenuItem", "Stop episode and sounds", true},
         {"ClearEventHistoryLogMenuItem", "Clear event history log", true},
         {"MainMenuItemToggleDocking", "&Toggle docking", false},
-        {"OpenVolumeMixerMenuItem", "Open windows volume mixer..", true},
+        {"OpenVolumeMixerMenuItem", "Open volume mixer..", true},
         {"LearmMoreMenuItem", "Learn more about Lucid Dreaming..", true},
         {"HelpContentsItem", "&Help contents", true},
         {"ItemTestAlertBox", "Test alert box", false},
@@ -277,7 +299,7 @@ TEST_F(MainWindowTest, AnOptionAndTheDialogPlaceAcceptedInTheDialogSurviveAResta
     auto* minutes = window->OptionsForm().findChild<QSpinBox*>("NumberEditFirstEpisodeMinutes");
     ASSERT_NE(minutes, nullptr);
     minutes->setValue(240);
-    window->OptionsForm().setGeometry(150, 90, 680, 590);
+    window->OptionsForm().setGeometry(150, 40, 640, 550);  // on the 800 x 600 test screen
     window->OptionsForm().findChild<QPushButton*>("ButtonAccept")->click();
     EXPECT_FALSE(window->OptionsForm().isVisible());
     window->Controls().exitItem->trigger();
@@ -290,7 +312,103 @@ TEST_F(MainWindowTest, AnOptionAndTheDialogPlaceAcceptedInTheDialogSurviveAResta
     window->Controls().mainMenuEditOptions->trigger();
     EXPECT_EQ(window->OptionsForm().findChild<QSpinBox*>("NumberEditFirstEpisodeMinutes")->value(),
               240);
-    EXPECT_EQ(window->OptionsForm().geometry(), QRect(150, 90, 680, 590));
+    EXPECT_EQ(window->OptionsForm().geometry(), QRect(150, 40, 640, 550));
+}
+
+// Whatever box set-up shows runs an event loop; start-up must still wait until set-up is done, so
+// that it starts the night with the loaded settings.
+TEST_F(MainWindowTest, StartUpCompletesOnlyAfterSetUpWhateverBoxesAppear) {
+    const struct {
+        const char* what;
+        std::function<void(const std::string& config)> make;
+    } cases[] = {
+        {"operations log is a folder",
+         [](const std::string& c) {
+             std::filesystem::create_directories(c + "OperationsLog.txt");
+         }},
+        {"settings file cannot be read",
+         [](const std::string& c) {
+             WriteFile(c + "Somnicue.ini", "[OptionsForm.rsPropSaver]\n");
+             std::filesystem::resize_file(c + "Somnicue.ini", 17 * 1024 * 1024);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        window.reset();
+        engine.reset();
+        std::filesystem::remove_all(config);
+        std::filesystem::create_directories(config);
+        WriteFile(config + "Somnicue.ini",
+                  "[OptionsForm.rsPropSaver]\nCheckBoxStartEngaged.Checked=True\n");
+        c.make(config);
+        messages.shown.clear();
+        messages.startupCompleteWhenShown.clear();
+        Start();
+        ASSERT_FALSE(messages.shown.empty());
+        for (bool complete : messages.startupCompleteWhenShown) {
+            EXPECT_FALSE(complete);
+        }
+        if (c.what == std::string("operations log is a folder")) {
+            // The loaded "Engage ... as soon as program starts" is followed.
+            EXPECT_TRUE(engine->Scheduler().Schedule().engaged);
+        }
+    }
+}
+
+// The history shows its newest line also after the intro panel changed its height.
+TEST_F(MainWindowTest, TheHistoryKeepsFollowingNewLinesAfterTheIntroPanelToggles) {
+    Start();
+    QScrollBar* bar = window->Controls().memoEventHistory->verticalScrollBar();
+    for (int i = 0; i < 60; ++i) {
+        engine->ReportError("line " + std::to_string(i));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    for (bool hide : {false, true, false}) {
+        engine->CurrentSettings().SetBool(kHideIntroPanel, hide);
+        engine->SettingsFile().ApplySettings(kPlaceFloating);
+        QCoreApplication::processEvents();
+        engine->ReportError("after toggling");
+        QCoreApplication::processEvents();
+        EXPECT_GT(bar->maximum(), 0);
+        EXPECT_EQ(bar->value(), bar->maximum()) << "intro hidden: " << hide;
+    }
+}
+
+// At the smallest size the window allows, the intro text, the Reset/Engage row and the history
+// lie one below the other.
+TEST_F(MainWindowTest, AtTheSmallestSizeTheIntroPanelLeavesTheControlsFree) {
+    Start();
+    engine->CurrentSettings().SetBool(kHideIntroPanel, false);
+    engine->SettingsFile().ApplySettings(kPlaceFloating);
+    window->resize(1, 1);  // as small as allowed
+    QCoreApplication::processEvents();
+    const MainFormControls& c = window->Controls();
+    EXPECT_GE(window->width(), 240);
+    EXPECT_GE(window->height(), 160);
+    const QRect intro = c.memoMainInfo->geometry();
+    const QRect row = c.panelMainControls->geometry();
+    const QRect history = c.memoEventHistory->geometry();
+    EXPECT_LE(intro.bottom(), row.top());
+    EXPECT_EQ(row.height(), 35);
+    EXPECT_LE(row.bottom(), history.top());
+    EXPECT_GT(history.height(), 0);
+    EXPECT_LE(history.bottom(), c.mainPanel->height());
+}
+
+// The options dialog's log page shows the start of its lines, on the history's pale yellow.
+TEST_F(MainWindowTest, TheLogPageStartsScrolledLeftInTheHistoryColours) {
+    Start();
+    engine->ReportError("a long line " + std::string(600, 'x'));
+    window->Controls().mainMenuEditOptions->trigger();
+    TOptionsForm& form = window->OptionsForm();
+    form.OptionTreePageControl()->setCurrentWidget(form.Control("TabSheetLog"));
+    QCoreApplication::processEvents();
+    QPlainTextEdit* log = form.RichEditLog();
+    EXPECT_GT(log->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(log->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(log->palette().color(QPalette::Base),
+              window->Controls().memoEventHistory->palette().color(QPalette::Base));
 }
 
 }  // namespace
