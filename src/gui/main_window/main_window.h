@@ -62,8 +62,6 @@ public:
 
     // The controls, menus and timers, for the desktop integration (the tray uses the tray menu).
     const MainFormControls& Controls() const { return controls_; }
-    // The options dialog, made at its first use.
-    TOptionsForm& OptionsForm();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -71,6 +69,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The options dialog, made at its first use.
+    TOptionsForm& OptionsForm();
     void ConnectControls();
     void ConnectMenus();
 

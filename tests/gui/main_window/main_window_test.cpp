@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include <unistd.h>
@@ -107,6 +108,15 @@ protected:
         return window->Controls().memoEventHistory->toPlainText().toStdString();
     }
     QAction* FindItem(const char* name) const { return window->findChild<QAction*>(name); }
+    // The options dialog, once a command of the window has made it.
+    static TOptionsForm& Dialog() {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<TOptionsForm*>(widget)) {
+                return *dialog;
+            }
+        }
+        throw std::logic_error("the options dialog has not been made");
+    }
 
     TempDir dir;
     const std::string program = dir.file("program/");
@@ -238,7 +248,8 @@ TEST_F(MainWindowTest, ASoundThatCannotPlayIsReportedAndTheMessageStillPlays) {
     EXPECT_NE(log.find("] ERROR: 263 - The file cannot be played"), std::string::npos);
 
     // The options dialog's log page, made later, shows the file as it stands.
-    const QString page = window->OptionsForm().RichEditLog()->toPlainText();
+    window->Controls().mainMenuEditOptions->trigger();
+    const QString page = Dialog().RichEditLog()->toPlainText();
     EXPECT_TRUE(page.startsWith("::: [ Starting Somnicue v."));
     EXPECT_TRUE(page.endsWith("] ERROR: 263 - The file cannot be played"));
 }
@@ -249,8 +260,8 @@ TEST_F(MainWindowTest, EditOptionsSavesTheSettingsAndShowsTheDialogOnce) {
     std::filesystem::remove(file);
     window->Controls().mainMenuEditOptions->trigger();
     ASSERT_TRUE(std::filesystem::exists(file));
-    EXPECT_TRUE(window->OptionsForm().isVisible());
-    EXPECT_EQ(window->OptionsForm().windowTitle(), "Somnicue Options");
+    EXPECT_TRUE(Dialog().isVisible());
+    EXPECT_EQ(Dialog().windowTitle(), "Somnicue Options");
 
     // Already open: the tray's item changes nothing, not even the file.
     std::filesystem::remove(file);
@@ -296,12 +307,12 @@ TEST_F(MainWindowTest, TheSessionEndingExitsAndSavesEvenWithTheCloseButtonHiding
 TEST_F(MainWindowTest, AnOptionAndTheDialogPlaceAcceptedInTheDialogSurviveARestart) {
     Start();
     window->Controls().mainMenuEditOptions->trigger();
-    auto* minutes = window->OptionsForm().findChild<QSpinBox*>("NumberEditFirstEpisodeMinutes");
+    auto* minutes = Dialog().findChild<QSpinBox*>("NumberEditFirstEpisodeMinutes");
     ASSERT_NE(minutes, nullptr);
     minutes->setValue(240);
-    window->OptionsForm().setGeometry(150, 40, 640, 550);  // on the 800 x 600 test screen
-    window->OptionsForm().findChild<QPushButton*>("ButtonAccept")->click();
-    EXPECT_FALSE(window->OptionsForm().isVisible());
+    Dialog().setGeometry(150, 40, 640, 550);  // on the 800 x 600 test screen
+    Dialog().findChild<QPushButton*>("ButtonAccept")->click();
+    EXPECT_FALSE(Dialog().isVisible());
     window->Controls().exitItem->trigger();
     window.reset();
     engine.reset();
@@ -310,9 +321,8 @@ TEST_F(MainWindowTest, AnOptionAndTheDialogPlaceAcceptedInTheDialogSurviveAResta
 
     Start();
     window->Controls().mainMenuEditOptions->trigger();
-    EXPECT_EQ(window->OptionsForm().findChild<QSpinBox*>("NumberEditFirstEpisodeMinutes")->value(),
-              240);
-    EXPECT_EQ(window->OptionsForm().geometry(), QRect(150, 40, 640, 550));
+    EXPECT_EQ(Dialog().findChild<QSpinBox*>("NumberEditFirstEpisodeMinutes")->value(), 240);
+    EXPECT_EQ(Dialog().geometry(), QRect(150, 40, 640, 550));
 }
 
 // Whatever box set-up shows runs an event loop; start-up must still wait until set-up is done, so
@@ -401,7 +411,7 @@ TEST_F(MainWindowTest, TheLogPageStartsScrolledLeftInTheHistoryColours) {
     Start();
     engine->ReportError("a long line " + std::string(600, 'x'));
     window->Controls().mainMenuEditOptions->trigger();
-    TOptionsForm& form = window->OptionsForm();
+    TOptionsForm& form = Dialog();
     form.OptionTreePageControl()->setCurrentWidget(form.Control("TabSheetLog"));
     QCoreApplication::processEvents();
     QPlainTextEdit* log = form.RichEditLog();
