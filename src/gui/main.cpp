@@ -18,14 +18,21 @@ int main(int argc, char* argv[]) {
         NightEngine engine(platform.Services());
         TMainForm window(engine);
         platform.messages.SetParent(&window);
+
+        // Asked to end by another program (kill, logout scripts, Ctrl+C): exit at once, saving.
+        // Installed before set-up, whose message boxes run event loops of their own: a signal
+        // that arrives while one is open ends the program as well.
+        ExitSignals exitSignals;
+        QObject::connect(&exitSignals, &ExitSignals::ExitRequested, &window,
+                         [&window] { window.ExitOnSignal(); });
         if (!window.SetUp()) {
             // Another copy runs and has the command line now; leave without saving.
             return 0;
         }
-
-        // Asked to end by another program (kill, logout scripts, Ctrl+C): exit at once, saving.
-        ExitSignals exitSignals;
-        QObject::connect(&exitSignals, &ExitSignals::ExitRequested, &window, &TMainForm::Exit);
+        if (engine.ExitRequested()) {
+            // A signal during set-up: the window has closed (saving what was loaded).
+            return 0;
+        }
         // The session manager asks for the data before the session may end (or for a mere
         // checkpoint): the settings are saved, and the night goes on. When the session does end,
         // its quit request ends the program without asking, saving again.

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include "core/config/atomic_file.h"
@@ -63,6 +65,21 @@ void SettingsManager::SetDialogPlacement(DialogPlacement* dialog) {
     dialog_ = dialog;
 }
 
+bool SettingsManager::KeepUnreadFile(std::string& error) {
+    if (unreadFile_.empty() || unreadFile_ != folders_.settingsFile) {
+        return true;
+    }
+    const std::string kept = unreadFile_ + ".bak";
+    // A rename keeps the file exactly as the user left it, also one this program cannot read.
+    if (std::rename(unreadFile_.c_str(), kept.c_str()) != 0 && errno != ENOENT) {
+        error = "the settings file that could not be loaded cannot be kept as " + kept + ": " +
+                std::strerror(errno) + "; it is left unchanged";
+        return false;
+    }
+    unreadFile_.clear();
+    return true;
+}
+
 bool SettingsManager::SaveSettings() {
     std::string error;
     bool saved = false;
@@ -79,7 +96,7 @@ bool SettingsManager::SaveSettings() {
         }
         store_.SetValue(kOptionsFormSection, kFormPlacementKey, settings_.FormPlacement().Encode());
         const std::string text = store_.Serialize({kMainFormSection, kOptionsFormSection});
-        saved = WriteFileAtomically(folders_.settingsFile, text, error);
+        saved = KeepUnreadFile(error) && WriteFileAtomically(folders_.settingsFile, text, error);
     } catch (const std::exception& failure) {
         error = failure.what();
     }
@@ -145,9 +162,17 @@ bool SettingsManager::LoadSettings() {
         error = failure.what();
         loaded = false;
     }
-    if (!loaded) {
+    if (loaded) {
+        if (unreadFile_ == folders_.settingsFile) {
+            unreadFile_.clear();  // readable again (the user mended it)
+        }
+    } else {
+        // The file exists (a missing one loads fine): it is the user's, and a save of the values
+        // in use now must not replace it.
+        unreadFile_ = folders_.settingsFile;
         messages_.ShowUserMessage("ERROR: settings could not be loaded (" + folders_.settingsFile +
-                                  "): " + error);
+                                  "): " + error + "\nThe file is kept: before settings are " +
+                                  "saved it is moved aside to " + unreadFile_ + ".bak.");
     }
     ApplySettings(settings_.Int(kPlace));
     return true;

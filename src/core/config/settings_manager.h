@@ -38,7 +38,9 @@ public:
     bool LoadSettingsQuietly();
     // Reads folders.settingsFile, then ApplySettings. A missing file changes no value and shows
     // nothing; a file that cannot be read shows "ERROR: settings could not be loaded (<file>):
-    // <reason>" and the current values are applied. Always true.
+    // <reason>", and the current values are applied. Such a file is the user's and is never
+    // overwritten: the next save first moves it aside to <file>.bak (and saves nothing when that
+    // fails). Always true.
     bool LoadSettings();
     // Makes the running program follow the current values: writes or removes the autostart entry,
     // records CheckBoxFirstUse and EditLastVersion, then tells every follower in its order.
@@ -58,6 +60,8 @@ private:
     // Reads the file into the store and the store into the settings. Answers false with a reason
     // when the file exists but cannot be read.
     bool ReadFileIntoSettings(std::string& error);
+    // Before a save over a file that could not be read: moves it to <file>.bak.
+    bool KeepUnreadFile(std::string& error);
 
     Settings& settings_;
     AppFolders& folders_;
@@ -67,6 +71,8 @@ private:
     WindowPlaceStore* window_ = nullptr;
     std::vector<SettingsFollower*> followers_;
     bool loading_ = false;
+    // The settings file whose load failed although it exists; empty when there is none.
+    std::string unreadFile_;
     SettingsFileChooser* chooser_ = nullptr;
     DialogPlacement* dialog_ = nullptr;
     IniFile store_;  // the last file read, into which every save writes its values

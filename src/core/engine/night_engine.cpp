@@ -2,7 +2,7 @@
 
 NightEngine::NightEngine(const NightServices& services)
     : services_(services),
-      settingsManager_(settings_, folders_, services.messages, services.autostart,
+      settingsManager_(settings_, folders_, *this, services.autostart,
                        services.paths.ExecutablePath()),
       operationsLog_(services.clock),
       soundQueue_(services.audio,
@@ -41,9 +41,8 @@ void NightEngine::SetUp() {
     SetUpApplicationFolders(folders_, services_.paths);
     soundLists_.SetSoundFolders(folders_.programSoundsFolder, folders_.dataSoundsFolder);
     playback_.SetProgramSoundsFolder(folders_.programSoundsFolder);
-    operationsLog_.Create(folders_.dataFolder, nullptr, [this](const std::string& text) {
-        services_.messages.ShowUserMessage(text);
-    });
+    operationsLog_.Create(folders_.dataFolder, nullptr,
+                          [this](const std::string& text) { ShowUserMessage(text); });
     // A first, quiet read, so that the single-instance option is known.
     settingsManager_.LoadSettingsQuietly();
 }
@@ -102,4 +101,11 @@ void NightEngine::SetTriggerTimerEnabled(bool enabled) {
 void NightEngine::FollowSettings(long long) {
     scheduler_.CheckEpisodesFinished();
     soundLists_.RecordSoundListChecks();
+}
+
+void NightEngine::ShowUserMessage(const std::string& text) {
+    LogOperation(text);  // nothing while the log is not open
+    if (!exitOnSignal_) {
+        services_.messages.ShowUserMessage(text);
+    }
 }

@@ -32,7 +32,10 @@ struct NightServices {
 // schedule, scheduler and playback, and the operations log. It is made before any window and
 // destroyed after the last one; the main window, the tray and the other desktop parts are views
 // and controllers of it. Plain C++, so every rule of the night runs without a window.
-class NightEngine : private EngineOutput, private EngageControls, private SettingsFollower {
+class NightEngine : private EngineOutput,
+                    private EngageControls,
+                    private SettingsFollower,
+                    private UserMessages {
 public:
     explicit NightEngine(const NightServices& services);
     // Ends the night in a fixed order before any member goes: the sound stops and its player is
@@ -59,6 +62,9 @@ public:
     void RequestExit() { exitRequested_ = true; }
     // The desktop session ends: the program exits at once.
     void EndSession() { exitRequested_ = sessionEnding_ = true; }
+    // Another program asked this one to end (a signal): it must end whatever happens, so from now
+    // on messages go to the operations log only and no box waits for a user who may be gone.
+    void ExitOnSignal() { exitRequested_ = exitOnSignal_ = true; }
     // The end of the night: the sound stops and its player is released.
     void ShutDown();
 
@@ -92,6 +98,9 @@ private:
     void SetTriggerTimerEnabled(bool enabled) override;
     // SettingsFollower: a finished night disengages, the dialog's sound checks are recorded.
     void FollowSettings(long long placement) override;
+    // UserMessages of the night (settings file, log file): each is written to the operations
+    // log too, and shown in a box unless the program ends on a signal.
+    void ShowUserMessage(const std::string& text) override;
 
     const NightServices services_;
     NightView* view_ = nullptr;
@@ -114,4 +123,5 @@ private:
     bool startupComplete_ = false;
     bool exitRequested_ = false;
     bool sessionEnding_ = false;
+    bool exitOnSignal_ = false;
 };

@@ -32,7 +32,7 @@ TMainForm::TMainForm(NightEngine& engine, const MainFormEnvironment& environment
       controls_(BuildMainFormControls(this)) {
     setWindowTitle("Somnicue");
     resize(416, 340);
-    setMinimumSize(240, 160);
+    KeepMinimumSizeForControls();
 
     if (environment.makeWindowStates) {
         windowStates_ = environment.makeWindowStates(*this);
@@ -47,10 +47,6 @@ TMainForm::TMainForm(NightEngine& engine, const MainFormEnvironment& environment
 
     ConnectControls();
     ConnectMenus();
-
-    // The program's own command line waits for the first turn of the event loop.
-    ownCommandLinePending_ = true;
-    controls_.timerDeferredCommandlineProcess->start();
 }
 
 TMainForm::~TMainForm() {

@@ -51,6 +51,9 @@ public:
 
     // The real exit: saves the settings and ends the program, whatever "Close button minimizes".
     void Exit();
+    // Another program asked this one to end (SIGTERM, SIGINT, SIGHUP): exit at once, saving the
+    // settings; open message boxes close, and errors go to the operations log instead of a box.
+    void ExitOnSignal();
     // The desktop session ends: exit at once, saving the settings.
     void SessionEnding();
     // The session manager asks for the program's data: the settings are saved, nothing else
@@ -59,8 +62,6 @@ public:
 
     // The controls, menus and timers, for the desktop integration (the tray uses the tray menu).
     const MainFormControls& Controls() const { return controls_; }
-    // The options dialog, made at its first use.
-    TOptionsForm& OptionsForm();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -68,6 +69,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The options dialog, made at its first use.
+    TOptionsForm& OptionsForm();
     void ConnectControls();
     void ConnectMenus();
 
@@ -102,6 +105,9 @@ private:
     // SettingsFollower: the menu bar, the intro panel, the docking items, the tray and on-top.
     void FollowSettings(long long placement) override;
     void SetIntroPanelVisible(bool visible);
+    void KeepMinimumSizeForControls();
+    static constexpr int kMinimumWidth = 240;
+    static constexpr int kMinimumHeight = 160;
 
     NightEngine& engine_;
     NullDesktopServices nullDesktop_;

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
@@ -20,7 +21,11 @@ QString Qt8(const std::string& text) {
 }  // namespace
 
 void TMainForm::AddHistoryLine(const std::string& text) {
-    controls_.memoEventHistory->appendPlainText(Qt8(text));
+    QPlainTextEdit* history = controls_.memoEventHistory;
+    history->appendPlainText(Qt8(text));
+    // The newest line always shows. The box follows by itself only while it is scrolled to the
+    // bottom, which a change of its height (the intro panel shown or hidden) undoes.
+    history->verticalScrollBar()->setValue(history->verticalScrollBar()->maximum());
 }
 
 void TMainForm::SetStatusText(const std::string& text, bool paintNow) {

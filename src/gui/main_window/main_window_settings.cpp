@@ -1,9 +1,12 @@
 // The main window's side of saving, loading and applying the settings.
 #include <QAction>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
+
+#include <algorithm>
 
 #include "core/engine/night_engine.h"
 #include "gui/main_window/main_window.h"
@@ -103,4 +106,13 @@ void TMainForm::SetIntroPanelVisible(bool visible) {
     } else if (controls_.memoMainInfo != nullptr) {
         controls_.memoMainInfo->setVisible(false);
     }
+    KeepMinimumSizeForControls();
+}
+
+void TMainForm::KeepMinimumSizeForControls() {
+    // At least 240 by 160, and never so small that the intro panel, the Reset/Engage row and the
+    // history would have to overlap.
+    centralWidget()->layout()->activate();
+    layout()->activate();
+    setMinimumSize(kMinimumWidth, std::max(kMinimumHeight, layout()->minimumSize().height()));
 }

@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTimer>
 
@@ -41,6 +42,11 @@ bool TMainForm::SetUp() {
     }
     windowStates_->UpdateTrayMenuItems();
     controls_.timerDelayedStartup->start();
+    // The rest of start-up (the command line, the schedule) waits for the first turn of the
+    // event loop after set-up. Started only now: a message box shown during set-up runs an event
+    // loop of its own, and start-up must not complete there with the settings not yet loaded.
+    ownCommandLinePending_ = true;
+    controls_.timerDeferredCommandlineProcess->start();
     return true;
 }
 
@@ -106,6 +112,18 @@ void TMainForm::changeEvent(QEvent* event) {
 
 void TMainForm::Exit() {
     engine_.RequestExit();
+    close();
+}
+
+void TMainForm::ExitOnSignal() {
+    engine_.ExitOnSignal();
+    // A box already open would keep the program waiting for a user who may be gone (logging
+    // out): it is closed, and no new one opens.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible()) {
+            box->reject();
+        }
+    }
     close();
 }
 

@@ -2,12 +2,19 @@
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextCursor>
 
 namespace {
 
-// Appends at the bottom and shows the lines from their start (the box does not wrap).
+// Appends at the bottom and shows the lines from their start (the box does not wrap). The cursor
+// goes to the start of the last line, because a box shown later scrolls to its cursor: at the end
+// of a long line that would hide the start of every line.
 void Append(QPlainTextEdit* edit, const QString& text) {
     edit->appendPlainText(text);
+    QTextCursor cursor = edit->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.movePosition(QTextCursor::StartOfBlock);
+    edit->setTextCursor(cursor);
     edit->horizontalScrollBar()->setValue(0);
 }
 

@@ -2,10 +2,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyle>
+#include <algorithm>
 #include <climits>
 #include <stdexcept>
 
@@ -55,6 +59,28 @@ bool ShowsKind(const QWidget* control, SettingKind kind) {
             return qobject_cast<const QPlainTextEdit*>(control) != nullptr;
     }
     return false;
+}
+
+// A stored place on the screen the dialog opens on: no larger than the free area of the screen
+// that holds most of it (else the primary one), and inside it with room for the title bar above.
+QRect FitToScreen(QRect rect, const QWidget& window) {
+    const QScreen* screen = QGuiApplication::screenAt(rect.center());
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen == nullptr) {
+        return rect;
+    }
+    const int titleBar = window.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const QRect free = screen->availableGeometry().adjusted(0, titleBar, 0, 0);
+    rect.setWidth(
+        std::clamp(rect.width(), std::min(window.minimumWidth(), free.width()), free.width()));
+    rect.setHeight(
+        std::clamp(rect.height(), std::min(window.minimumHeight(), free.height()), free.height()));
+    rect.moveLeft(std::clamp(rect.left(), free.left(), free.right() + 1 - rect.width()));
+    rect.moveTop(std::clamp(rect.top(), free.top(),
+                            std::max(free.top(), free.bottom() + 1 - rect.height())));
+    return rect;
 }
 
 QString ControlName(const SettingEntry& entry) {
@@ -161,6 +187,10 @@ void OptionsBinding::ShowValue(std::string_view name) {
 }
 
 WindowPlacement OptionsBinding::CurrentPlacement() const {
+    // A dialog never shown in this run has no place of its own yet: the stored one stays.
+    if (!form_.WasShown()) {
+        return settings_.FormPlacement();
+    }
     WindowPlacement placement = settings_.FormPlacement();
     const QRect normal =
         form_.normalGeometry().isValid() ? form_.normalGeometry() : form_.geometry();
@@ -176,7 +206,8 @@ void OptionsBinding::RestorePlacement(const WindowPlacement& placement) {
     if (!placement.HasNormalRect()) {
         return;
     }
-    form_.setGeometry(placement.left, placement.top, placement.Width(), placement.Height());
+    form_.setGeometry(FitToScreen(
+        QRect(placement.left, placement.top, placement.Width(), placement.Height()), form_));
     switch (placement.ShowState()) {
         case WindowPlacement::Show::Maximized:
             form_.setWindowState(Qt::WindowMaximized);

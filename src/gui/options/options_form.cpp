@@ -1,5 +1,6 @@
 #include "gui/options/options_form.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -10,6 +11,8 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 #include "gui/options/options_pages.h"
 #include "gui/options/options_tree_connector.h"
@@ -35,7 +38,12 @@ TOptionsForm::TOptionsForm(QWidget* parent)
     tree_->setHeaderHidden(true);
     tree_->setRootIsDecorated(false);
     tree_->setIndentation(19);
-    tree_->setMinimumWidth(140);
+    // The tree is never narrower than its longest caption.
+    int captionWidth = 0;
+    for (const char* text : kNodes) {
+        captionWidth = std::max(captionWidth, tree_->fontMetrics().horizontalAdvance(text));
+    }
+    tree_->setMinimumWidth(std::max(140, captionWidth + 2 * tree_->frameWidth() + 24));
     tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (const char* text : kNodes) {
@@ -61,6 +69,10 @@ TOptionsForm::TOptionsForm(QWidget* parent)
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({140, 480});
     setCentralWidget(splitter);
+    // The dialog is never narrower than the tree and the page side need, so a dragged splitter
+    // cannot push the page or its buttons out of the window.
+    setMinimumWidth(std::max(
+        620, tree_->minimumWidth() + splitter->handleWidth() + right->minimumSizeHint().width()));
 
     BuildMenu();
 
@@ -129,6 +141,20 @@ void TOptionsForm::ButtonAcceptClick() {
 void TOptionsForm::ButtonCancelClick() {
     hide();
     emit cancelRequested();
+}
+
+void TOptionsForm::closeEvent(QCloseEvent* event) {
+    // The dialog is hidden, never destroyed, and its edits act at once: closing it any other way
+    // than Cancel would keep the edits made since it was opened and save them at exit.
+    if (isVisible()) {
+        ButtonCancelClick();
+    }
+    event->accept();
+}
+
+void TOptionsForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    wasShown_ = true;
 }
 
 QWidget* TOptionsForm::Control(const QString& name) const {

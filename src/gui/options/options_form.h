@@ -30,6 +30,14 @@ public:
     // "Hide from taskbar" is offered only while the tray icon is ever shown (mode not 2).
     void OnOptionChangeAdjustOthers();
 
+    // Whether the dialog has been on the screen in this run: a place it never had is not stored.
+    bool WasShown() const { return wasShown_; }
+
+protected:
+    // Closed by the window manager (its close button, Alt+F4): the same as Cancel.
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 signals:
     void acceptRequested();
     void cancelRequested();
@@ -55,4 +63,5 @@ private:
     QListWidget* listViewMessages_ = nullptr;
     QPlainTextEdit* richEditLog_ = nullptr;
     TVekOptionsTree_Connector* connector_ = nullptr;
+    bool wasShown_ = false;
 };

@@ -25,12 +25,13 @@ const char* const kSoundFilesText =
     "Message to enable.  A random one from each list will be chosen for each episode.  "
     "Right-click on a sound file to sample it.";
 
+// The desktop's own wording for the per-application volume (the program's other texts keep theirs).
 const char* const kSoundVolumesText =
-    "On later versions of Windows (7,8,10+) you can set specific volumes per application.  This "
-    "is the best way to set a custom loud volume for this program.\r\n\r\nDo do that, click the "
-    "button below to open the windows volume mixer and play a test sound so that the mixer shows "
-    "this application.  Note: you may have to scroll the sound volume mixer to see the entry for "
-    "this application:";
+    "On Linux desktops (PipeWire or PulseAudio) you can set specific volumes per application.  "
+    "This is the best way to set a custom loud volume for this program.\r\n\r\nTo do that, click "
+    "the button below to open the volume mixer and play a test sound so that the mixer shows this "
+    "application.  Note: you may have to scroll the volume mixer to see the entry for this "
+    "application:";
 
 // Adds controls to one group box (or straight to a page) in top-down order.
 class Builder {
@@ -42,12 +43,13 @@ public:
         return Named(box, name, hidden);
     }
 
-    QSpinBox* Number(const char* name, const char* label, const char* hint = nullptr) {
+    QSpinBox* Number(const char* name, const char* label, const char* hint = nullptr,
+                     int minimum = INT_MIN, int maximum = INT_MAX) {
         auto* row = new QWidget;
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
         auto* field = new QSpinBox;
-        field->setRange(INT_MIN, INT_MAX);  // whole numbers, no maximum
+        field->setRange(minimum, maximum);  // whole numbers; no limits unless the field has some
         field->setFixedWidth(100);
         field->setObjectName(name);
         auto* text = new QLabel(label);
@@ -70,6 +72,9 @@ public:
         }
         auto* list = new QComboBox;
         list->addItems(items);
+        // Long entries are shown in the open list; the closed box does not widen the dialog.
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        list->setMinimumContentsLength(24);
         return Named(list, name, hidden);
     }
 
@@ -123,7 +128,7 @@ void EndPage(QWidget* page) {
 void BuildGeneral(QStackedWidget* stack) {
     QWidget* page = AddPage(stack, "TabSheetGeneral", "General");
     Builder startup = Group(page, " Startup / Shutdown ");
-    startup.Check("CheckBoxStartWindows", "Start with windows");
+    startup.Check("CheckBoxStartWindows", "Start when I log in");
     startup.Check("CheckBoxStartMinimized", "Start minimized");
     startup.Check("CheckBoxCloseToTray", "Close button minimizes");
     startup.Check("CheckBoxOnlyOne", "Only allow one instance to run");
@@ -207,12 +212,11 @@ void BuildSoundVolumes(QStackedWidget* stack, OptionsPages& built) {
     QWidget* page = AddPage(stack, "TabSheetSoundVolume", "Sound Volumes ");
     Builder volume = Group(page, " Volume Control ");
     volume.Number("NumberEditVolumeChimeFile",
-                  "Volume adjustment % for chime file (0-100); default 100");
+                  "Volume adjustment % for chime file (0-100); default 100", nullptr, 0, 100);
     volume.Number("NumberEditVolumeMessageFile",
-                  "Volume adjustment % for message file (0-100); default 100");
+                  "Volume adjustment % for message file (0-100); default 100", nullptr, 0, 100);
     volume.Text(kSoundVolumesText);
-    built.openVolume =
-        volume.Named(new QPushButton("Open Windows Volume Control Now"), "ButtonOpenVolume");
+    built.openVolume = volume.Named(new QPushButton("Open Volume Control Now"), "ButtonOpenVolume");
     EndPage(page);
 }
 
@@ -236,6 +240,11 @@ void BuildLog(QStackedWidget* stack, OptionsPages& built) {
     debugLayout->addWidget(new QPushButton("Add extra debug info to log now."));
     auto* log = content.Named(new QPlainTextEdit, "RichEditLog");
     log->setReadOnly(true);
+    // The pale yellow of the main window's history: both show the program's own lines.
+    QPalette palette = log->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::ToolTipBase));
+    palette.setColor(QPalette::Text, palette.color(QPalette::ToolTipText));
+    log->setPalette(palette);
     log->setLineWrapMode(QPlainTextEdit::NoWrap);
     log->setContextMenuPolicy(Qt::ActionsContextMenu);
     built.clearLog = new QAction("&Clear log", log);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 
 #include "core/config/folder_paths.h"
 #include "core/config/settings_manager.h"
@@ -154,13 +155,13 @@ TEST_F(SettingsManagerTest, FolderInPlaceOfTheFileIsReported) {
     manager.LoadSettingsQuietly();
     EXPECT_TRUE(messages.shown.empty());
     manager.LoadSettings();
-    manager.SaveSettings();
-    EXPECT_EQ(
-        messages.shown,
-        (std::vector<std::string>{
-            "ERROR: settings could not be loaded (" + folders.settingsFile + "): Is a directory",
-            "ERROR: settings could not be saved (" + folders.settingsFile + "): Is a directory"}));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].rfind("ERROR: settings could not be loaded (" +
+                                          folders.settingsFile + "): Is a directory\n",
+                                      0),
+              0u);
     EXPECT_EQ(autostart.calls, std::vector<std::string>{"remove"});
+    // What a later save does with the folder: AFileThatCouldNotBeLoadedIsKeptAsideBeforeASave.
 }
 
 TEST_F(SettingsManagerTest, SaveIntoAMissingFolderIsReported) {
@@ -235,5 +236,59 @@ TEST_F(SettingsManagerTest, ShippedSampleNamesRealKeysWithTheDefaults) {
     const Settings defaults;
     for (const SettingEntry& entry : SettingsTable()) {
         EXPECT_EQ(settings.Encoded(entry), defaults.Encoded(entry)) << entry.key;
+    }
+}
+
+// A settings file that exists but cannot be read is the user's: the values in use (defaults) must
+// never replace it. The next save moves it aside to Somnicue.ini.bak, whole, and the user is told.
+TEST_F(SettingsManagerTest, AFileThatCouldNotBeLoadedIsKeptAsideBeforeASave) {
+    const std::string kept = folders.settingsFile + ".bak";
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        {"over the size limit",
+         [](const std::string& file) {
+             WriteFile(file, "[OptionsForm.rsPropSaver]\nNumberEditFirstEpisodeMinutes.Value=91\n");
+             std::filesystem::resize_file(file, 17 * 1024 * 1024);  // sparse, quick
+         }},
+        {"a folder", [](const std::string& file) { std::filesystem::create_directory(file); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folders.settingsFile);
+        std::filesystem::remove_all(kept);
+        messages.shown.clear();
+        settings.ResetToDefaults();
+        c.make(folders.settingsFile);
+        const auto before = std::filesystem::status(folders.settingsFile).type();
+        const auto size = std::filesystem::is_regular_file(folders.settingsFile)
+                              ? std::filesystem::file_size(folders.settingsFile)
+                              : 0;
+
+        manager.LoadSettings();
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].rfind(
+                      "ERROR: settings could not be loaded (" + folders.settingsFile + "): ", 0),
+                  0u);
+        EXPECT_NE(messages.shown[0].find("moved aside to " + kept), std::string::npos);
+
+        manager.SaveSettings();
+        // The user's file is whole under the other name; the settings file holds the save.
+        EXPECT_EQ(std::filesystem::status(kept).type(), before);
+        if (size != 0) {
+            EXPECT_EQ(std::filesystem::file_size(kept), size);
+            EXPECT_EQ(ReadFile(kept).substr(0, 24), "[OptionsForm.rsPropSaver");
+        }
+        EXPECT_NE(ReadFile(folders.settingsFile).find("NumberEditFirstEpisodeMinutes.Value=180"),
+                  std::string::npos);
+        EXPECT_EQ(messages.shown.size(), 1u);  // the save itself went well
+
+        // Later saves write the settings file as usual and leave the kept file alone.
+        settings.SetInt(kFirstEpisodeMinutes, 95);
+        manager.SaveSettings();
+        EXPECT_EQ(std::filesystem::status(kept).type(), before);
+        EXPECT_NE(ReadFile(folders.settingsFile).find("NumberEditFirstEpisodeMinutes.Value=95"),
+                  std::string::npos);
     }
 }

@@ -172,4 +172,47 @@ TEST_F(EndToEndTest, SigkillLeavesTheSettingsFileWhole) {
     EXPECT_EQ(ReadFile(config + "Somnicue.ini"), before);
 }
 
+// A signal ends the program whatever it is waiting for: a box open during start-up (the settings
+// file cannot be read), or a save at exit that fails (the settings file became a folder). Errors
+// then go to the operations log, not into a box nobody may answer.
+TEST_F(EndToEndTest, ASignalEndsTheProgramEvenWhenABoxWouldWait) {
+    const struct {
+        const char* what;
+        bool boxAtStart;
+    } cases[] = {{"box open during start-up", true}, {"exit save fails", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(config + "Somnicue.ini");
+        fs::remove_all(config + "Somnicue.ini.bak");
+        fs::remove(config + "OperationsLog.txt");
+        if (c.boxAtStart) {
+            fs::create_directory(config + "Somnicue.ini");
+        } else {
+            WriteFile(config + "Somnicue.ini", "[OptionsForm.rsPropSaver]\n");
+        }
+        Launch();
+        if (c.boxAtStart) {
+            ASSERT_TRUE(WaitFor([&] { return Contains(Log(), "settings could not be loaded"); }))
+                << Log();
+        } else {
+            ASSERT_TRUE(WaitFor([&] { return Contains(Log(), "::: [ Starting Somnicue v."); }));
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            fs::remove(config + "Somnicue.ini");
+            fs::create_directory(config + "Somnicue.ini");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_EQ(kill(pid, SIGTERM), 0);
+        ASSERT_EQ(WaitForExit(), 0);
+        const std::string log = Log();
+        EXPECT_TRUE(Contains(log, "::: [ Program ends on ")) << log;
+        if (c.boxAtStart) {
+            // The folder the settings could not be read from is kept aside, the save went on.
+            EXPECT_TRUE(fs::is_directory(config + "Somnicue.ini.bak"));
+            EXPECT_TRUE(fs::is_regular_file(config + "Somnicue.ini"));
+        } else {
+            EXPECT_TRUE(Contains(log, "ERROR: settings could not be saved")) << log;
+        }
+    }
+}
+
 }  // namespace

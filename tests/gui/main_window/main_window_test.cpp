@@ -9,11 +9,14 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTimer>
 
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include <unistd.h>
@@ -43,6 +46,25 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
     return true;
 }
 
+// Message boxes as the program shows them: each runs an event loop of its own until the user
+// answers (here for 150 ms, five times the 30 ms start-up timer), and each notes whether start-up
+// had already completed when it opened.
+struct SpinningMessages : UserMessages {
+    void ShowUserMessage(const std::string& text) override {
+        shown.push_back(text);
+        startupCompleteWhenShown.push_back(engine != nullptr && *engine &&
+                                           (*engine)->StartupComplete());
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 150) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+    }
+    const std::unique_ptr<NightEngine>* engine = nullptr;
+    std::vector<std::string> shown;
+    std::vector<bool> startupCompleteWhenShown;
+};
+
 // A program folder with a chime, a message and the test sound, whose ConfigDir.ini points the
 // configuration at a folder of its own; the window is set up and started against them.
 class MainWindowTest : public testing::Test {
@@ -58,6 +80,7 @@ protected:
         WriteFile(program + "ConfigDir.ini", "CONFIGDIR=" + config + "\n");
         paths.executable = program + "somnicue";
         paths.folders[ShellFolder::Personal] = dir.file("Documents");
+        messages.engine = &engine;
     }
     ~MainWindowTest() override {
         window.reset();  // the window before the night it shows
@@ -85,6 +108,15 @@ protected:
         return window->Controls().memoEventHistory->toPlainText().toStdString();
     }
     QAction* FindItem(const char* name) const { return window->findChild<QAction*>(name); }
+    // The options dialog, once a command of the window has made it.
+    static TOptionsForm& Dialog() {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<TOptionsForm*>(widget)) {
+                return *dialog;
+            }
+        }
+        throw std::logic_error("the options dialog has not been made");
+    }
 
     TempDir dir;
     const std::string program = dir.file("program/");
@@ -94,7 +126,7 @@ protected:
     std::string previousFolder;
     FakeSystemPaths paths;
     FakeAudioBackend audio;
-    FakeMessages messages;
+    SpinningMessages messages;
     FakeAutostart autostart;
     FakeClock clock{kSaturdayNight};
     std::unique_ptr<NightEngine> engine;
@@ -117,7 +149,7 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsAndHiddenItemsArePresentButHidden)
         {"StopSoundsMenuItem", "Stop episode and sounds", true},
         {"ClearEventHistoryLogMenuItem", "Clear event history log", true},
         {"MainMenuItemToggleDocking", "&Toggle docking", false},
-        {"OpenVolumeMixerMenuItem", "Open windows volume mixer..", true},
+        {"OpenVolumeMixerMenuItem", "Open volume mixer..", true},
         {"LearmMoreMenuItem", "Learn more about Lucid Dreaming..", true},
         {"HelpContentsItem", "&Help contents", true},
         {"ItemTestAlertBox", "Test alert box", false},
@@ -216,7 +248,8 @@ TEST_F(MainWindowTest, ASoundThatCannotPlayIsReportedAndTheMessageStillPlays) {
     EXPECT_NE(log.find("] ERROR: 263 - The file cannot be played"), std::string::npos);
 
     // The options dialog's log page, made later, shows the file as it stands.
-    const QString page = window->OptionsForm().RichEditLog()->toPlainText();
+    window->Controls().mainMenuEditOptions->trigger();
+    const QString page = Dialog().RichEditLog()->toPlainText();
     EXPECT_TRUE(page.startsWith("::: [ Starting Somnicue v."));
     EXPECT_TRUE(page.endsWith("] ERROR: 263 - The file cannot be played"));
 }
@@ -227,8 +260,8 @@ TEST_F(MainWindowTest, EditOptionsSavesTheSettingsAndShowsTheDialogOnce) {
     std::filesystem::remove(file);
     window->Controls().mainMenuEditOptions->trigger();
     ASSERT_TRUE(std::filesystem::exists(file));
-    EXPECT_TRUE(window->OptionsForm().isVisible());
-    EXPECT_EQ(window->OptionsForm().windowTitle(), "Somnicue Options");
+    EXPECT_TRUE(Dialog().isVisible());
+    EXPECT_EQ(Dialog().windowTitle(), "Somnicue Options");
 
     // Already open: the tray's item changes nothing, not even the file.
     std::filesystem::remove(file);
@@ -274,12 +307,12 @@ TEST_F(MainWindowTest, TheSessionEndingExitsAndSavesEvenWithTheCloseButtonHiding
 TEST_F(MainWindowTest, AnOptionAndTheDialogPlaceAcceptedInTheDialogSurviveARestart) {
     Start();
     window->Controls().mainMenuEditOptions->trigger();
-    auto* minutes = window->OptionsForm().findChild<QSpinBox*>("NumberEditFirstEpisodeMinutes");
+    auto* minutes = Dialog().findChild<QSpinBox*>("NumberEditFirstEpisodeMinutes");
     ASSERT_NE(minutes, nullptr);
     minutes->setValue(240);
-    window->OptionsForm().setGeometry(150, 90, 680, 590);
-    window->OptionsForm().findChild<QPushButton*>("ButtonAccept")->click();
-    EXPECT_FALSE(window->OptionsForm().isVisible());
+    Dialog().setGeometry(150, 40, 640, 550);  // on the 800 x 600 test screen
+    Dialog().findChild<QPushButton*>("ButtonAccept")->click();
+    EXPECT_FALSE(Dialog().isVisible());
     window->Controls().exitItem->trigger();
     window.reset();
     engine.reset();
@@ -288,9 +321,104 @@ TEST_F(MainWindowTest, AnOptionAndTheDialogPlaceAcceptedInTheDialogSurviveAResta
 
     Start();
     window->Controls().mainMenuEditOptions->trigger();
-    EXPECT_EQ(window->OptionsForm().findChild<QSpinBox*>("NumberEditFirstEpisodeMinutes")->value(),
-              240);
-    EXPECT_EQ(window->OptionsForm().geometry(), QRect(150, 90, 680, 590));
+    EXPECT_EQ(Dialog().findChild<QSpinBox*>("NumberEditFirstEpisodeMinutes")->value(), 240);
+    EXPECT_EQ(Dialog().geometry(), QRect(150, 40, 640, 550));
+}
+
+// Whatever box set-up shows runs an event loop; start-up must still wait until set-up is done, so
+// that it starts the night with the loaded settings.
+TEST_F(MainWindowTest, StartUpCompletesOnlyAfterSetUpWhateverBoxesAppear) {
+    const struct {
+        const char* what;
+        std::function<void(const std::string& config)> make;
+    } cases[] = {
+        {"operations log is a folder",
+         [](const std::string& c) {
+             std::filesystem::create_directories(c + "OperationsLog.txt");
+         }},
+        {"settings file cannot be read",
+         [](const std::string& c) {
+             WriteFile(c + "Somnicue.ini", "[OptionsForm.rsPropSaver]\n");
+             std::filesystem::resize_file(c + "Somnicue.ini", 17 * 1024 * 1024);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        window.reset();
+        engine.reset();
+        std::filesystem::remove_all(config);
+        std::filesystem::create_directories(config);
+        WriteFile(config + "Somnicue.ini",
+                  "[OptionsForm.rsPropSaver]\nCheckBoxStartEngaged.Checked=True\n");
+        c.make(config);
+        messages.shown.clear();
+        messages.startupCompleteWhenShown.clear();
+        Start();
+        ASSERT_FALSE(messages.shown.empty());
+        for (bool complete : messages.startupCompleteWhenShown) {
+            EXPECT_FALSE(complete);
+        }
+        if (c.what == std::string("operations log is a folder")) {
+            // The loaded "Engage ... as soon as program starts" is followed.
+            EXPECT_TRUE(engine->Scheduler().Schedule().engaged);
+        }
+    }
+}
+
+// The history shows its newest line also after the intro panel changed its height.
+TEST_F(MainWindowTest, TheHistoryKeepsFollowingNewLinesAfterTheIntroPanelToggles) {
+    Start();
+    QScrollBar* bar = window->Controls().memoEventHistory->verticalScrollBar();
+    for (int i = 0; i < 60; ++i) {
+        engine->ReportError("line " + std::to_string(i));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    for (bool hide : {false, true, false}) {
+        engine->CurrentSettings().SetBool(kHideIntroPanel, hide);
+        engine->SettingsFile().ApplySettings(kPlaceFloating);
+        QCoreApplication::processEvents();
+        engine->ReportError("after toggling");
+        QCoreApplication::processEvents();
+        EXPECT_GT(bar->maximum(), 0);
+        EXPECT_EQ(bar->value(), bar->maximum()) << "intro hidden: " << hide;
+    }
+}
+
+// At the smallest size the window allows, the intro text, the Reset/Engage row and the history
+// lie one below the other.
+TEST_F(MainWindowTest, AtTheSmallestSizeTheIntroPanelLeavesTheControlsFree) {
+    Start();
+    engine->CurrentSettings().SetBool(kHideIntroPanel, false);
+    engine->SettingsFile().ApplySettings(kPlaceFloating);
+    window->resize(1, 1);  // as small as allowed
+    QCoreApplication::processEvents();
+    const MainFormControls& c = window->Controls();
+    EXPECT_GE(window->width(), 240);
+    EXPECT_GE(window->height(), 160);
+    const QRect intro = c.memoMainInfo->geometry();
+    const QRect row = c.panelMainControls->geometry();
+    const QRect history = c.memoEventHistory->geometry();
+    EXPECT_LE(intro.bottom(), row.top());
+    EXPECT_EQ(row.height(), 35);
+    EXPECT_LE(row.bottom(), history.top());
+    EXPECT_GT(history.height(), 0);
+    EXPECT_LE(history.bottom(), c.mainPanel->height());
+}
+
+// The options dialog's log page shows the start of its lines, on the history's pale yellow.
+TEST_F(MainWindowTest, TheLogPageStartsScrolledLeftInTheHistoryColours) {
+    Start();
+    engine->ReportError("a long line " + std::string(600, 'x'));
+    window->Controls().mainMenuEditOptions->trigger();
+    TOptionsForm& form = Dialog();
+    form.OptionTreePageControl()->setCurrentWidget(form.Control("TabSheetLog"));
+    QCoreApplication::processEvents();
+    QPlainTextEdit* log = form.RichEditLog();
+    EXPECT_GT(log->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(log->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(log->palette().color(QPalette::Base),
+              window->Controls().memoEventHistory->palette().color(QPalette::Base));
 }
 
 }  // namespace

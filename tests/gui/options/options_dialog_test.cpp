@@ -1,9 +1,12 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <filesystem>
@@ -196,13 +199,14 @@ TEST_F(OptionsDialogTest, DialogPlacementSurvivesARestart) {
     {
         Program program(dir);
         program.controller->Open();
-        program.form.setGeometry(120, 80, 700, 600);
+        // A place on the 800 x 600 test screen, below the title bar's room.
+        program.form.setGeometry(120, 40, 660, 550);
         program.Click("ButtonAccept");
     }
     Program restarted(dir);
     const QRect geometry = restarted.form.geometry();
-    EXPECT_EQ(geometry.topLeft(), QPoint(120, 80));
-    EXPECT_EQ(geometry.size(), QSize(700, 600));
+    EXPECT_EQ(geometry.topLeft(), QPoint(120, 40));
+    EXPECT_EQ(geometry.size(), QSize(660, 550));
 }
 
 // Every option of the settings table is shown by a control of its name, of a widget kind that can
@@ -245,5 +249,89 @@ TEST(OptionsDialogControls, EveryOptionHasAControlOfItsKind) {
             (new QLabel(parent))->setObjectName(fault.control);
         }
         EXPECT_THROW(std::make_unique<OptionsBinding>(broken, settings), std::logic_error);
+    }
+}
+
+// Closing the dialog with the window manager (close button, Alt+F4) is Cancel.
+TEST_F(OptionsDialogTest, ClosingTheWindowActsAsCancel) {
+    Program program(dir);
+    program.controller->Open();
+    auto* minutes = program.Control<QSpinBox>("NumberEditFirstEpisodeMinutes");
+    minutes->setValue(200);
+    program.form.close();
+    EXPECT_FALSE(program.form.isVisible());
+    EXPECT_EQ(program.settings.Int(kFirstEpisodeMinutes), 180);
+    EXPECT_EQ(minutes->value(), 180);
+}
+
+// A dialog that was made but never shown has no place of its own: the stored place is kept. A
+// stored place off the screen is brought back onto it, title bar included.
+TEST_F(OptionsDialogTest, ThePlaceOfADialogNeverShownIsNotStoredAndAStoredOneFitsTheScreen) {
+    const std::string stored = "0,1,-1,-1,-1,-1,150,-300,790,240";
+    WriteFile(dir.file("Somnicue.ini"),
+              "[OptionsForm.rsPropSaver]\nFormPlacement=" + stored + "\n");
+    {
+        Program program(dir);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect placed = program.form.geometry();
+        EXPECT_GT(placed.top(), screen.top());  // room for the title bar above
+        EXPECT_GE(placed.left(), screen.left());
+        EXPECT_LE(placed.right(), screen.right());
+        EXPECT_LE(placed.bottom(), screen.bottom());
+        program.manager.SaveSettings();
+    }
+    EXPECT_NE(SettingsFile().find("FormPlacement=" + stored + "\n"), std::string::npos)
+        << SettingsFile();
+}
+
+// However the splitter is dragged, the tree shows its longest caption and the page with its
+// buttons stays inside the window.
+TEST_F(OptionsDialogTest, TheSplitterKeepsTheTreeReadableAndThePageInside) {
+    Program program(dir);
+    program.controller->Open();
+    auto* splitter = program.form.findChild<QSplitter*>("OptionsTreeSplitter");
+    ASSERT_NE(splitter, nullptr);
+    QTreeWidget* tree = program.form.OptionTreeTreeView();
+    const int caption = tree->fontMetrics().horizontalAdvance("Miscellaneous Options");
+    for (const QList<int>& sizes : {QList<int>{1, 5000}, QList<int>{5000, 1}}) {
+        splitter->setSizes(sizes);
+        QCoreApplication::processEvents();
+        EXPECT_GE(tree->viewport()->width(), caption) << sizes[0];
+        for (const char* name : {"ButtonAccept", "ButtonCancel", "ButtonApply", "ButtonHelp"}) {
+            QWidget* button = program.form.Control(name);
+            const QRect inForm(button->mapTo(&program.form, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(program.form.rect().contains(inForm)) << name << " " << sizes[0];
+        }
+    }
+}
+
+// The volume fields take percentages only; the Linux desktop's words replace the other
+// platform's where the dialog named it.
+TEST_F(OptionsDialogTest, VolumeFieldsTakePercentsAndTheTextsNameTheLinuxDesktop) {
+    Program program(dir);
+    for (const char* name : {"NumberEditVolumeChimeFile", "NumberEditVolumeMessageFile"}) {
+        auto* field = program.Control<QSpinBox>(name);
+        EXPECT_EQ(field->minimum(), 0) << name;
+        EXPECT_EQ(field->maximum(), 100) << name;
+    }
+    EXPECT_EQ(program.Control<QCheckBox>("CheckBoxStartWindows")->text(), "Start when I log in");
+    EXPECT_EQ(program.Control<QPushButton>("ButtonOpenVolume")->text(), "Open Volume Control Now");
+    QStringList texts;
+    for (const QLabel* label : program.form.findChildren<QLabel*>()) {
+        texts << label->text();
+    }
+    for (const QAbstractButton* button : program.form.findChildren<QAbstractButton*>()) {
+        texts << button->text();
+    }
+    EXPECT_TRUE(texts.contains(
+        "On Linux desktops (PipeWire or PulseAudio) you can set specific volumes per application.  "
+        "This is the best way to set a custom loud volume for this program.\n\nTo do that, click "
+        "the button below to open the volume mixer and play a test sound so that the mixer shows "
+        "this application.  Note: you may have to scroll the volume mixer to see the entry for "
+        "this application:"));
+    for (const QString& text : texts) {
+        EXPECT_FALSE(text.contains("Windows") ||
+                     (text.contains("windows") && !text.contains("other windows")))
+            << text.toStdString();
     }
 }
