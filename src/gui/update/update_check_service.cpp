@@ -37,6 +37,13 @@ UpdateCheckService::UpdateCheckService(const AppFolders& folders,
     }
 }
 
+UpdateCheckService::UpdateCheckService(const AppFolders& folders, QWidget* ownerWindow)
+    : UpdateCheckService(folders, [ownerWindow] {
+          UpdateCheckEnvironment environment;
+          environment.ownerWindow = ownerWindow;
+          return environment;
+      }()) {}
+
 UpdateCheckService::~UpdateCheckService() {
     for (auto& [id, worker] : workers_) {
         worker.downloader->Cancel();

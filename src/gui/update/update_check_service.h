@@ -48,6 +48,8 @@ public:
     // folders is read at each check (the program's name and folder), so it may be filled in later.
     explicit UpdateCheckService(const AppFolders& folders, UpdateCheckEnvironment environment = {},
                                 QObject* parent = nullptr);
+    // The real services, with ownerWindow owning the message box and the progress window.
+    UpdateCheckService(const AppFolders& folders, QWidget* ownerWindow);
     // Cancels running downloads and waits for their threads (a cancelled download ends within a
     // fraction of a second).
     ~UpdateCheckService() override;

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "gui/update/whats_new_dialog.h"
+
+TEST(WhatsNewDialog, ButtonsFollowTheAddresses) {
+    std::vector<std::string> opened;
+    const auto open = [&](const std::string& address) { opened.push_back(address); };
+
+    WhatsNewDialogTexts texts;
+    texts.caption = "Update Check for: Somnicue";
+    texts.headline = "Could not determine web page to check.";
+    texts.body = "a\r\r\nb\r\nc";
+    TWhatsNewDialog noPage(texts, open);
+    noPage.show();
+    EXPECT_FALSE(noPage.VisitWebPageButton()->isVisible());
+    EXPECT_FALSE(noPage.VisitUpdaterPageButton()->isVisible());
+    EXPECT_TRUE(noPage.DoneButton()->isVisible());
+    EXPECT_EQ(noPage.Body()->toPlainText(), "a\nb\nc");  // CR CR LF is one line break
+
+    texts.webPage = "http://page/";
+    texts.alternateAddress = "http://alternate/";
+    TWhatsNewDialog withPage(texts, open);
+    withPage.show();
+    ASSERT_TRUE(withPage.VisitWebPageButton()->isVisible());
+    withPage.VisitWebPageButton()->click();
+    EXPECT_TRUE(withPage.isVisible());  // the dialog stays open
+    EXPECT_EQ(opened, std::vector<std::string>{"http://alternate/"});
+}
+
+TEST(WhatsNewDialog, DoneAndEnterCloseItEscapeDoesNot) {
+    TWhatsNewDialog dialog(WhatsNewDialogTexts{}, [](const std::string&) {});
+    QTimer::singleShot(0, &dialog, [&] {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&dialog, &escape);
+        EXPECT_TRUE(dialog.isVisible());
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(&dialog, &enter);
+    });
+    EXPECT_EQ(dialog.exec(), TWhatsNewDialog::kEnterCode);
+    QTimer::singleShot(0, &dialog, [&] { dialog.DoneButton()->click(); });
+    EXPECT_EQ(dialog.exec(), TWhatsNewDialog::kDoneCode);
+}
