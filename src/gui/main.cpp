@@ -8,6 +8,7 @@
 #include "gui/main_window/exit_signals.h"
 #include "gui/main_window/main_window.h"
 #include "gui/main_window/platform_services.h"
+#include "gui/update/update_check_service.h"
 
 int main(int argc, char* argv[]) {
     SomnicueApplication app(argc, argv);
@@ -16,8 +17,14 @@ int main(int argc, char* argv[]) {
         // (which writes the log's end banner), then the services both use.
         PlatformServices platform;
         NightEngine engine(platform.Services());
-        TMainForm window(engine);
+        // The update check outlives the window: its boxes are the window's children, and its
+        // worker threads are joined only after the window is gone.
+        UpdateCheckService updates(engine.Folders());
+        MainFormEnvironment environment;
+        environment.updates = &updates;
+        TMainForm window(engine, environment);
         platform.messages.SetParent(&window);
+        updates.SetOwnerWindow(&window);
 
         // Asked to end by another program (kill, logout scripts, Ctrl+C): exit at once, saving.
         // Installed before set-up, whose message boxes run event loops of their own: a signal

@@ -14,6 +14,7 @@ void SetUpTestEnvironment() {
         setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
         setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
         setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+        setenv("SOMNICUE_COMMON_DATA_DIR", (home + "/var-lib").c_str(), 1);
         unsetenv("XDG_DOCUMENTS_DIR");
     }
     setenv("TZ", "UTC", 1);

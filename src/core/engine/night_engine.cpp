@@ -1,5 +1,7 @@
 #include "core/engine/night_engine.h"
 
+#include "core/update/updater_handoff.h"
+
 NightEngine::NightEngine(const NightServices& services)
     : services_(services),
       settingsManager_(settings_, folders_, *this, services.autostart,
@@ -39,6 +41,8 @@ NightEngine::~NightEngine() {
 
 void NightEngine::SetUp() {
     SetUpApplicationFolders(folders_, services_.paths);
+    // Tells an installed updater where this copy keeps its data; silent when it cannot.
+    WriteUpdaterRedirectFileAtSetUp(folders_, services_.paths);
     soundLists_.SetSoundFolders(folders_.programSoundsFolder, folders_.dataSoundsFolder);
     playback_.SetProgramSoundsFolder(folders_.programSoundsFolder);
     operationsLog_.Create(folders_.dataFolder, nullptr,

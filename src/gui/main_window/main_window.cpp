@@ -1,5 +1,7 @@
 #include "gui/main_window/main_window.h"
 
+#include "core/update/update_switches.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -134,8 +136,8 @@ void TMainForm::ConnectMenus() {
     on(c.visitForumItem, [this] { help_.VisitForum(); });
     on(c.aboutItem, [this] { help_.ShowAbout(); });
     on(c.trayAboutItem, [this] { help_.ShowAbout(); });
-    on(c.updateCheckItem, [this] { updates_.CheckForUpdates(""); });
-    on(c.trayUpdateCheckItem, [this] { updates_.CheckForUpdates(""); });
+    on(c.updateCheckItem, [this] { updates_.CheckForUpdates(kMenuUpdateSwitches); });
+    on(c.trayUpdateCheckItem, [this] { updates_.CheckForUpdates(kMenuUpdateSwitches); });
 }
 
 void TMainForm::CheckBoxEngageClick() {

@@ -7,16 +7,9 @@
 #include <QTimer>
 
 #include "core/engine/night_engine.h"
+#include "core/update/update_switches.h"
 #include "gui/main_window/main_window.h"
 #include "gui/options/options_form.h"
-
-namespace {
-
-// The silent check at start: report only what matters, never stop the start.
-constexpr const char* kStartupUpdateSwitches =
-    "-shownew -nothingexit -dontoffervekupdaterpage -silenterror";
-
-}  // namespace
 
 bool TMainForm::SetUp() {
     if (setupDone_) {

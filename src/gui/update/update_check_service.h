@@ -55,6 +55,8 @@ public:
     ~UpdateCheckService() override;
 
     void CheckForUpdates(const std::string& switches) override;
+    // The window that owns the boxes, once it exists.
+    void SetOwnerWindow(QWidget* owner) { environment_.ownerWindow = owner; }
 
     // For the tests.
     QProgressDialog* ProgressWindow() const { return progress_; }

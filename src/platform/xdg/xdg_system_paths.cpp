@@ -104,8 +104,12 @@ std::string XdgSystemPaths::ShellFolderPath(ShellFolder id) const {
             return ConfigHome();
         case ShellFolder::Profile:
             return HomeFolder();
-        case ShellFolder::CommonAppData:
-            return "/var/lib";
+        case ShellFolder::CommonAppData: {
+            // The data folder shared by all users; SOMNICUE_COMMON_DATA_DIR moves it (the tests
+            // point it at their temporary folder, so a test run as root leaves /var/lib alone).
+            const char* common = std::getenv("SOMNICUE_COMMON_DATA_DIR");
+            return common != nullptr && *common != '\0' ? std::string(common) : "/var/lib";
+        }
         case ShellFolder::ProgramFiles:
         case ShellFolder::ProgramFilesX86:
             return "/opt";

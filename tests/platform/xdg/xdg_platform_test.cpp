@@ -36,7 +36,7 @@ protected:
     }
 
     static constexpr const char* kNames[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR",
-                                             "XDG_DATA_HOME"};
+                                             "XDG_DATA_HOME", "SOMNICUE_COMMON_DATA_DIR"};
     std::vector<std::pair<const char*, std::optional<std::string>>> saved;
     TempDir home;
 };
@@ -72,8 +72,11 @@ TEST_F(XdgTest, SpecialFoldersFollowTheXdgSettings) {
     EXPECT_EQ(paths.ShellFolderPath(ShellFolder::AppData), me + "/.config");
     EXPECT_EQ(paths.ShellFolderPath(ShellFolder::Profile), me);
     EXPECT_EQ(paths.ShellFolderPath(ShellFolder::StartMenu), me + "/.local/share/applications");
-    EXPECT_EQ(paths.ShellFolderPath(ShellFolder::CommonAppData), "/var/lib");
     EXPECT_EQ(paths.ShellFolderPath(ShellFolder::Drives), "");
+    setenv("SOMNICUE_COMMON_DATA_DIR", "/srv/shared", 1);
+    EXPECT_EQ(paths.ShellFolderPath(ShellFolder::CommonAppData), "/srv/shared");
+    unsetenv("SOMNICUE_COMMON_DATA_DIR");
+    EXPECT_EQ(paths.ShellFolderPath(ShellFolder::CommonAppData), "/var/lib");
 
     CreateFolderPath(me + "/.config");
     WriteFile(me + "/.config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n");
