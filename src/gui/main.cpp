@@ -1,13 +1,20 @@
 #include <exception>
+#include <iostream>
+#include <optional>
 
 #include <QGuiApplication>
 #include <QSessionManager>
 
+#include "gui/desktop/info_options.h"
 #include "gui/main_window/application.h"
 #include "gui/main_window/exit_signals.h"
 #include "gui/main_window/main_window.h"
 
 int main(int argc, char* argv[]) {
+    // --help and --version answer without a display and without meeting a running copy.
+    if (const std::optional<int> code = HandleInfoOptions(argc, argv, std::cout)) {
+        return *code;
+    }
     SomnicueApplication app(argc, argv);
     try {
         TMainForm window;

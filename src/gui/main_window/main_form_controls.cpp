@@ -120,7 +120,7 @@ void BuildMainMenu(QMainWindow* window, MainFormControls& c) {
 
     c.toolsMenu = AddMenu(bar, "ToolsMenu", "Tools");
     c.openVolumeMixerMenuItem =
-        AddItem(c.toolsMenu, "OpenVolumeMixerMenuItem", "Open windows volume mixer..");
+        AddItem(c.toolsMenu, "OpenVolumeMixerMenuItem", "Open volume mixer..");
 
     c.helpMenu = AddMenu(bar, "HelpMenu", "&Help");
     c.learmMoreMenuItem =

@@ -1,5 +1,7 @@
 #include "gui/main_window/main_window.h"
 
+#include <filesystem>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -9,7 +11,9 @@
 #include <QTimer>
 
 #include "core/engine/lazy_audio_backend.h"
-#include "gui/desktop/basic_window_states.h"
+#include "gui/desktop/desktop_help_links.h"
+#include "gui/desktop/single_instance.h"
+#include "gui/desktop/tray_window_states.h"
 #include "gui/main_window/plain_text_log_view.h"
 #include "gui/options/options_controller.h"
 #include "gui/options/options_form.h"
@@ -72,9 +76,36 @@ TMainForm::TMainForm(const MainFormEnvironment& environment, QWidget* parent)
     resize(416, 340);
     setMinimumSize(240, 160);
 
-    windowStates_ =
-        new BasicWindowStates(this, controls_.popupMenuTray, controls_.menuItemTrayRestore,
-                              controls_.menuItemTrayHide, [this] { return IsRunningNormally(); });
+    const QString programFolder =
+        QString::fromStdString(std::filesystem::path(paths_.ExecutablePath()).parent_path()) + "/";
+    windowStates_ = new TrayWindowStates(
+        TrayWindowStates::Context{
+            this, controls_.popupMenuTray, controls_.menuItemTrayRestore,
+            controls_.menuItemTrayHide, [this] { return IsRunningNormally(); },
+            [this] { return exitRequested_ || systemShuttingDown_; },
+            [this] { return optionsForm_ && optionsForm_->isVisible(); },
+            [this] {
+                if (schedule_.triggering || soundQueue_.IsSoundPlaying()) {
+                    return TrayIconState::Playing;
+                }
+                return schedule_.engaged ? TrayIconState::Engaged : TrayIconState::Disengaged;
+            },
+            programFolder + "icons/"},
+        WindowStateSettingsFrom(settings_));
+    desktop_.AttachInstanceService(new SingleInstance(
+        *windowStates_,
+        SingleInstance::Hooks{[this] { return settings_.Bool("CheckBoxOnlyOne"); },
+                              [this] { controls_.timerDeferredCommandlineProcess->start(); },
+                              [] { QApplication::beep(); },
+                              [this](const QString& title, const QString& text, int seconds) {
+                                  windowStates_->ShowTrayBalloon(title, text, seconds);
+                              }},
+        QCoreApplication::arguments().mid(1), {}, this));
+    DesktopHelpLinks::Context help;
+    help.window = this;
+    help.programFolder = programFolder;
+    help.setStatusText = [this](const QString& text) { SetStatusText(text.toStdString(), false); };
+    desktop_.AttachHelpLinks(std::make_unique<DesktopHelpLinks>(std::move(help)));
     settingsManager_.SetApplyTarget(this);
 
     ConnectControls();

@@ -19,10 +19,10 @@
 #include "core/engine/settings_engine_options.h"
 #include "core/sound/sound_lists.h"
 #include "core/sound/sound_queue.h"
-#include "gui/desktop/desktop_services.h"
+#include "gui/desktop/desktop_services_hub.h"
 #include "gui/main_window/main_form_controls.h"
 
-class BasicWindowStates;
+class TrayWindowStates;
 class OptionsController;
 class PlainTextLogView;
 class TOptionsForm;
@@ -137,7 +137,7 @@ private:
     void SetDockMode(long long) override {}
     void SetDockingAllowed(bool allowed) override;
     void SetMinimizeToTray(bool) override {}
-    void ApplyTaskbarRule(bool) override {}
+    void ApplyTaskbarRule(bool) override;
     void CheckEpisodesFinished() override { scheduler_.CheckEpisodesFinished(); }
     void RecordSoundListChecks() override { soundLists_.RecordSoundListChecks(); }
     void UpdateTrayIconVisibility() override;
@@ -159,8 +159,8 @@ private:
     std::unique_ptr<TOptionsForm> optionsForm_;
     // Lives with the dialog (its child): the dialog's commands and its binding to the settings.
     OptionsController* optionsController_ = nullptr;
-    BasicWindowStates* windowStates_ = nullptr;
-    NullDesktopServices desktop_;
+    TrayWindowStates* windowStates_ = nullptr;
+    DesktopServicesHub desktop_;
 
     AppFolders folders_;
     Settings settings_;

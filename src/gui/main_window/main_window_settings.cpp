@@ -5,7 +5,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 
-#include "gui/desktop/basic_window_states.h"
+#include "gui/desktop/tray_window_states.h"
 #include "gui/main_window/main_window.h"
 #include "gui/options/options_controller.h"
 #include "gui/options/options_form.h"
@@ -35,6 +35,8 @@ void TMainForm::OptionsandPreferencesItemClick() {
     // Nothing when the dialog shows already; otherwise save, rescan the sounds, show it.
     OptionsForm();
     optionsController_->Open();
+    // The dialog must not open under a main window that keeps on top.
+    windowStates_->ReAssertOnTop(false);
 }
 
 // Until docking exists the window always floats; its rectangle is kept so the next start opens
@@ -130,4 +132,8 @@ void TMainForm::UpdateTrayIconVisibility() {
 
 void TMainForm::ReAssertOnTop(bool force) {
     windowStates_->ReAssertOnTop(force);
+}
+
+void TMainForm::ApplyTaskbarRule(bool) {
+    windowStates_->ApplyTaskbarRule();
 }

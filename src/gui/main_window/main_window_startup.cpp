@@ -5,7 +5,7 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
-#include "gui/desktop/basic_window_states.h"
+#include "gui/desktop/tray_window_states.h"
 #include "gui/main_window/main_window.h"
 #include "gui/main_window/plain_text_log_view.h"
 #include "gui/options/options_form.h"

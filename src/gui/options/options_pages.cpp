@@ -26,11 +26,11 @@ const char* const kSoundFilesText =
     "Right-click on a sound file to sample it.";
 
 const char* const kSoundVolumesText =
-    "On later versions of Windows (7,8,10+) you can set specific volumes per application.  This "
-    "is the best way to set a custom loud volume for this program.\r\n\r\nDo do that, click the "
-    "button below to open the windows volume mixer and play a test sound so that the mixer shows "
-    "this application.  Note: you may have to scroll the sound volume mixer to see the entry for "
-    "this application:";
+    "On Linux desktops (PipeWire or PulseAudio) you can set specific volumes per application.  "
+    "This is the best way to set a custom loud volume for this program.\r\n\r\nTo do that, click "
+    "the button below to open the volume mixer and play a test sound so that the mixer shows this "
+    "application.  Note: you may have to scroll the volume mixer to see the entry for this "
+    "application:";
 
 // Adds controls to one group box (or straight to a page) in top-down order.
 class Builder {
@@ -123,7 +123,7 @@ void EndPage(QWidget* page) {
 void BuildGeneral(QStackedWidget* stack) {
     QWidget* page = AddPage(stack, "TabSheetGeneral", "General");
     Builder startup = Group(page, " Startup / Shutdown ");
-    startup.Check("CheckBoxStartWindows", "Start with windows");
+    startup.Check("CheckBoxStartWindows", "Start when I log in");
     startup.Check("CheckBoxStartMinimized", "Start minimized");
     startup.Check("CheckBoxCloseToTray", "Close button minimizes");
     startup.Check("CheckBoxOnlyOne", "Only allow one instance to run");
@@ -211,8 +211,7 @@ void BuildSoundVolumes(QStackedWidget* stack, OptionsPages& built) {
     volume.Number("NumberEditVolumeMessageFile",
                   "Volume adjustment % for message file (0-100); default 100");
     volume.Text(kSoundVolumesText);
-    built.openVolume =
-        volume.Named(new QPushButton("Open Windows Volume Control Now"), "ButtonOpenVolume");
+    built.openVolume = volume.Named(new QPushButton("Open Volume Control Now"), "ButtonOpenVolume");
     EndPage(page);
 }
 

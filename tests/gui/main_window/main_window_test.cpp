@@ -112,7 +112,7 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsAndHiddenItemsArePresentButHidden)
         {"StopSoundsMenuItem", "Stop episode and sounds", true},
         {"ClearEventHistoryLogMenuItem", "Clear event history log", true},
         {"MainMenuItemToggleDocking", "&Toggle docking", false},
-        {"OpenVolumeMixerMenuItem", "Open windows volume mixer..", true},
+        {"OpenVolumeMixerMenuItem", "Open volume mixer..", true},
         {"LearmMoreMenuItem", "Learn more about Lucid Dreaming..", true},
         {"HelpContentsItem", "&Help contents", true},
         {"ItemTestAlertBox", "Test alert box", false},

@@ -1,0 +1,330 @@
+#include "gui/desktop/tray_window_states.h"
+
+#include <malloc.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QWidget>
+#include <QWindow>
+
+#include "gui/desktop/alert_popup.h"
+#include "gui/desktop/x11_desktop.h"
+
+namespace {
+
+constexpr int kModeAlways = 0;
+constexpr int kModeWhenHidden = 1;
+constexpr int kModeNever = 2;
+constexpr int kMemoryMinimal = 1;
+
+}  // namespace
+
+TrayWindowStates::TrayWindowStates(Context context, WindowStateSettings settings)
+    : QObject(context.window), context_(std::move(context)), settings_(std::move(settings)) {
+    // One icon for every window of the program (main window, options, About).
+    const QIcon appIcon(context_.iconFolder + "somnicue.svg");
+    if (QFile::exists(context_.iconFolder + "somnicue.svg")) {
+        QApplication::setWindowIcon(appIcon);
+        context_.window->setWindowIcon(appIcon);
+    }
+    UpdateTrayMenuItems();
+    // The window is also shown and minimised by others (start-up, the window manager): the
+    // items are brought up to date whenever the menu opens.
+    connect(context_.trayMenu, &QMenu::aboutToShow, this, &TrayWindowStates::UpdateTrayMenuItems);
+}
+
+TrayWindowStates::~TrayWindowStates() {
+    // The pop-up is a window of its own; it goes with the states.
+    delete alert_;
+}
+
+bool TrayWindowStates::HasTray() {
+    if (tray_ != nullptr) {
+        return true;
+    }
+    // Asked when the icon is first needed (the answer takes a moment), and again while there is
+    // none: a panel may start after the program.
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        return false;
+    }
+    tray_ = new QSystemTrayIcon(IconFor(iconState_), this);
+    tray_->setToolTip(status_);
+    tray_->setContextMenu(context_.trayMenu);
+    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::DoubleClick) {
+            ToggleTrayVisibility();
+        } else if (r == QSystemTrayIcon::Trigger && IsWindowHidden()) {
+            // Trays that report a single click only (StatusNotifier panels) would otherwise
+            // never give the window back. A click never hides it: a double-click begins with one.
+            RestoreFromTray();
+            restoredByClick_.start();
+        }
+    });
+    return true;
+}
+
+int TrayWindowStates::TrayMode() {
+    const int mode = settings_.trayMode();
+    if (mode == kModeNever || !HasTray()) {
+        return kModeNever;
+    }
+    return mode == kModeAlways ? kModeAlways : kModeWhenHidden;
+}
+
+QIcon TrayWindowStates::IconFor(TrayIconState state) const {
+    static constexpr const char* kFiles[] = {"somnicue-disengaged.svg", "somnicue-engaged.svg",
+                                             "somnicue-playing.svg"};
+    const QString path = context_.iconFolder + kFiles[static_cast<int>(state)];
+    if (QFile::exists(path)) {
+        QIcon icon(path);
+        if (!icon.pixmap(16, 16).isNull()) {
+            return icon;
+        }
+    }
+    // Without the program's icons (or the SVG support to draw them) a stock icon still shows.
+    return QApplication::style()->standardIcon(QStyle::SP_MediaVolume);
+}
+
+bool TrayWindowStates::IsWindowHidden() const {
+    return !context_.window->isVisible() || context_.window->isMinimized();
+}
+
+void TrayWindowStates::HideToTray() {
+    if (IsWindowHidden()) {
+        return;
+    }
+    if (alert_ != nullptr) {
+        alert_->CloseAlert();
+    }
+    if (TrayMode() == kModeNever) {
+        // No tray icon to bring it back: the taskbar button does.
+        context_.window->showMinimized();
+    } else {
+        // Memory modes 0 and 2 differ only on the original platform, where a minimised
+        // application gave its memory back; here a hidden window keeps its memory unless
+        // mode 1 trims it.
+        context_.window->hide();
+    }
+    AfterMinimize();
+}
+
+void TrayWindowStates::AfterMinimize() {
+    UpdateTrayMenuItems();
+    UpdateTrayIconVisibility();
+    ShowFirstMinimizeBalloon();
+    if (alert_ != nullptr) {
+        alert_->Clear();
+        alert_->CloseAlert();
+    }
+    TrimMemoryIfIdle();
+}
+
+void TrayWindowStates::RestoreFromTray() {
+    if (!IsWindowHidden()) {
+        return;
+    }
+    QWidget* window = context_.window;
+    if (taskbarHidden_) {
+        // Set before mapping: the window manager reads it when the window appears.
+        SetSkipTaskbarState(window, true);
+    }
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    UpdateTrayMenuItems();
+    UpdateTrayIconVisibility();
+    if (alert_ != nullptr && alert_->MessageCount() == 0) {
+        alert_->Clear();
+        alert_->CloseAlert();
+    }
+}
+
+void TrayWindowStates::ToggleTrayVisibility() {
+    if (IsWindowHidden()) {
+        RestoreFromTray();
+    } else if (!restoredByClick_.isValid() ||
+               restoredByClick_.elapsed() > QApplication::doubleClickInterval()) {
+        // (The click that began this double-click restored the window already.)
+        HideToTray();
+    }
+}
+
+bool TrayWindowStates::IsTrayIconVisible() const {
+    return tray_ != nullptr && tray_->isVisible();
+}
+
+void TrayWindowStates::UpdateTrayIconVisibility() {
+    if (!context_.isRunningNormally()) {
+        return;
+    }
+    const int mode = TrayMode();
+    if (tray_ != nullptr) {
+        tray_->setVisible(mode == kModeAlways || (mode == kModeWhenHidden && IsWindowHidden()));
+    }
+}
+
+void TrayWindowStates::RefreshTrayIcon() {
+    if (IsTrayIconVisible()) {
+        tray_->hide();
+        tray_->show();
+    }
+}
+
+void TrayWindowStates::UpdateTrayMenuItems() {
+    const bool hidden = IsWindowHidden();
+    context_.hideItem->setEnabled(!hidden);
+    context_.restoreItem->setEnabled(hidden);
+}
+
+void TrayWindowStates::ShowTrayBalloon(const QString& title, const QString& text, int seconds) {
+    if (!IsTrayIconVisible()) {
+        return;
+    }
+    tray_->showMessage(title, text, QSystemTrayIcon::Information, seconds * 1000);
+    emit BalloonShown(title, text);
+}
+
+void TrayWindowStates::ShowFirstMinimizeBalloon() {
+    if (settings_.firstMinimizeShown()) {
+        return;
+    }
+    // Marked before showing: a balloon asked for while the icon is hidden is never seen, and is
+    // still never asked for again.
+    settings_.markFirstMinimizeShown();
+    ShowTrayBalloon("Somnicue",
+                    "Hello, it's me, Somnicue.\n I'm minimized down here in the system tray.\n "
+                    "Double-click my icon to restore me or right-click icon for menu.",
+                    500);
+}
+
+void TrayWindowStates::SetTrayStatus(const QString& text) {
+    status_ = text;
+    const TrayIconState state = context_.iconState ? context_.iconState() : iconState_;
+    if (tray_ == nullptr) {
+        iconState_ = state;
+        return;
+    }
+    tray_->setToolTip(text);
+    if (state != iconState_) {
+        iconState_ = state;
+        tray_->setIcon(IconFor(state));
+    }
+}
+
+void TrayWindowStates::ApplyTaskbarRule() {
+    const bool hide = settings_.hideFromTaskbar() && TrayMode() != kModeNever;
+    if (hide == taskbarHidden_) {
+        return;
+    }
+    taskbarHidden_ = hide;
+    QWidget* window = context_.window;
+    if (IsX11Desktop()) {
+        // The taskbar follows the window's state at once; the window stays where it is.
+        if (window->windowHandle() != nullptr) {
+            SetSkipTaskbarState(window, hide);
+        }
+        return;
+    }
+    // Elsewhere a tool window has no taskbar button; changing the kind of window re-creates it,
+    // so a shown window is shown again.
+    const bool shown = window->isVisible();
+    window->setWindowFlag(Qt::Tool, hide);
+    if (shown) {
+        window->show();
+    }
+}
+
+void TrayWindowStates::TrimMemoryIfIdle() {
+    if (settings_.memoryMode() != kMemoryMinimal || !IsWindowHidden() ||
+        context_.isOptionsDialogVisible()) {
+        return;
+    }
+    // glibc keeps freed memory for later; this gives what it can back to the system.
+    malloc_trim(0);
+    emit MemoryTrimmed();
+}
+
+bool TrayWindowStates::IsOnTop() const {
+    return context_.window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+void TrayWindowStates::ReAssertOnTop(bool force) {
+    if (context_.isExiting() || !context_.window->isVisible()) {
+        return;
+    }
+    // The options dialog must never sit under the main window.
+    if (context_.isOptionsDialogVisible()) {
+        SetWindowTopmost(false);
+        return;
+    }
+    // The window always floats: docked placements are not offered on this desktop.
+    const bool wanted =
+        settings_.keepOnTop() && (settings_.onTopEvenDocked() || !IsForegroundFullScreen());
+    if (wanted) {
+        if (!IsOnTop()) {
+            SetWindowTopmost(true);
+        }
+    } else if (IsOnTop() || force) {
+        SetWindowTopmost(false);
+    }
+}
+
+void TrayWindowStates::SetWindowTopmost(bool on) {
+    QWidget* window = context_.window;
+    if (window->windowHandle() == nullptr) {
+        return;
+    }
+    Qt::WindowFlags flags = window->windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, on);
+    // Changed on the live window: setWindowFlags would hide and re-create it.
+    window->overrideWindowFlags(flags);
+    window->windowHandle()->setFlags(flags);
+}
+
+bool TrayWindowStates::IsForegroundFullScreen() const {
+    const ForegroundWindow front = ActiveForeignWindow(context_.window);
+    if (!front.valid) {
+        return false;
+    }
+    if (front.fullScreenState) {
+        return true;
+    }
+    const QScreen* screen = QGuiApplication::screenAt(front.rect.center());
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen == nullptr) {
+        return false;
+    }
+    // X11 reports device pixels; Qt's screen sizes are scaled.
+    const QSize monitor = screen->geometry().size() * screen->devicePixelRatio();
+    return CoversMonitor(front.rect, QRect(QPoint(0, 0), monitor));
+}
+
+void TrayWindowStates::ToggleDocking() {
+    // Docking is not offered: the "Toggle docking" items stay hidden, and a window that is always
+    // floating has nothing to toggle.
+}
+
+AlertPopup& TrayWindowStates::Alerts() {
+    if (alert_ == nullptr) {
+        alert_ = new AlertPopup;
+    }
+    return *alert_;
+}
+
+void TrayWindowStates::ShowTestAlert() {
+    ++alertCounter_;
+    const int autoHideMs =
+        settings_.autoHideAlerts() ? qBound(1, settings_.autoHideAlertSeconds(), 86400) * 1000 : 0;
+    Alerts().ShowAlert(
+        QString("Alert number #%1<br/><a href=\"beep\">configure</a>").arg(alertCounter_),
+        alertCounter_, AlertPopup::Kind::Default, autoHideMs);
+}
