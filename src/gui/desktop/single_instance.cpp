@@ -44,15 +44,22 @@ bool SingleInstance::MustGiveWayToRunningInstance() {
 
 void SingleInstance::InstanceStarted(const QStringList& args) {
     pendingInstanceArgs_ = args;
+    handOverPending_ = true;
     hooks_.startDeferredTimer();
 }
 
 void SingleInstance::ProcessOwnCommandLine() {
     // The program's own switches change nothing at start ("-folder" and its value included);
     // "-show" and "-minimize" act only when a later copy hands them over.
+    // A copy that arrived while this one was still starting shares the timer run that processes
+    // the own command line: one more run serves it, after start-up.
+    if (handOverPending_) {
+        hooks_.startDeferredTimer();
+    }
 }
 
 void SingleInstance::ProcessPendingInstanceArgs() {
+    handOverPending_ = false;
     if (!pendingInstanceArgs_.isEmpty()) {
         const InstanceArgsAction action = ActionForHandedOverArgs(pendingInstanceArgs_);
         pendingInstanceArgs_.clear();

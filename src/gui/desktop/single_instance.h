@@ -47,4 +47,6 @@ private:
     QString folder_;
     InstanceChannel* channel_ = nullptr;
     QStringList pendingInstanceArgs_;
+    // A later copy's arguments (maybe none) wait for the timer.
+    bool handOverPending_ = false;
 };
