@@ -227,9 +227,7 @@ void TrayWindowStates::ApplyTaskbarRule() {
     QWidget* window = context_.window;
     if (IsX11Desktop()) {
         // The taskbar follows the window's state at once; the window stays where it is.
-        if (window->windowHandle() != nullptr) {
-            SetSkipTaskbarState(window, hide);
-        }
+        SetSkipTaskbarState(window, hide);
         return;
     }
     // Elsewhere a tool window has no taskbar button; changing the kind of window re-creates it,

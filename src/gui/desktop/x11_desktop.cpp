@@ -56,9 +56,10 @@ bool IsX11Desktop() {
 
 bool SetSkipTaskbarState(QWidget* window, bool skip) {
     xcb_connection_t* c = Connection();
-    if (c == nullptr || window->windowHandle() == nullptr) {
+    if (c == nullptr) {
         return false;
     }
+    // A window never shown yet gets its X window now, so the state is there when it first maps.
     const auto id = static_cast<xcb_window_t>(window->winId());
     const xcb_atom_t state = Atom(c, "_NET_WM_STATE");
     const xcb_atom_t taskbar = Atom(c, "_NET_WM_STATE_SKIP_TASKBAR");

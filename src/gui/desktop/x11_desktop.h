@@ -11,8 +11,8 @@ class QWidget;
 bool IsX11Desktop();
 
 // Adds or removes _NET_WM_STATE_SKIP_TASKBAR (and _SKIP_PAGER) on the window: the window manager
-// is asked when the window is mapped, the property set when it is not. Answers false when not on
-// X11 or the window has no handle yet.
+// is asked when the window is mapped, the property set when it is not (made first when the window
+// has none yet). Answers false when not on X11.
 bool SetSkipTaskbarState(QWidget* window, bool skip);
 
 // The active window of another program (_NET_ACTIVE_WINDOW on the root window): its rectangle on

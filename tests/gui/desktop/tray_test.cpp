@@ -238,3 +238,20 @@ TEST_F(TrayTest, HideFromTaskbarMarksTheWindowInModesZeroAndOneOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TrayTest, HideFromTaskbarHoldsForAWindowThatStartsHidden) {
+    hideFromTaskbar = true;
+    trayMode = 0;
+    TrayWindowStates& s = Make();
+    s.ApplyTaskbarRule();
+    ASSERT_TRUE(s.TaskbarHidden());
+    s.RestoreFromTray();
+    ASSERT_TRUE(WaitUntil([&] { return window.windowHandle()->isExposed(); }));
+    const auto state = WindowState(static_cast<xcb_window_t>(window.winId()));
+    EXPECT_NE(std::find(state.begin(), state.end(), Atom("_NET_WM_STATE_SKIP_TASKBAR")),
+              state.end());
+}
+
+}  // namespace
