@@ -1,13 +1,9 @@
 #include "gui/desktop/tray_window_states.h"
 
-#include <malloc.h>
-
 #include <QAction>
 #include <QApplication>
 #include <QFile>
-#include <QGuiApplication>
 #include <QMenu>
-#include <QScreen>
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -21,7 +17,6 @@ namespace {
 constexpr int kModeAlways = 0;
 constexpr int kModeWhenHidden = 1;
 constexpr int kModeNever = 2;
-constexpr int kMemoryMinimal = 1;
 
 }  // namespace
 
@@ -216,94 +211,6 @@ void TrayWindowStates::SetTrayStatus(const QString& text) {
         iconState_ = state;
         tray_->setIcon(IconFor(state));
     }
-}
-
-void TrayWindowStates::ApplyTaskbarRule() {
-    const bool hide = settings_.hideFromTaskbar() && TrayMode() != kModeNever;
-    if (hide == taskbarHidden_) {
-        return;
-    }
-    taskbarHidden_ = hide;
-    QWidget* window = context_.window;
-    if (IsX11Desktop()) {
-        // The taskbar follows the window's state at once; the window stays where it is.
-        SetSkipTaskbarState(window, hide);
-        return;
-    }
-    // Elsewhere a tool window has no taskbar button; changing the kind of window re-creates it,
-    // so a shown window is shown again.
-    const bool shown = window->isVisible();
-    window->setWindowFlag(Qt::Tool, hide);
-    if (shown) {
-        window->show();
-    }
-}
-
-void TrayWindowStates::TrimMemoryIfIdle() {
-    if (settings_.memoryMode() != kMemoryMinimal || !IsWindowHidden() ||
-        context_.isOptionsDialogVisible()) {
-        return;
-    }
-    // glibc keeps freed memory for later; this gives what it can back to the system.
-    malloc_trim(0);
-    emit MemoryTrimmed();
-}
-
-bool TrayWindowStates::IsOnTop() const {
-    return context_.window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-}
-
-void TrayWindowStates::ReAssertOnTop(bool force) {
-    if (context_.isExiting() || !context_.window->isVisible()) {
-        return;
-    }
-    // The options dialog must never sit under the main window.
-    if (context_.isOptionsDialogVisible()) {
-        SetWindowTopmost(false);
-        return;
-    }
-    // The window always floats: docked placements are not offered on this desktop.
-    const bool wanted =
-        settings_.keepOnTop() && (settings_.onTopEvenDocked() || !IsForegroundFullScreen());
-    if (wanted) {
-        if (!IsOnTop()) {
-            SetWindowTopmost(true);
-        }
-    } else if (IsOnTop() || force) {
-        SetWindowTopmost(false);
-    }
-}
-
-void TrayWindowStates::SetWindowTopmost(bool on) {
-    QWidget* window = context_.window;
-    if (window->windowHandle() == nullptr) {
-        return;
-    }
-    Qt::WindowFlags flags = window->windowFlags();
-    flags.setFlag(Qt::WindowStaysOnTopHint, on);
-    // Changed on the live window: setWindowFlags would hide and re-create it.
-    window->overrideWindowFlags(flags);
-    window->windowHandle()->setFlags(flags);
-}
-
-bool TrayWindowStates::IsForegroundFullScreen() const {
-    const ForegroundWindow front = ActiveForeignWindow(context_.window);
-    if (!front.valid) {
-        return false;
-    }
-    if (front.fullScreenState) {
-        return true;
-    }
-    const QScreen* screen = QGuiApplication::screenAt(front.rect.center());
-    if (screen == nullptr) {
-        screen = QGuiApplication::primaryScreen();
-    }
-    if (screen == nullptr) {
-        return false;
-    }
-    // X11 reports device pixels; Qt's screen sizes are scaled.
-    const QSize monitor = screen->geometry().size() * screen->devicePixelRatio();
-    return CoversMonitor(front.rect, QRect(QPoint(0, 0), monitor));
 }
 
 void TrayWindowStates::ToggleDocking() {
