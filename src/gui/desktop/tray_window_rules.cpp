@@ -61,9 +61,11 @@ void TrayWindowStates::ReAssertOnTop(bool force) {
         SetWindowTopmost(false);
         return;
     }
-    // The window always floats: docked placements are not offered on this desktop.
+    // A dock that keeps its space stays in its place; one that gives way is kept on top.
     const bool wanted =
-        settings_.keepOnTop() && (settings_.onTopEvenDocked() || !IsForegroundFullScreen());
+        settings_.keepOnTop() &&
+        (settings_.onTopEvenDocked() ||
+         (!IsForegroundFullScreen() && (docking_.IsFloating() || settings_.dockMode() == 0)));
     if (wanted) {
         if (!IsOnTop()) {
             SetWindowTopmost(true);

@@ -21,7 +21,13 @@ constexpr int kModeNever = 2;
 }  // namespace
 
 TrayWindowStates::TrayWindowStates(Context context, WindowStateSettings settings)
-    : QObject(context.window), context_(std::move(context)), settings_(std::move(settings)) {
+    : QObject(context.window),
+      context_(std::move(context)),
+      settings_(std::move(settings)),
+      docking_(context_.window,
+               WindowDocking::Settings{settings_.dockMode, settings_.fullSizeDock,
+                                       settings_.lastPlace, settings_.setLastPlace,
+                                       settings_.dockWidth, settings_.dockHeight}) {
     // One icon for every window of the program (main window, options, About).
     const QIcon appIcon(context_.iconFolder + "somnicue.svg");
     if (QFile::exists(context_.iconFolder + "somnicue.svg")) {
@@ -214,8 +220,20 @@ void TrayWindowStates::SetTrayStatus(const QString& text) {
 }
 
 void TrayWindowStates::ToggleDocking() {
-    // Docking is not offered: the "Toggle docking" items stay hidden, and a window that is always
-    // floating has nothing to toggle.
+    docking_.Toggle();
+    AfterPlacementChange();
+}
+
+void TrayWindowStates::SetPlacement(int place) {
+    docking_.SetPlacement(place);
+    AfterPlacementChange();
+}
+
+void TrayWindowStates::AfterPlacementChange() {
+    if (context_.placementChanged) {
+        context_.placementChanged(docking_.Placement());
+    }
+    ReAssertOnTop(true);
 }
 
 AlertPopup& TrayWindowStates::Alerts() {

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "gui/desktop/desktop_services.h"
+#include "gui/desktop/window_docking.h"
 #include "gui/desktop/window_state_settings.h"
 
 class AlertPopup;
@@ -41,6 +42,8 @@ public:
         std::function<TrayIconState()> iconState;
         // Where the program's icons are (the program folder's "icons/").
         QString iconFolder;
+        // The window was docked or floats again (the menu bar shows only while floating).
+        std::function<void(int place)> placementChanged;
     };
 
     TrayWindowStates(Context context, WindowStateSettings settings);
@@ -72,6 +75,10 @@ public:
     int TrayMode();
     bool HasTray();
 
+    // Docking: the placement as stored ("Place"), set when the settings are loaded.
+    int Placement() const { return docking_.Placement(); }
+    void SetPlacement(int place);
+
     QSystemTrayIcon* TrayIcon() const { return tray_; }
     AlertPopup& Alerts();
     bool TaskbarHidden() const { return taskbarHidden_; }
@@ -86,12 +93,13 @@ signals:
 
 private:
     void AfterMinimize();
+    void AfterPlacementChange();
     void SetWindowTopmost(bool on);
     bool IsForegroundFullScreen() const;
 
     Context context_;
     WindowStateSettings settings_;
-    bool trayChecked_ = false;
+    WindowDocking docking_;
     QSystemTrayIcon* tray_ = nullptr;
     AlertPopup* alert_ = nullptr;
     bool taskbarHidden_ = false;

@@ -17,5 +17,11 @@ WindowStateSettings WindowStateSettingsFrom(Settings& s) {
         [&s] { s.SetBool("CheckBoxFirstMinimize", true); },
         flag("CheckBoxAutoHideAlerts"),
         number("NumberAutoHideAlertTime"),
+        number("ComboBox_DockMode"),
+        flag("CheckBox_FullSizeDock"),
+        number("LastPlace"),
+        [&s](int place) { s.SetInt("LastPlace", place); },
+        number("DockWidth"),
+        number("DockHeight"),
     };
 }

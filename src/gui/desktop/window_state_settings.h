@@ -19,6 +19,13 @@ struct WindowStateSettings {
     std::function<void()> markFirstMinimizeShown;
     std::function<bool()> autoHideAlerts;
     std::function<int()> autoHideAlertSeconds;
+    // Docking: the mode, full size, the last edge, the dock's thickness.
+    std::function<int()> dockMode;
+    std::function<bool()> fullSizeDock;
+    std::function<int()> lastPlace;
+    std::function<void(int)> setLastPlace;
+    std::function<int()> dockWidth;
+    std::function<int()> dockHeight;
 };
 
 // The accessor over the program's settings object.

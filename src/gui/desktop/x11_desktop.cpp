@@ -93,6 +93,55 @@ bool SetSkipTaskbarState(QWidget* window, bool skip) {
     return true;
 }
 
+bool SetDockStrut(QWidget* window, int edge, const QRect& rect) {
+    xcb_connection_t* c = Connection();
+    if (c == nullptr) {
+        return false;
+    }
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const xcb_atom_t partial = Atom(c, "_NET_WM_STRUT_PARTIAL");
+    const xcb_atom_t plain = Atom(c, "_NET_WM_STRUT");
+    if (edge < 0) {
+        xcb_delete_property(c, id, partial);
+        xcb_delete_property(c, id, plain);
+        xcb_flush(c);
+        return true;
+    }
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    // left, right, top, bottom, then the start and end of each along its edge.
+    uint32_t strut[12] = {};
+    const auto top = static_cast<uint32_t>(rect.top());
+    const auto bottom = static_cast<uint32_t>(rect.bottom());
+    const auto left = static_cast<uint32_t>(rect.left());
+    const auto right = static_cast<uint32_t>(rect.right());
+    switch (edge) {
+        case 0:
+            strut[0] = right + 1;
+            strut[4] = top;
+            strut[5] = bottom;
+            break;
+        case 1:
+            strut[2] = bottom + 1;
+            strut[8] = left;
+            strut[9] = right;
+            break;
+        case 2:
+            strut[1] = screen->width_in_pixels - left;
+            strut[6] = top;
+            strut[7] = bottom;
+            break;
+        default:
+            strut[3] = screen->height_in_pixels - top;
+            strut[10] = left;
+            strut[11] = right;
+            break;
+    }
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, partial, XCB_ATOM_CARDINAL, 32, 12, strut);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, plain, XCB_ATOM_CARDINAL, 32, 4, strut);
+    xcb_flush(c);
+    return true;
+}
+
 ForegroundWindow ActiveForeignWindow(const QWidget* own) {
     ForegroundWindow result;
     xcb_connection_t* c = Connection();

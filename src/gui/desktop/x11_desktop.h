@@ -15,6 +15,10 @@ bool IsX11Desktop();
 // has none yet). Answers false when not on X11.
 bool SetSkipTaskbarState(QWidget* window, bool skip);
 
+// Reserves the space of a dock at an edge (0 left, 1 top, 2 right, 3 bottom; -1 none) with
+// _NET_WM_STRUT_PARTIAL and _NET_WM_STRUT, rect being the dock on the root window.
+bool SetDockStrut(QWidget* window, int edge, const QRect& rect);
+
 // The active window of another program (_NET_ACTIVE_WINDOW on the root window): its rectangle on
 // the screen and whether it asks to be full screen. valid is false when there is no active window,
 // it is one of ours, it is the desktop, or the desktop is not X11.

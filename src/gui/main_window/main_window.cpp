@@ -90,7 +90,7 @@ TMainForm::TMainForm(const MainFormEnvironment& environment, QWidget* parent)
                 }
                 return schedule_.engaged ? TrayIconState::Engaged : TrayIconState::Disengaged;
             },
-            programFolder + "icons/"},
+            programFolder + "icons/", [this](int place) { UpdateMenuForPlacement(place); }},
         WindowStateSettingsFrom(settings_));
     desktop_.AttachInstanceService(new SingleInstance(
         *windowStates_,

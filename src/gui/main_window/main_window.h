@@ -126,7 +126,7 @@ private:
     bool IsWindowHidden() const override;
     long long CurrentPlacement() const override;
     void RestoreWindowValues(const Settings& settings) override;
-    void SetPlacement(long long) override {}
+    void SetPlacement(long long place) override;
     void FitFormToDesktopLoosely() override;
     void SetLoadingSettings(bool loading) override { loadingSettings_ = loading; }
     void ShowHideFromTaskbarBox(bool visible) override;

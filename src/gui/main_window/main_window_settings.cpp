@@ -39,10 +39,11 @@ void TMainForm::OptionsandPreferencesItemClick() {
     windowStates_->ReAssertOnTop(false);
 }
 
-// Until docking exists the window always floats; its rectangle is kept so the next start opens
-// where this one ended.
+// The floating window's rectangle (never a dock's) is kept, so the next start opens where this
+// one ended and undocking returns there.
 void TMainForm::RecordFloatRect(Settings& settings) {
-    if (loadingSettings_ || isMinimized() || !testAttribute(Qt::WA_WState_Created)) {
+    if (loadingSettings_ || isMinimized() || !testAttribute(Qt::WA_WState_Created) ||
+        CurrentPlacement() != kPlaceFloating) {
         return;
     }
     const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
@@ -53,7 +54,7 @@ void TMainForm::RecordFloatRect(Settings& settings) {
 }
 
 void TMainForm::StoreWindowValues(Settings& settings) {
-    settings.SetInt("Place", kPlaceFloating);
+    settings.SetInt("Place", CurrentPlacement());
 }
 
 bool TMainForm::IsWindowHidden() const {
@@ -61,7 +62,11 @@ bool TMainForm::IsWindowHidden() const {
 }
 
 long long TMainForm::CurrentPlacement() const {
-    return kPlaceFloating;
+    return windowStates_->Placement();
+}
+
+void TMainForm::SetPlacement(long long place) {
+    windowStates_->SetPlacement(static_cast<int>(place));
 }
 
 void TMainForm::RestoreWindowValues(const Settings& settings) {
@@ -122,6 +127,9 @@ void TMainForm::SetIntroPanelVisible(bool visible) {
 }
 
 void TMainForm::SetDockingAllowed(bool allowed) {
+    if (!allowed && CurrentPlacement() != kPlaceFloating) {
+        windowStates_->ToggleDocking();
+    }
     controls_.mainMenuItemToggleDocking->setVisible(allowed);
     controls_.menuItemToggleDocking->setVisible(allowed);
 }

@@ -255,3 +255,51 @@ TEST_F(TrayTest, HideFromTaskbarHoldsForAWindowThatStartsHidden) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<uint32_t> Strut(xcb_window_t window) {
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> reply(
+        xcb_get_property_reply(X(),
+                               xcb_get_property(X(), 0, window, Atom("_NET_WM_STRUT_PARTIAL"),
+                                                XCB_ATOM_CARDINAL, 0, 12),
+                               nullptr),
+        &free);
+    if (!reply || reply->format != 32) {
+        return {};
+    }
+    const auto* items = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    return {items, items + xcb_get_property_value_length(reply.get()) / 4};
+}
+
+TEST_F(TrayTest, TogglingDocksToTheLastEdgeReservingItsSpaceAndFloatsBack) {
+    lastPlace = WindowDocking::kRight;
+    TrayWindowStates& s = Make();
+    window.setGeometry(100, 100, 300, 200);
+    window.show();
+    ASSERT_TRUE(WaitUntil([&] { return window.windowHandle()->isExposed(); }));
+    const QRect floating = window.geometry();
+
+    s.ToggleDocking();
+    EXPECT_EQ(s.Placement(), WindowDocking::kRight);
+    EXPECT_EQ(window.geometry(), QRect(1024 - 120, 0, 120, 768));
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    std::vector<uint32_t> strut = Strut(id);
+    ASSERT_EQ(strut.size(), 12u);
+    EXPECT_EQ(strut[1], 120u);  // the right edge's reserved width
+    EXPECT_EQ(strut[7], 767u);
+
+    s.ToggleDocking();
+    EXPECT_EQ(s.Placement(), WindowDocking::kFloating);
+    EXPECT_EQ(window.geometry(), floating);
+    EXPECT_TRUE(Strut(id).empty());
+    EXPECT_EQ(placements, (std::vector<int>{WindowDocking::kRight, WindowDocking::kFloating}));
+
+    // Mode 0 docks without reserving the space.
+    dockMode = 0;
+    s.SetPlacement(WindowDocking::kTop);
+    EXPECT_EQ(lastPlace, WindowDocking::kTop);
+    EXPECT_TRUE(Strut(id).empty());
+}
+
+}  // namespace

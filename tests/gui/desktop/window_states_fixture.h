@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <QAction>
 #include <QMenu>
@@ -28,6 +29,7 @@ public:
         context.isOptionsDialogVisible = [this] { return optionsVisible; };
         context.iconState = [this] { return iconState; };
         context.iconFolder = SOMNICUE_SOURCE_DIR "/data/icons/";
+        context.placementChanged = [this](int place) { placements.push_back(place); };
         WindowStateSettings s;
         s.trayMode = [this] { return trayMode; };
         s.hideFromTaskbar = [this] { return hideFromTaskbar; };
@@ -38,6 +40,12 @@ public:
         s.markFirstMinimizeShown = [this] { firstMinimizeShown = true; };
         s.autoHideAlerts = [this] { return autoHideAlerts; };
         s.autoHideAlertSeconds = [] { return 1; };
+        s.dockMode = [this] { return dockMode; };
+        s.fullSizeDock = [this] { return fullSizeDock; };
+        s.lastPlace = [this] { return lastPlace; };
+        s.setLastPlace = [this](int place) { lastPlace = place; };
+        s.dockWidth = [] { return 120; };
+        s.dockHeight = [] { return 90; };
         states = std::make_unique<TrayWindowStates>(context, s);
         QObject::connect(
             states.get(), &TrayWindowStates::BalloonShown,
@@ -58,6 +66,10 @@ public:
     bool firstMinimizeShown = false;
     bool autoHideAlerts = false;
     TrayIconState iconState = TrayIconState::Disengaged;
+    int dockMode = 1;
+    bool fullSizeDock = true;
+    int lastPlace = 2;
+    std::vector<int> placements;
     QStringList balloons;
     std::unique_ptr<TrayWindowStates> states;
 };

@@ -10,6 +10,7 @@
 #include <QSystemTrayIcon>
 
 #include "gui/desktop/alert_popup.h"
+#include "gui/desktop/window_docking.h"
 #include "window_states_fixture.h"
 
 namespace {
@@ -115,6 +116,30 @@ TEST_F(WindowStatesTest, AnAlertHidesItselfWhenAskedTo) {
     s.HideToTray();
     EXPECT_FALSE(s.Alerts().IsShowing());
     EXPECT_EQ(s.Alerts().MessageCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WindowDockingTest, ADockLiesAlongItsEdgeOverTheWholeEdgeOrCentred) {
+    const QRect screen(0, 0, 1000, 800);
+    const QSize window(300, 200);
+    using D = WindowDocking;
+    const struct {
+        int place;
+        bool fullSize;
+        QRect dock;
+    } cases[] = {
+        {D::kLeft, true, {0, 0, 120, 800}},       {D::kRight, true, {880, 0, 120, 800}},
+        {D::kTop, true, {0, 0, 1000, 90}},        {D::kBottom, true, {0, 710, 1000, 90}},
+        {D::kRight, false, {880, 300, 120, 200}}, {D::kBottom, false, {350, 710, 300, 90}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(D::DockRect(c.place, screen, window, 120, 90, c.fullSize), c.dock) << c.place;
+    }
+    // Never thicker than half the screen.
+    EXPECT_EQ(D::DockRect(D::kLeft, screen, window, 5000, 90, true).width(), 500);
 }
 
 }  // namespace
