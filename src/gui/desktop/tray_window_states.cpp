@@ -25,9 +25,10 @@ TrayWindowStates::TrayWindowStates(Context context, WindowStateSettings settings
       context_(std::move(context)),
       settings_(std::move(settings)),
       docking_(context_.window,
-               WindowDocking::Settings{settings_.dockMode, settings_.fullSizeDock,
-                                       settings_.lastPlace, settings_.setLastPlace,
-                                       settings_.dockWidth, settings_.dockHeight}) {
+               WindowDocking::Settings{settings_.dockingAllowed, settings_.dockMode,
+                                       settings_.fullSizeDock, settings_.lastPlace,
+                                       settings_.setLastPlace, settings_.dockWidth,
+                                       settings_.dockHeight}) {
     // One icon for every window of the program (main window, options, About).
     const QIcon appIcon(context_.iconFolder + "somnicue.svg");
     if (QFile::exists(context_.iconFolder + "somnicue.svg")) {

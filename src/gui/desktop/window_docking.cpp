@@ -26,7 +26,8 @@ QRect WindowDocking::DockRect(int place, const QRect& screen, const QSize& windo
 }
 
 void WindowDocking::SetPlacement(int place) {
-    if (place < kLeft || place > kFloating || place == place_) {
+    if (place < kLeft || place > kFloating || place == place_ ||
+        (place != kFloating && !settings_.allowed())) {
         return;
     }
     if (place == kFloating) {

@@ -13,6 +13,8 @@ class QWidget;
 class WindowDocking {
 public:
     struct Settings {
+        // "Allow Docking": without it the window only floats.
+        std::function<bool()> allowed;
         // 0 "Slide dock out of the way / don't reserve screen space", 1 "Reserve screen space".
         std::function<int()> dockMode;
         std::function<bool()> fullSize;  // "Full-sized dock"
@@ -33,7 +35,8 @@ public:
 
     int Placement() const { return place_; }
     bool IsFloating() const { return place_ == kFloating; }
-    // Docks to an edge (remembering the floating rectangle) or floats again (giving it back).
+    // Docks to an edge (remembering the floating rectangle; only when docking is allowed) or
+    // floats again (giving it back).
     void SetPlacement(int place);
     // "Toggle docking": floating to the last docked edge, docked to floating.
     void Toggle();

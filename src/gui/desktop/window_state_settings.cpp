@@ -17,6 +17,7 @@ WindowStateSettings WindowStateSettingsFrom(Settings& s) {
         [&s] { s.SetBool("CheckBoxFirstMinimize", true); },
         flag("CheckBoxAutoHideAlerts"),
         number("NumberAutoHideAlertTime"),
+        flag("CheckBoxAllowDocking"),
         number("ComboBox_DockMode"),
         flag("CheckBox_FullSizeDock"),
         number("LastPlace"),

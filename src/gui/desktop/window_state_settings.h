@@ -19,7 +19,8 @@ struct WindowStateSettings {
     std::function<void()> markFirstMinimizeShown;
     std::function<bool()> autoHideAlerts;
     std::function<int()> autoHideAlertSeconds;
-    // Docking: the mode, full size, the last edge, the dock's thickness.
+    // Docking: allowed at all, the mode, full size, the last edge, the dock's thickness.
+    std::function<bool()> dockingAllowed;
     std::function<int()> dockMode;
     std::function<bool()> fullSizeDock;
     std::function<int()> lastPlace;

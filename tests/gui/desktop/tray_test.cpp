@@ -300,6 +300,14 @@ TEST_F(TrayTest, TogglingDocksToTheLastEdgeReservingItsSpaceAndFloatsBack) {
     s.SetPlacement(WindowDocking::kTop);
     EXPECT_EQ(lastPlace, WindowDocking::kTop);
     EXPECT_TRUE(Strut(id).empty());
+
+    // Without "Allow Docking" the window only floats.
+    s.SetPlacement(WindowDocking::kFloating);
+    dockingAllowed = false;
+    s.ToggleDocking();
+    s.SetPlacement(WindowDocking::kLeft);
+    EXPECT_EQ(s.Placement(), WindowDocking::kFloating);
+    EXPECT_EQ(window.geometry(), floating);
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ public:
         s.markFirstMinimizeShown = [this] { firstMinimizeShown = true; };
         s.autoHideAlerts = [this] { return autoHideAlerts; };
         s.autoHideAlertSeconds = [] { return 1; };
+        s.dockingAllowed = [this] { return dockingAllowed; };
         s.dockMode = [this] { return dockMode; };
         s.fullSizeDock = [this] { return fullSizeDock; };
         s.lastPlace = [this] { return lastPlace; };
@@ -66,6 +67,7 @@ public:
     bool firstMinimizeShown = false;
     bool autoHideAlerts = false;
     TrayIconState iconState = TrayIconState::Disengaged;
+    bool dockingAllowed = true;
     int dockMode = 1;
     bool fullSizeDock = true;
     int lastPlace = 2;
