@@ -1,9 +1,12 @@
 #include <exception>
+#include <iostream>
+#include <optional>
 
 #include <QGuiApplication>
 #include <QSessionManager>
 
 #include "core/engine/night_engine.h"
+#include "gui/desktop/info_options.h"
 #include "gui/main_window/application.h"
 #include "gui/main_window/exit_signals.h"
 #include "gui/main_window/main_window.h"
@@ -11,6 +14,10 @@
 #include "gui/update/update_check_service.h"
 
 int main(int argc, char* argv[]) {
+    // --help and --version answer without a display and without meeting a running copy.
+    if (const std::optional<int> code = HandleInfoOptions(argc, argv, std::cout)) {
+        return *code;
+    }
     SomnicueApplication app(argc, argv);
     try {
         // Made in this order and destroyed in reverse: the window goes first, then the night

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 void SetUpTestEnvironment() {
@@ -16,6 +17,11 @@ void SetUpTestEnvironment() {
         setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
         setenv("SOMNICUE_COMMON_DATA_DIR", (home + "/var-lib").c_str(), 1);
         unsetenv("XDG_DOCUMENTS_DIR");
+        // The single-instance lock and socket live here: each test run meets only its own copies.
+        const std::string runtime = home + "/runtime";
+        if (mkdir(runtime.c_str(), 0700) == 0) {
+            setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        }
     }
     setenv("TZ", "UTC", 1);
     tzset();

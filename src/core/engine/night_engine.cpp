@@ -1,5 +1,7 @@
 #include "core/engine/night_engine.h"
 
+#include <filesystem>
+
 #include "core/update/updater_handoff.h"
 
 NightEngine::NightEngine(const NightServices& services)
@@ -37,6 +39,10 @@ NightEngine::~NightEngine() {
     view_ = nullptr;
     soundQueue_.ReleaseSoundPlayer();
     operationsLog_.Finish();
+}
+
+std::string NightEngine::ProgramFolder() const {
+    return std::filesystem::path(services_.paths.ExecutablePath()).parent_path().string() + "/";
 }
 
 void NightEngine::SetUp() {

@@ -78,6 +78,9 @@ public:
     void ReportError(const std::string& text) { EngineOutput::ReportError(text); }
 
     const AppFolders& Folders() const { return folders_; }
+    // The running executable's folder, ending with "/"; known before set-up.
+    std::string ProgramFolder() const;
+    const EpisodeSchedule& Schedule() const { return schedule_; }
     Settings& CurrentSettings() { return settings_; }
     SettingsManager& SettingsFile() { return settingsManager_; }
     OperationsLog& Log() { return operationsLog_; }

@@ -1,17 +1,21 @@
 #include "gui/main_window/main_window.h"
 
-#include "core/update/update_switches.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
 
+#include "core/config/settings_table.h"
 #include "core/engine/night_engine.h"
-#include "gui/desktop/basic_window_states.h"
+#include "core/update/update_switches.h"
+#include "gui/desktop/desktop_help_links.h"
+#include "gui/desktop/single_instance.h"
+#include "gui/desktop/tray_window_states.h"
+#include "gui/desktop/window_state_settings.h"
 #include "gui/main_window/plain_text_log_view.h"
 #include "gui/options/options_controller.h"
 #include "gui/options/options_form.h"
@@ -28,20 +32,51 @@ T& GivenOr(T* given, T& fallback) {
 TMainForm::TMainForm(NightEngine& engine, const MainFormEnvironment& environment, QWidget* parent)
     : QMainWindow(parent),
       engine_(engine),
-      instance_(GivenOr<InstanceService>(environment.instance, nullDesktop_)),
-      help_(GivenOr<HelpLinks>(environment.help, nullDesktop_)),
-      updates_(GivenOr<UpdateChecker>(environment.updates, nullDesktop_)),
+      instance_(GivenOr<InstanceService>(environment.instance, desktop_)),
+      help_(GivenOr<HelpLinks>(environment.help, desktop_)),
+      updates_(GivenOr<UpdateChecker>(environment.updates, desktop_)),
       controls_(BuildMainFormControls(this)) {
     setWindowTitle("Somnicue");
     resize(416, 340);
     KeepMinimumSizeForControls();
 
-    if (environment.makeWindowStates) {
-        windowStates_ = environment.makeWindowStates(*this);
-    } else {
-        windowStates_ = std::make_unique<BasicWindowStates>(
+    const QString programFolder = QString::fromStdString(engine_.ProgramFolder());
+    windowStates_ = new TrayWindowStates(
+        TrayWindowStates::Context{
             this, controls_.popupMenuTray, controls_.menuItemTrayRestore,
-            controls_.menuItemTrayHide, [this] { return engine_.IsRunningNormally(); });
+            controls_.menuItemTrayHide, [this] { return engine_.IsRunningNormally(); },
+            [this] { return engine_.ExitRequested() || engine_.SessionEnding(); },
+            [this] { return optionsForm_ && optionsForm_->isVisible(); },
+            [this] {
+                const EpisodeSchedule& schedule = engine_.Schedule();
+                if (schedule.triggering || engine_.Queue().IsSoundPlaying()) {
+                    return TrayIconState::Playing;
+                }
+                return schedule.engaged ? TrayIconState::Engaged : TrayIconState::Disengaged;
+            },
+            programFolder + "icons/",
+            [this](int place) { menuBar()->setVisible(place == kPlaceFloating); }},
+        WindowStateSettingsFrom(engine_.CurrentSettings()));
+    if (environment.instance == nullptr) {
+        desktop_.AttachInstanceService(new SingleInstance(
+            *windowStates_,
+            SingleInstance::Hooks{
+                [this] { return engine_.CurrentSettings().Bool(kOnlyOneInstance); },
+                [this] { controls_.timerDeferredCommandlineProcess->start(); },
+                [] { QApplication::beep(); },
+                [this](const QString& title, const QString& text, int seconds) {
+                    windowStates_->ShowTrayBalloon(title, text, seconds);
+                }},
+            QCoreApplication::arguments().mid(1), {}, this));
+    }
+    if (environment.help == nullptr) {
+        DesktopHelpLinks::Context help;
+        help.window = this;
+        help.programFolder = programFolder;
+        help.setStatusText = [this](const QString& text) {
+            SetStatusText(text.toStdString(), false);
+        };
+        desktop_.AttachHelpLinks(std::make_unique<DesktopHelpLinks>(std::move(help)));
     }
     engine_.SetView(this);
     engine_.SettingsFile().SetWindowPlace(this);

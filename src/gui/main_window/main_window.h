@@ -8,21 +8,19 @@
 
 #include "core/config/settings_ports.h"
 #include "core/engine/engine_ports.h"
-#include "gui/desktop/desktop_services.h"
+#include "gui/desktop/desktop_services_hub.h"
 #include "gui/main_window/main_form_controls.h"
 
 class NightEngine;
 class OptionsController;
 class PlainTextLogView;
 class TOptionsForm;
-class TMainForm;
+class TrayWindowStates;
 
-// The desktop integration the main window works with. Every member left empty gets the basic
-// one: a tray icon that hides and restores the window, and nothing for the others.
+// The desktop integration the main window works with. The tray and window states are always the
+// window's own (they need its menus and items). Every member left empty gets the real one: one
+// running copy per user and the help links, made with the window; the update check does nothing.
 struct MainFormEnvironment {
-    // Tray, hiding and restoring, on-top, docking, the alert pop-up. Made with the window (it
-    // needs the window's menus and items) and owned by it.
-    std::function<std::unique_ptr<WindowStates>(TMainForm& window)> makeWindowStates;
     InstanceService* instance = nullptr;
     HelpLinks* help = nullptr;
     UpdateChecker* updates = nullptr;
@@ -110,13 +108,15 @@ private:
     static constexpr int kMinimumHeight = 160;
 
     NightEngine& engine_;
-    NullDesktopServices nullDesktop_;
+    // The real single instance and help links, unless the environment gives others.
+    DesktopServicesHub desktop_;
     InstanceService& instance_;
     HelpLinks& help_;
     UpdateChecker& updates_;
 
     MainFormControls controls_;
-    std::unique_ptr<WindowStates> windowStates_;
+    // Tray, hiding and restoring, on-top, docking, the alert pop-up. A child of the window.
+    TrayWindowStates* windowStates_ = nullptr;
     std::unique_ptr<TOptionsForm> optionsForm_;
     // Lives with the dialog (its child): the dialog's commands and its binding to the settings.
     OptionsController* optionsController_ = nullptr;

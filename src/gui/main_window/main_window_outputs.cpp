@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "gui/desktop/tray_window_states.h"
 #include "gui/main_window/main_window.h"
 
 namespace {
@@ -34,6 +35,7 @@ void TMainForm::SetStatusText(const std::string& text, bool paintNow) {
     // The hint shows the whole text when the panel cuts it off.
     controls_.statusPanel->setToolTip(shown);
     controls_.statusBarPro->setToolTip(shown);
+    windowStates_->SetTrayStatus(shown);
     if (paintNow) {
         // Painting only this label (not a full event pump) shows the text before the episode is
         // queued, without letting a click re-enter the trigger check halfway through.

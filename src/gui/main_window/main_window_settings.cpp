@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "core/engine/night_engine.h"
+#include "gui/desktop/tray_window_states.h"
 #include "gui/main_window/main_window.h"
 #include "gui/options/options_controller.h"
 
@@ -37,13 +38,18 @@ void TMainForm::OptionsandPreferencesItemClick() {
     // Nothing when the dialog shows already; otherwise save, rescan the sounds, show it.
     OptionsForm();
     optionsController_->Open();
+    // The dialog must not open under a main window that keeps on top.
+    windowStates_->ReAssertOnTop(false);
 }
 
 // Until docking exists the window always floats; its rectangle is kept so the next start opens
 // where this one ended.
 void TMainForm::RecordWindowPlace(Settings& settings) {
-    settings.SetInt(kPlace, kPlaceFloating);
-    if (isMinimized() || !testAttribute(Qt::WA_WState_Created)) {
+    settings.SetInt(kPlace, windowStates_->Placement());
+    // Only a floating window's rectangle is kept (never a dock's), so the next start opens where
+    // this one ended and undocking returns there.
+    if (windowStates_->Placement() != kPlaceFloating || isMinimized() ||
+        !testAttribute(Qt::WA_WState_Created)) {
         return;
     }
     const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
@@ -70,6 +76,7 @@ void TMainForm::RestoreWindowPlace(const Settings& settings) {
                     static_cast<int>(height));
     }
     FitFormToDesktopLoosely();
+    windowStates_->SetPlacement(static_cast<int>(settings.Int(kPlace)));
 }
 
 void TMainForm::FitFormToDesktopLoosely() {
@@ -94,8 +101,13 @@ void TMainForm::FollowSettings(long long placement) {
     const Settings& settings = engine_.CurrentSettings();
     menuBar()->setVisible(placement == kPlaceFloating);
     SetIntroPanelVisible(!settings.Bool(kHideIntroPanel));
-    controls_.mainMenuItemToggleDocking->setVisible(settings.Bool(kAllowDocking));
-    controls_.menuItemToggleDocking->setVisible(settings.Bool(kAllowDocking));
+    const bool dockingAllowed = settings.Bool(kAllowDocking);
+    if (!dockingAllowed && windowStates_->Placement() != kPlaceFloating) {
+        windowStates_->ToggleDocking();
+    }
+    controls_.mainMenuItemToggleDocking->setVisible(dockingAllowed);
+    controls_.menuItemToggleDocking->setVisible(dockingAllowed);
+    windowStates_->ApplyTaskbarRule();
     windowStates_->UpdateTrayIconVisibility();
     windowStates_->ReAssertOnTop(true);
 }

@@ -8,6 +8,7 @@
 
 #include "core/engine/night_engine.h"
 #include "core/update/update_switches.h"
+#include "gui/desktop/tray_window_states.h"
 #include "gui/main_window/main_window.h"
 #include "gui/options/options_form.h"
 

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <functional>
+
+#include <QString>
+#include <QStringList>
+
+#include "gui/desktop/desktop_services.h"
+#include "gui/desktop/web_links.h"
+
+class QWidget;
+
+// The Help menu's hand-offs: the help page, the program's web page, a web search about lucid
+// dreaming, the About box, and the volume mixer. The mixer's test sound is the main window's
+// part (it plays through the program's sound queue).
+class DesktopHelpLinks : public HelpLinks {
+public:
+    struct Context {
+        QWidget* window = nullptr;  // owner of the About box
+        QString programFolder;      // ends with "/"
+        // A sentence for the status line (a mixer that is not installed, a missing help page).
+        std::function<void(const QString&)> setStatusText;
+        // Left empty: the desktop's own (QDesktopServices, QProcess, XDG_CURRENT_DESKTOP, PATH).
+        UrlOpener openUrl;
+        std::function<bool(const QString& program, const QStringList& arguments)> startProgram;
+        std::function<QString(const QString&)> findExecutable;
+        QString desktops;
+    };
+
+    explicit DesktopHelpLinks(Context context);
+
+    void ShowHelpContents() override;
+    void LearnMoreAboutLucidDreaming() override;
+    void VisitHomepage() override;
+    void VisitForum() override;
+    void ShowAbout() override;
+    void OpenVolumeMixer() override;
+
+    QString HelpFilePath() const { return context_.programFolder + "Somnicue.html"; }
+
+private:
+    Context context_;
+};
+
+// The About box's text: name, version, and the Qt and GStreamer versions the program runs on.
+QString AboutText();

@@ -1,0 +1,108 @@
+// The window states' rules for the desktop around the window: the taskbar button, memory while
+// hidden, and the keep-on-top band with its full-screen exception.
+#include <malloc.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include "gui/desktop/tray_window_states.h"
+#include "gui/desktop/x11_desktop.h"
+
+namespace {
+
+constexpr int kModeNever = 2;
+constexpr int kMemoryMinimal = 1;
+
+}  // namespace
+
+void TrayWindowStates::ApplyTaskbarRule() {
+    const bool hide = settings_.hideFromTaskbar() && TrayMode() != kModeNever;
+    if (hide == taskbarHidden_) {
+        return;
+    }
+    taskbarHidden_ = hide;
+    QWidget* window = context_.window;
+    if (IsX11Desktop()) {
+        // The taskbar follows the window's state at once; the window stays where it is.
+        SetSkipTaskbarState(window, hide);
+        return;
+    }
+    // Elsewhere a tool window has no taskbar button; changing the kind of window re-creates it,
+    // so a shown window is shown again.
+    const bool shown = window->isVisible();
+    window->setWindowFlag(Qt::Tool, hide);
+    if (shown) {
+        window->show();
+    }
+}
+
+void TrayWindowStates::TrimMemoryIfIdle() {
+    if (settings_.memoryMode() != kMemoryMinimal || !IsWindowHidden() ||
+        context_.isOptionsDialogVisible()) {
+        return;
+    }
+    // glibc keeps freed memory for later; this gives what it can back to the system.
+    malloc_trim(0);
+    emit MemoryTrimmed();
+}
+
+bool TrayWindowStates::IsOnTop() const {
+    return context_.window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+void TrayWindowStates::ReAssertOnTop(bool force) {
+    if (context_.isExiting() || !context_.window->isVisible()) {
+        return;
+    }
+    // The options dialog must never sit under the main window.
+    if (context_.isOptionsDialogVisible()) {
+        SetWindowTopmost(false);
+        return;
+    }
+    // A dock that keeps its space stays in its place; one that gives way is kept on top.
+    const bool wanted =
+        settings_.keepOnTop() &&
+        (settings_.onTopEvenDocked() ||
+         (!IsForegroundFullScreen() && (docking_.IsFloating() || settings_.dockMode() == 0)));
+    if (wanted) {
+        if (!IsOnTop()) {
+            SetWindowTopmost(true);
+        }
+    } else if (IsOnTop() || force) {
+        SetWindowTopmost(false);
+    }
+}
+
+void TrayWindowStates::SetWindowTopmost(bool on) {
+    QWidget* window = context_.window;
+    if (window->windowHandle() == nullptr) {
+        return;
+    }
+    Qt::WindowFlags flags = window->windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, on);
+    // Changed on the live window: setWindowFlags would hide and re-create it.
+    window->overrideWindowFlags(flags);
+    window->windowHandle()->setFlags(flags);
+}
+
+bool TrayWindowStates::IsForegroundFullScreen() const {
+    const ForegroundWindow front = ActiveForeignWindow(context_.window);
+    if (!front.valid) {
+        return false;
+    }
+    if (front.fullScreenState) {
+        return true;
+    }
+    const QScreen* screen = QGuiApplication::screenAt(front.rect.center());
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen == nullptr) {
+        return false;
+    }
+    // X11 reports device pixels; Qt's screen sizes are scaled.
+    const QSize monitor = screen->geometry().size() * screen->devicePixelRatio();
+    return CoversMonitor(front.rect, QRect(QPoint(0, 0), monitor));
+}

@@ -1,0 +1,254 @@
+#include "gui/desktop/tray_window_states.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QWidget>
+#include <QWindow>
+
+#include "gui/desktop/alert_popup.h"
+#include "gui/desktop/x11_desktop.h"
+
+namespace {
+
+constexpr int kModeAlways = 0;
+constexpr int kModeWhenHidden = 1;
+constexpr int kModeNever = 2;
+
+}  // namespace
+
+TrayWindowStates::TrayWindowStates(Context context, WindowStateSettings settings)
+    : QObject(context.window),
+      context_(std::move(context)),
+      settings_(std::move(settings)),
+      docking_(context_.window,
+               WindowDocking::Settings{settings_.dockingAllowed, settings_.dockMode,
+                                       settings_.fullSizeDock, settings_.lastPlace,
+                                       settings_.setLastPlace, settings_.dockWidth,
+                                       settings_.dockHeight}) {
+    // One icon for every window of the program (main window, options, About).
+    const QIcon appIcon(context_.iconFolder + "somnicue.svg");
+    if (QFile::exists(context_.iconFolder + "somnicue.svg")) {
+        QApplication::setWindowIcon(appIcon);
+        context_.window->setWindowIcon(appIcon);
+    }
+    UpdateTrayMenuItems();
+    // The window is also shown and minimised by others (start-up, the window manager): the
+    // items are brought up to date whenever the menu opens.
+    connect(context_.trayMenu, &QMenu::aboutToShow, this, &TrayWindowStates::UpdateTrayMenuItems);
+}
+
+TrayWindowStates::~TrayWindowStates() {
+    // The pop-up is a window of its own; it goes with the states.
+    delete alert_;
+}
+
+bool TrayWindowStates::HasTray() {
+    if (tray_ != nullptr) {
+        return true;
+    }
+    // Asked when the icon is first needed (the answer takes a moment), and again while there is
+    // none: a panel may start after the program.
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        return false;
+    }
+    tray_ = new QSystemTrayIcon(IconFor(iconState_), this);
+    tray_->setToolTip(status_);
+    tray_->setContextMenu(context_.trayMenu);
+    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::DoubleClick) {
+            ToggleTrayVisibility();
+        } else if (r == QSystemTrayIcon::Trigger && IsWindowHidden()) {
+            // Trays that report a single click only (StatusNotifier panels) would otherwise
+            // never give the window back. A click never hides it: a double-click begins with one.
+            RestoreFromTray();
+            restoredByClick_.start();
+        }
+    });
+    return true;
+}
+
+int TrayWindowStates::TrayMode() {
+    const int mode = settings_.trayMode();
+    if (mode == kModeNever || !HasTray()) {
+        return kModeNever;
+    }
+    return mode == kModeAlways ? kModeAlways : kModeWhenHidden;
+}
+
+QIcon TrayWindowStates::IconFor(TrayIconState state) const {
+    static constexpr const char* kFiles[] = {"somnicue-disengaged.svg", "somnicue-engaged.svg",
+                                             "somnicue-playing.svg"};
+    const QString path = context_.iconFolder + kFiles[static_cast<int>(state)];
+    if (QFile::exists(path)) {
+        QIcon icon(path);
+        if (!icon.pixmap(16, 16).isNull()) {
+            return icon;
+        }
+    }
+    // Without the program's icons (or the SVG support to draw them) a stock icon still shows.
+    return QApplication::style()->standardIcon(QStyle::SP_MediaVolume);
+}
+
+bool TrayWindowStates::IsWindowHidden() const {
+    return !context_.window->isVisible() || context_.window->isMinimized();
+}
+
+void TrayWindowStates::HideToTray() {
+    if (IsWindowHidden()) {
+        return;
+    }
+    if (alert_ != nullptr) {
+        alert_->CloseAlert();
+    }
+    if (TrayMode() == kModeNever) {
+        // No tray icon to bring it back: the taskbar button does.
+        context_.window->showMinimized();
+    } else {
+        // Memory modes 0 and 2 differ only on the original platform, where a minimised
+        // application gave its memory back; here a hidden window keeps its memory unless
+        // mode 1 trims it.
+        context_.window->hide();
+    }
+    AfterMinimize();
+}
+
+void TrayWindowStates::AfterMinimize() {
+    UpdateTrayMenuItems();
+    UpdateTrayIconVisibility();
+    ShowFirstMinimizeBalloon();
+    if (alert_ != nullptr) {
+        alert_->Clear();
+        alert_->CloseAlert();
+    }
+    TrimMemoryIfIdle();
+}
+
+void TrayWindowStates::RestoreFromTray() {
+    if (!IsWindowHidden()) {
+        return;
+    }
+    QWidget* window = context_.window;
+    if (taskbarHidden_) {
+        // Set before mapping: the window manager reads it when the window appears.
+        SetSkipTaskbarState(window, true);
+    }
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    UpdateTrayMenuItems();
+    UpdateTrayIconVisibility();
+    if (alert_ != nullptr && alert_->MessageCount() == 0) {
+        alert_->Clear();
+        alert_->CloseAlert();
+    }
+}
+
+void TrayWindowStates::ToggleTrayVisibility() {
+    if (IsWindowHidden()) {
+        RestoreFromTray();
+    } else if (!restoredByClick_.isValid() ||
+               restoredByClick_.elapsed() > QApplication::doubleClickInterval()) {
+        // (The click that began this double-click restored the window already.)
+        HideToTray();
+    }
+}
+
+bool TrayWindowStates::IsTrayIconVisible() const {
+    return tray_ != nullptr && tray_->isVisible();
+}
+
+void TrayWindowStates::UpdateTrayIconVisibility() {
+    if (!context_.isRunningNormally()) {
+        return;
+    }
+    const int mode = TrayMode();
+    if (tray_ != nullptr) {
+        tray_->setVisible(mode == kModeAlways || (mode == kModeWhenHidden && IsWindowHidden()));
+    }
+}
+
+void TrayWindowStates::RefreshTrayIcon() {
+    if (IsTrayIconVisible()) {
+        tray_->hide();
+        tray_->show();
+    }
+}
+
+void TrayWindowStates::UpdateTrayMenuItems() {
+    const bool hidden = IsWindowHidden();
+    context_.hideItem->setEnabled(!hidden);
+    context_.restoreItem->setEnabled(hidden);
+}
+
+void TrayWindowStates::ShowTrayBalloon(const QString& title, const QString& text, int seconds) {
+    if (!IsTrayIconVisible()) {
+        return;
+    }
+    tray_->showMessage(title, text, QSystemTrayIcon::Information, seconds * 1000);
+    emit BalloonShown(title, text);
+}
+
+void TrayWindowStates::ShowFirstMinimizeBalloon() {
+    if (settings_.firstMinimizeShown()) {
+        return;
+    }
+    // Marked before showing: a balloon asked for while the icon is hidden is never seen, and is
+    // still never asked for again.
+    settings_.markFirstMinimizeShown();
+    ShowTrayBalloon("Somnicue",
+                    "Hello, it's me, Somnicue.\n I'm minimized down here in the system tray.\n "
+                    "Double-click my icon to restore me or right-click icon for menu.",
+                    500);
+}
+
+void TrayWindowStates::SetTrayStatus(const QString& text) {
+    status_ = text;
+    const TrayIconState state = context_.iconState ? context_.iconState() : iconState_;
+    if (tray_ == nullptr) {
+        iconState_ = state;
+        return;
+    }
+    tray_->setToolTip(text);
+    if (state != iconState_) {
+        iconState_ = state;
+        tray_->setIcon(IconFor(state));
+    }
+}
+
+void TrayWindowStates::ToggleDocking() {
+    docking_.Toggle();
+    AfterPlacementChange();
+}
+
+void TrayWindowStates::SetPlacement(int place) {
+    docking_.SetPlacement(place);
+    AfterPlacementChange();
+}
+
+void TrayWindowStates::AfterPlacementChange() {
+    if (context_.placementChanged) {
+        context_.placementChanged(docking_.Placement());
+    }
+    ReAssertOnTop(true);
+}
+
+AlertPopup& TrayWindowStates::Alerts() {
+    if (alert_ == nullptr) {
+        alert_ = new AlertPopup;
+    }
+    return *alert_;
+}
+
+void TrayWindowStates::ShowTestAlert() {
+    ++alertCounter_;
+    const int autoHideMs =
+        settings_.autoHideAlerts() ? qBound(1, settings_.autoHideAlertSeconds(), 86400) * 1000 : 0;
+    Alerts().ShowAlert(
+        QString("Alert number #%1<br/><a href=\"beep\">configure</a>").arg(alertCounter_),
+        alertCounter_, AlertPopup::Kind::Default, autoHideMs);
+}

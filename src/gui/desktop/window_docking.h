@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+
+#include <QRect>
+
+class QWidget;
+
+// Docking to a screen edge, in the least form the program needs: the window is placed along an
+// edge of its screen (over the whole edge, or centred at its own length), and in the dock mode
+// "Reserve screen space" the space is reserved on X11 with _NET_WM_STRUT_PARTIAL, so maximised
+// windows keep clear of it. Sliding out of the way and transparency are not offered.
+class WindowDocking {
+public:
+    struct Settings {
+        // "Allow Docking": without it the window only floats.
+        std::function<bool()> allowed;
+        // 0 "Slide dock out of the way / don't reserve screen space", 1 "Reserve screen space".
+        std::function<int()> dockMode;
+        std::function<bool()> fullSize;  // "Full-sized dock"
+        std::function<int()> lastPlace;
+        std::function<void(int)> setLastPlace;
+        std::function<int()> dockWidth;   // of a dock on the left or right edge
+        std::function<int()> dockHeight;  // of a dock on the top or bottom edge
+    };
+
+    // Placements as the settings store them: the four edges, then floating.
+    static constexpr int kLeft = 0;
+    static constexpr int kTop = 1;
+    static constexpr int kRight = 2;
+    static constexpr int kBottom = 3;
+    static constexpr int kFloating = 4;
+
+    WindowDocking(QWidget* window, Settings settings);
+
+    int Placement() const { return place_; }
+    bool IsFloating() const { return place_ == kFloating; }
+    // Docks to an edge (remembering the floating rectangle; only when docking is allowed) or
+    // floats again (giving it back).
+    void SetPlacement(int place);
+    // "Toggle docking": floating to the last docked edge, docked to floating.
+    void Toggle();
+
+    // The rectangle of a dock at an edge of the screen area.
+    static QRect DockRect(int place, const QRect& screen, const QSize& window, int width,
+                          int height, bool fullSize);
+
+private:
+    void ReserveSpace(bool reserve);
+
+    QWidget* window_;
+    Settings settings_;
+    int place_ = kFloating;
+    QRect floatRect_;
+};

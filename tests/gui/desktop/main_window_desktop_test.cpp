@@ -1,0 +1,115 @@
+// The desktop integration through the main window: keep-on-top and the options dialog, the
+// volume mixer command.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "core/config/fake_system_paths.h"
+#include "core/config/settings_fakes.h"
+#include "core/engine/night_engine.h"
+#include "core/sound/fake_audio.h"
+#include "gui/main_window/main_window.h"
+#include "gui/options/options_form.h"
+#include "support/fake_clock.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+class MainWindowDesktopTest : public testing::Test {
+protected:
+    MainWindowDesktopTest() {
+        std::filesystem::create_directories(config);
+        std::filesystem::create_directories(program + "Sounds");
+        WriteFile(program + "ConfigDir.ini", "CONFIGDIR=" + config + "\n");
+        paths.executable = program + "somnicue";
+        paths.folders[ShellFolder::Personal] = dir.file("Documents");
+    }
+
+    void Start(const std::string& options) {
+        WriteFile(config + "Somnicue.ini", "[OptionsForm.rsPropSaver]\n" + options);
+        engine =
+            std::make_unique<NightEngine>(NightServices{paths, audio, messages, autostart, clock});
+        window = std::make_unique<TMainForm>(*engine);
+        ASSERT_TRUE(window->SetUp());
+        window->show();
+        ASSERT_TRUE(WaitUntil([&] { return engine->StartupComplete(); }));
+    }
+
+    // The options dialog (a window of its own), made at its first opening.
+    static TOptionsForm* Dialog() {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<TOptionsForm*>(widget)) {
+                return dialog;
+            }
+        }
+        return nullptr;
+    }
+
+    bool OnTop() const { return window->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+    void Click(const char* item) { window->findChild<QAction*>(item)->trigger(); }
+    QString Status() const { return window->findChild<QLabel*>("StatusPanel")->text(); }
+
+    TempDir dir;
+    const std::string program = dir.file("program/");
+    const std::string config = dir.file("config/");
+    FakeSystemPaths paths;
+    FakeAudioBackend audio;
+    FakeMessages messages;
+    FakeAutostart autostart;
+    FakeClock clock{1797118200};
+    std::unique_ptr<NightEngine> engine;
+    std::unique_ptr<TMainForm> window;
+};
+
+TEST_F(MainWindowDesktopTest, KeepOnTopLeavesTheBandWhileTheOptionsDialogIsOpen) {
+    Start("CheckBoxKeepOnTop.Checked=True\n");
+    // Put in the band a moment after the window first shows.
+    ASSERT_TRUE(WaitUntil([&] { return OnTop(); }));
+    Click("MainMenuEditOptions");
+    ASSERT_NE(Dialog(), nullptr);
+    ASSERT_TRUE(Dialog()->isVisible());
+    EXPECT_FALSE(OnTop());
+    Dialog()->hide();
+}
+
+TEST_F(MainWindowDesktopTest, TheVolumeMixerStartsOrTheStatusLineNamesThePackage) {
+    const std::string oldPath = getenv("PATH") != nullptr ? getenv("PATH") : "";
+    const std::string bin = dir.file("bin");
+    std::filesystem::create_directories(bin);
+    setenv("PATH", bin.c_str(), 1);
+    unsetenv("XDG_CURRENT_DESKTOP");
+    Start("");
+
+    Click("OpenVolumeMixerMenuItem");
+    EXPECT_TRUE(Status().contains("install the package pavucontrol")) << Status().toStdString();
+
+    // A mixer on the PATH is started (this one leaves a mark).
+    const std::string mark = dir.file("mixer-started");
+    WriteFile(bin + "/pavucontrol", "#!/bin/sh\n: > '" + mark + "'\n");
+    std::filesystem::permissions(bin + "/pavucontrol", std::filesystem::perms::owner_all);
+    Click("OpenVolumeMixerMenuItem");
+    EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(mark); }));
+    setenv("PATH", oldPath.c_str(), 1);
+}
+
+}  // namespace
