@@ -1,15 +1,29 @@
 #include "core/engine/night_engine.h"
 
+#include <algorithm>
+
+#include "core/util/time_text.h"
+
 NightEngine::NightEngine(const NightServices& services)
     : services_(services),
       settingsManager_(settings_, folders_, services.messages, services.autostart,
                        services.paths.ExecutablePath()),
       operationsLog_(services.clock),
-      soundQueue_(services.audio,
-                  SoundQueue::Hooks{
-                      [this] { return IsRunningNormally(); },
-                      [this](const std::string& text) { ReportError("ERROR: " + text); },
-                  }),
+      stayAwake_(services.sleep, *this),
+      audio_(services.audio,
+             GentleAudioBackend::Hooks{
+                 [this] {
+                     return static_cast<int>(std::clamp(settings_.Int(kFadeInMs), 0LL, 60000LL));
+                 },
+                 [this] {
+                     return static_cast<int>(std::clamp(settings_.Int(kVolumeCap), 0LL, 100LL));
+                 },
+                 [this] { UpdateStayAwake(); },
+             }),
+      soundQueue_(audio_, SoundQueue::Hooks{
+                              [this] { return IsRunningNormally(); },
+                              [this](const std::string& text) { ReportError("ERROR: " + text); },
+                          }),
       soundLists_(SoundLists::Hooks{
           {[this] { return settings_.Lines(kDisabledChimes); },
            [this](const std::vector<std::string>& lines) {
@@ -33,6 +47,8 @@ NightEngine::NightEngine(const NightServices& services)
 
 NightEngine::~NightEngine() {
     view_ = nullptr;
+    exitRequested_ = true;
+    stayAwake_.Follow(false);
     soundQueue_.ReleaseSoundPlayer();
     operationsLog_.Finish();
 }
@@ -62,6 +78,20 @@ void NightEngine::Engage(bool checked) {
 void NightEngine::ShutDown() {
     exitRequested_ = true;
     soundQueue_.ReleaseSoundPlayer();
+    UpdateStayAwake();
+}
+
+void NightEngine::ImAwake() {
+    ReportError("I'm awake: sounds stopped and disengaged for the rest of the night on " +
+                NowText(false, true, services_.clock) + ".");
+    soundQueue_.StopAllSounds();
+    scheduler_.SetEngaged(false);
+}
+
+void NightEngine::UpdateStayAwake() {
+    const bool soundGoesOn = soundQueue_.IsSoundPlaying() || !soundQueue_.PendingSounds().empty();
+    stayAwake_.Follow(!exitRequested_ && settings_.Bool(kKeepAwake) &&
+                      (schedule_.engaged || (stayAwake_.IsHeld() && soundGoesOn)));
 }
 
 bool NightEngine::IsRunningNormally() const {
@@ -97,9 +127,12 @@ void NightEngine::SetTriggerTimerEnabled(bool enabled) {
     if (view_ != nullptr) {
         view_->SetTriggerTimerEnabled(enabled);
     }
+    // Called whenever the engaged state changes.
+    UpdateStayAwake();
 }
 
 void NightEngine::FollowSettings(long long) {
     scheduler_.CheckEpisodesFinished();
     soundLists_.RecordSoundListChecks();
+    UpdateStayAwake();
 }

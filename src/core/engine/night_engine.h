@@ -11,9 +11,12 @@
 #include "core/engine/episode_playback.h"
 #include "core/engine/episode_schedule.h"
 #include "core/engine/episode_scheduler.h"
+#include "core/engine/gentle_audio_backend.h"
 #include "core/engine/operations_log.h"
 #include "core/engine/queue_episode_sounds.h"
 #include "core/engine/settings_engine_options.h"
+#include "core/engine/sleep_inhibitor.h"
+#include "core/engine/stay_awake.h"
 #include "core/sound/audio_device.h"
 #include "core/sound/sound_lists.h"
 #include "core/sound/sound_queue.h"
@@ -26,6 +29,8 @@ struct NightServices {
     UserMessages& messages;
     AutostartEntry& autostart;
     const Clock& clock;
+    // Keeps the computer awake while engaged; none keeps nothing awake.
+    SleepInhibitor* sleep = nullptr;
 };
 
 // The night: the settings and their file, the sound lists and the sound queue, the episode
@@ -61,6 +66,8 @@ public:
     void EndSession() { exitRequested_ = sessionEnding_ = true; }
     // The end of the night: the sound stops and its player is released.
     void ShutDown();
+    // The sleeper woke up: the sounds stop and the night disengages, noted with the time.
+    void ImAwake();
 
     // Start-up complete, no exit requested, the session not ending, settings not being loaded.
     bool IsRunningNormally() const;
@@ -92,6 +99,9 @@ private:
     void SetTriggerTimerEnabled(bool enabled) override;
     // SettingsFollower: a finished night disengages, the dialog's sound checks are recorded.
     void FollowSettings(long long placement) override;
+    // Holds the sleep inhibitor while engaged (with the option on) and while the episode that
+    // ended the night still plays.
+    void UpdateStayAwake();
 
     const NightServices services_;
     NightView* view_ = nullptr;
@@ -102,8 +112,10 @@ private:
     Settings settings_;
     SettingsManager settingsManager_;  // settings_, folders_
     OperationsLog operationsLog_;
-    SoundQueue soundQueue_;  // reports through this engine
-    SoundLists soundLists_;  // settings_, soundQueue_, playback_ (called only once running)
+    StayAwake stayAwake_;       // reports through this engine
+    GentleAudioBackend audio_;  // settings_, the audio service
+    SoundQueue soundQueue_;     // audio_, reports through this engine
+    SoundLists soundLists_;     // settings_, soundQueue_, playback_ (called only once running)
     EpisodeSchedule schedule_;
     SettingsEngineOptions engineOptions_;  // settings_
     QueueEpisodeSounds episodeSounds_;     // soundLists_, soundQueue_

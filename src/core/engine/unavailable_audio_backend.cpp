@@ -29,6 +29,7 @@ public:
         volume = 0;
         return Fail();
     }
+    DeviceResult SetFadeIn(int) override { return DeviceResult::Success(); }
 
 private:
     DeviceResult Fail() const { return DeviceResult::Failure(ENODEV, reason_); }

@@ -51,6 +51,9 @@ public:
     // 0..1000, where 1000 is the file's full level. Refused while no file is open.
     virtual DeviceResult SetVolume(int volume) = 0;
     virtual DeviceResult GetVolume(int& volume) = 0;
+    // Milliseconds over which the files opened from now on rise from silence to the volume when
+    // played; 0 starts them at the volume at once. Kept until changed, also while no file is open.
+    virtual DeviceResult SetFadeIn(int milliseconds) = 0;
 };
 
 // Calls a callback on the user-interface thread: once right away (from the event loop), then

@@ -52,6 +52,7 @@ struct MainFormControls {
     QAction* mainMenuEditOptions = nullptr;
     QAction* simulateEpisodeMenuItem = nullptr;
     QAction* stopSoundsMenuItem = nullptr;
+    QAction* imAwakeMenuItem = nullptr;  // with a window shortcut
     QAction* clearEventHistoryLogMenuItem = nullptr;
     QAction* mainMenuItemToggleDocking = nullptr;
     QMenu* toolsMenu = nullptr;
@@ -74,6 +75,7 @@ struct MainFormControls {
     QAction* resetTimerTrayMenuItem = nullptr;
     QAction* trayOptionsItem = nullptr;
     QAction* traySimulateEpisodeItem = nullptr;
+    QAction* trayImAwakeItem = nullptr;
     QAction* trayUpdateCheckItem = nullptr;
     QAction* trayTestAlertItem = nullptr;
     QAction* trayAboutItem = nullptr;

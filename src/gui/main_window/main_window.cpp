@@ -121,6 +121,8 @@ void TMainForm::ConnectMenus() {
     on(c.simulateEpisodeMenuItem, [this] { engine_.Playback().SimulateEpisode(); });
     on(c.traySimulateEpisodeItem, [this] { engine_.Playback().SimulateEpisode(); });
     on(c.stopSoundsMenuItem, [this] { engine_.Queue().StopAllSounds(); });
+    on(c.imAwakeMenuItem, [this] { engine_.ImAwake(); });
+    on(c.trayImAwakeItem, [this] { engine_.ImAwake(); });
     on(c.clearEventHistoryLogMenuItem, [this] { controls_.memoEventHistory->clear(); });
     on(c.clearEventHistoryLogTrayMenuItem, [this] { controls_.memoEventHistory->clear(); });
     on(c.engageTimerMenuItem, [this](bool checked) { EngageTimerMenuItemClick(checked); });

@@ -216,6 +216,21 @@ void BuildSoundVolumes(QStackedWidget* stack, OptionsPages& built) {
     EndPage(page);
 }
 
+void BuildNightSafety(QStackedWidget* stack) {
+    QWidget* page = AddPage(stack, "TabSheetNightSafety", "Night Safety");
+    Group(page, " Sleep ")
+        .Check("CheckBoxKeepAwake", "Keep the computer awake while engaged")
+        ->setToolTip("A computer that suspends in the night plays no cues");
+    Builder gentle = Group(page, " Gentle sounds ");
+    gentle.Number("NumberEditFadeInMs",
+                  "Fade-in of each sound, in milliseconds (0 = start at full volume)",
+                  "A sound that rises from silence reaches the dream without a startle");
+    gentle.Number("NumberEditVolumeCap",
+                  "Never louder than this volume % (0-100), for every sound; default 100",
+                  "Holds every sound the program plays, tests and samples included, to this level");
+    EndPage(page);
+}
+
 void BuildMiscOptions(QStackedWidget* stack) {
     QWidget* page = AddPage(stack, "TabSheetMiscOptions", "Miscellaneous Options");
     Group(page, " Startup options ")
@@ -266,6 +281,7 @@ OptionsPages BuildOptionsPages(QStackedWidget* stack) {
     BuildTiming(stack);
     BuildSoundFiles(stack, built);
     BuildSoundVolumes(stack, built);
+    BuildNightSafety(stack);
     BuildMiscOptions(stack);
     BuildLog(stack, built);
     BuildInternal(stack);

@@ -30,6 +30,7 @@ public:
     DeviceResult PositionMs(int64_t& milliseconds) override;
     DeviceResult SetVolume(int volume) override;
     DeviceResult GetVolume(int& volume) override;
+    DeviceResult SetFadeIn(int milliseconds) override;
 
     // Calls the pending notice, as the event loop would; false when none is pending.
     bool End(const DeviceResult& result);
@@ -78,7 +79,7 @@ public:
     FakeAudioDevice* PlayingDevice() const;
 
     // What happened, one line each: "open <path>", "play <path>", "volume <path> <n>",
-    // "stop <path>", "close <path>".
+    // "stop <path>", "close <path>", "fade <path> <ms>".
     std::vector<std::string> log;
     // The lines of the log that begin with the given word, without it.
     std::vector<std::string> Lines(const std::string& word) const;
