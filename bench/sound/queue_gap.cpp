@@ -96,6 +96,7 @@ public:
     std::unique_ptr<ProgressTimer> CreateProgressTimer() override {
         return real_.CreateProgressTimer();
     }
+    DeviceResult ProbeOutput() override { return real_.ProbeOutput(); }
 
 private:
     GstAudioBackend real_;

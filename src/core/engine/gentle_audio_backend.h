@@ -27,6 +27,7 @@ public:
     std::unique_ptr<ProgressTimer> CreateProgressTimer() override {
         return inner_.CreateProgressTimer();
     }
+    DeviceResult ProbeOutput() override { return inner_.ProbeOutput(); }
 
     // A volume on the 0..1000 scale held to a cap in percent (out-of-range caps are clamped).
     static int CappedVolume(int volume, int capPercent);

@@ -40,8 +40,7 @@ NightEngine::NightEngine(const NightServices& services)
       engineOptions_(settings_),
       episodeSounds_(soundLists_, soundQueue_),
       playback_(services.clock, engineOptions_, *this, episodeSounds_, schedule_),
-      scheduler_(schedule_, services.clock, engineOptions_, *this, *this, episodeSounds_,
-                 playback_) {
+      scheduler_(schedule_, services.clock, engineOptions_, *this, *this, episodeSounds_, *this) {
     settingsManager_.AddFollower(this);
 }
 
@@ -88,6 +87,25 @@ void NightEngine::ImAwake() {
     scheduler_.SetEngaged(false);
 }
 
+bool NightEngine::CheckSoundOutput() {
+    const DeviceResult result = audio_.ProbeOutput();
+    if (result.ok) {
+        return true;
+    }
+    SetStatusText(std::string(kNoSoundOutputText) + ".", false);
+    ReportError("ERROR: " + std::string(kNoSoundOutputText) + " (" + result.text + ").");
+    if (soundOutputAlarm_) {
+        soundOutputAlarm_(kNoSoundOutputText);
+    }
+    return false;
+}
+
+void NightEngine::TriggerEpisode(const std::string& label) {
+    // The episode plays all the same: the output may be back by the time its sounds start.
+    CheckSoundOutput();
+    playback_.TriggerEpisode(label);
+}
+
 void NightEngine::UpdateStayAwake() {
     const bool soundGoesOn = soundQueue_.IsSoundPlaying() || !soundQueue_.PendingSounds().empty();
     stayAwake_.Follow(!exitRequested_ && settings_.Bool(kKeepAwake) &&
@@ -129,6 +147,9 @@ void NightEngine::SetTriggerTimerEnabled(bool enabled) {
     }
     // Called whenever the engaged state changes.
     UpdateStayAwake();
+    if (enabled) {
+        CheckSoundOutput();
+    }
 }
 
 void NightEngine::FollowSettings(long long) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "core/config/app_folders.h"
@@ -37,7 +38,10 @@ struct NightServices {
 // schedule, scheduler and playback, and the operations log. It is made before any window and
 // destroyed after the last one; the main window, the tray and the other desktop parts are views
 // and controllers of it. Plain C++, so every rule of the night runs without a window.
-class NightEngine : private EngineOutput, private EngageControls, private SettingsFollower {
+class NightEngine : private EngineOutput,
+                    private EngageControls,
+                    private SettingsFollower,
+                    private EpisodeTrigger {
 public:
     explicit NightEngine(const NightServices& services);
     // Ends the night in a fixed order before any member goes: the sound stops and its player is
@@ -68,6 +72,15 @@ public:
     void ShutDown();
     // The sleeper woke up: the sounds stop and the night disengages, noted with the time.
     void ImAwake();
+    // Where "No sound output" is raised beyond the history, log and status line (a tray
+    // balloon); empty (the default) raises it nowhere else.
+    void SetSoundOutputAlarm(std::function<void(const std::string& text)> alarm) {
+        soundOutputAlarm_ = std::move(alarm);
+    }
+    // Makes sure the night can be heard, silently: at engage and before each episode. When it
+    // cannot, says so in the status line, the history, the log and the alarm. Answers whether
+    // a sound can be played.
+    bool CheckSoundOutput();
 
     // Start-up complete, no exit requested, the session not ending, settings not being loaded.
     bool IsRunningNormally() const;
@@ -102,6 +115,8 @@ private:
     // Holds the sleep inhibitor while engaged (with the option on) and while the episode that
     // ended the night still plays.
     void UpdateStayAwake();
+    // EpisodeTrigger: the scheduler's episodes check the sound output first.
+    void TriggerEpisode(const std::string& label) override;
 
     const NightServices services_;
     NightView* view_ = nullptr;
@@ -126,4 +141,9 @@ private:
     bool startupComplete_ = false;
     bool exitRequested_ = false;
     bool sessionEnding_ = false;
+    std::function<void(const std::string& text)> soundOutputAlarm_;
 };
+
+// Said when the sound output cannot be opened.
+inline constexpr const char* kNoSoundOutputText =
+    "No sound output: tonight's cues will not be heard";

@@ -51,6 +51,10 @@ std::unique_ptr<AudioDevice> UnavailableAudioBackend::CreateDevice() {
     return std::make_unique<UnavailableDevice>(reason_);
 }
 
+DeviceResult UnavailableAudioBackend::ProbeOutput() {
+    return DeviceResult::Failure(ENODEV, reason_);
+}
+
 std::unique_ptr<ProgressTimer> UnavailableAudioBackend::CreateProgressTimer() {
     return std::make_unique<IdleProgressTimer>();
 }

@@ -74,4 +74,7 @@ public:
     virtual ~AudioBackend() = default;
     virtual std::unique_ptr<AudioDevice> CreateDevice() = 0;
     virtual std::unique_ptr<ProgressTimer> CreateProgressTimer() = 0;
+    // Makes sure a sound could be played now on the output sounds go to, without making one:
+    // the reason when it could not.
+    virtual DeviceResult ProbeOutput() = 0;
 };

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 #include "core/engine/night_engine.h"
@@ -42,6 +43,7 @@ TMainForm::TMainForm(NightEngine& engine, const MainFormEnvironment& environment
             controls_.menuItemTrayHide, [this] { return engine_.IsRunningNormally(); });
     }
     engine_.SetView(this);
+    engine_.SetSoundOutputAlarm([this](const std::string& text) { ShowSoundOutputAlarm(text); });
     engine_.SettingsFile().SetWindowPlace(this);
     engine_.SettingsFile().AddFollower(this);
 
@@ -57,6 +59,7 @@ TMainForm::~TMainForm() {
     // The engine outlives the window: first it stops reaching the window, then the dialog goes
     // (its controller detaches its views and file dialogs from the engine), then the log view.
     engine_.SetView(nullptr);
+    engine_.SetSoundOutputAlarm({});
     engine_.SettingsFile().SetWindowPlace(nullptr);
     engine_.SettingsFile().RemoveFollower(this);
     engine_.Log().AttachView(nullptr);
@@ -163,4 +166,13 @@ void TMainForm::OpenVolumeMixerMenuItemClick() {
     help_.OpenVolumeMixer();
     // The mixer lists a program only while it plays: half-volume test sound.
     engine_.Playback().PlaySoundFile("test", 500);
+}
+
+void TMainForm::ShowSoundOutputAlarm(const std::string& text) {
+    // The basic tray's icon; a desktop integration with its own tray shows its own balloon.
+    auto* basic = dynamic_cast<BasicWindowStates*>(windowStates_.get());
+    QSystemTrayIcon* tray = basic != nullptr ? basic->TrayIcon() : nullptr;
+    if (tray != nullptr && tray->isVisible()) {
+        tray->showMessage("Somnicue", QString::fromStdString(text), QSystemTrayIcon::Warning);
+    }
 }

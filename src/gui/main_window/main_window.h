@@ -82,6 +82,8 @@ private:
     void EngageTimerMenuItemClick(bool checked);
     void OptionsandPreferencesItemClick();
     void OpenVolumeMixerMenuItemClick();
+    // "No sound output" as a balloon from the tray icon, when there is one showing.
+    void ShowSoundOutputAlarm(const std::string& text);
 
     // FormCloseQuery: answers whether the window may close.
     bool FormCloseQuery();

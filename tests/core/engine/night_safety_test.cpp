@@ -231,3 +231,32 @@ TEST_F(NightSafetyTest, ByDefaultSoundsStartAtTheirVolumeAtOnce) {
     EXPECT_TRUE(audio.Lines("fade").empty());
     EXPECT_EQ(audio.Lines("volume"), std::vector<std::string>{chime + " 1000"});
 }
+
+TEST_F(NightSafetyTest, AMissingSoundOutputIsToldAtEngageAndBeforeEachEpisode) {
+    std::vector<std::string> alarms;
+    engine->SetSoundOutputAlarm([&](const std::string& text) { alarms.push_back(text); });
+    audio.probeResult = DeviceResult::Failure(2, "Connection refused");
+    const std::string line =
+        "ERROR: No sound output: tonight's cues will not be heard (Connection refused).";
+
+    engine->Engage(true);
+    EXPECT_EQ(audio.probes, 1);
+    EXPECT_EQ(view.Count(line), 1);
+    EXPECT_EQ(alarms, std::vector<std::string>{kNoSoundOutputText});
+    EXPECT_TRUE(engine->Scheduler().Schedule().engaged);  // the night goes on
+
+    // Before the episode: asked again, told again, and the episode is still tried.
+    clock.Advance(60);
+    engine->CheckTriggerEvent();
+    EXPECT_EQ(audio.probes, 2);
+    EXPECT_EQ(view.Count(line), 2);
+    EXPECT_EQ(alarms.size(), 2u);
+    EXPECT_EQ(audio.Lines("play"), std::vector<std::string>{chime});
+
+    // Back again: the next engage is silent about it.
+    audio.probeResult = DeviceResult::Success();
+    engine->Engage(true);
+    EXPECT_EQ(audio.probes, 3);
+    EXPECT_EQ(view.Count(line), 2);
+    EXPECT_NE(LogText().find("] " + line), std::string::npos);
+}

@@ -73,6 +73,10 @@ class FakeAudioBackend : public AudioBackend {
 public:
     std::unique_ptr<AudioDevice> CreateDevice() override;
     std::unique_ptr<ProgressTimer> CreateProgressTimer() override;
+    DeviceResult ProbeOutput() override {
+        ++probes;
+        return probeResult;
+    }
 
     // Ends the play of the device now playing; false when none plays.
     bool EndPlaying(const DeviceResult& result = DeviceResult::Success());
@@ -87,6 +91,9 @@ public:
     std::map<std::string, DeviceResult> openFailures;
     // Lengths of files in milliseconds (others are 0).
     std::map<std::string, int64_t> lengths;
+    // What ProbeOutput answers, and how often it was asked.
+    DeviceResult probeResult;
+    int probes = 0;
     std::vector<FakeAudioDevice*> devices;   // alive
     std::vector<FakeProgressTimer*> timers;  // alive
 };
