@@ -126,6 +126,7 @@ void BuildMainMenu(QMainWindow* window, MainFormControls& c) {
     c.toolsMenu = AddMenu(bar, "ToolsMenu", "Tools");
     c.openVolumeMixerMenuItem =
         AddItem(c.toolsMenu, "OpenVolumeMixerMenuItem", "Open windows volume mixer..");
+    c.findMyVolumeMenuItem = AddItem(c.toolsMenu, "FindMyVolumeMenuItem", "Find my volume..");
 
     c.helpMenu = AddMenu(bar, "HelpMenu", "&Help");
     c.learnMoreItem = AddItem(c.helpMenu, "LearmMoreMenuItem", "Learn more about Lucid Dreaming..");

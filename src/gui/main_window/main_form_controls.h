@@ -57,6 +57,7 @@ struct MainFormControls {
     QAction* mainMenuItemToggleDocking = nullptr;
     QMenu* toolsMenu = nullptr;
     QAction* openVolumeMixerMenuItem = nullptr;
+    QAction* findMyVolumeMenuItem = nullptr;
     QMenu* helpMenu = nullptr;
     QAction* learnMoreItem = nullptr;
     QAction* helpContentsItem = nullptr;

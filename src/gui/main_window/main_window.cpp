@@ -14,6 +14,7 @@
 #include "gui/main_window/plain_text_log_view.h"
 #include "gui/options/options_controller.h"
 #include "gui/options/options_form.h"
+#include "gui/volume/find_volume_dialog.h"
 
 namespace {
 
@@ -83,6 +84,9 @@ TOptionsForm& TMainForm::OptionsForm() {
             [this] { OpenVolumeMixerMenuItemClick(); },
             [this](const std::string&) { help_.ShowHelpContents(); },
         });
+    if (auto* findVolume = optionsForm_->findChild<QPushButton*>("ButtonFindVolume")) {
+        connect(findVolume, &QPushButton::clicked, this, &TMainForm::FindMyVolume);
+    }
     logView_ = std::make_unique<PlainTextLogView>(optionsForm_->RichEditLog());
     engine_.Log().AttachView(logView_.get());
     return *optionsForm_;
@@ -137,6 +141,7 @@ void TMainForm::ConnectMenus() {
     on(c.itemTestAlertBox, [this] { windowStates_->ShowTestAlert(); });
     on(c.trayTestAlertItem, [this] { windowStates_->ShowTestAlert(); });
     on(c.openVolumeMixerMenuItem, [this] { OpenVolumeMixerMenuItemClick(); });
+    on(c.findMyVolumeMenuItem, [this] { FindMyVolume(); });
     on(c.learnMoreItem, [this] { help_.LearnMoreAboutLucidDreaming(); });
     on(c.helpContentsItem, [this] { help_.ShowHelpContents(); });
     on(c.visitHomepageItem, [this] { help_.VisitHomepage(); });
@@ -175,4 +180,29 @@ void TMainForm::ShowSoundOutputAlarm(const std::string& text) {
     if (tray != nullptr && tray->isVisible()) {
         tray->showMessage("Somnicue", QString::fromStdString(text), QSystemTrayIcon::Warning);
     }
+}
+
+void TMainForm::FindMyVolume() {
+    // One chime for every step, so only the level changes; the test sound when none is enabled.
+    std::string chime = ChooseRandomEnabledFile(engine_.Sounds().chimes());
+    if (chime.empty()) {
+        chime = "test";
+    }
+    Settings& settings = engine_.CurrentSettings();
+    FindVolumeDialog dialog(FindVolumeDialog::Hooks{
+                                [this, chime](int percent) {
+                                    engine_.Queue().StopAllSounds();
+                                    engine_.Playback().PlaySoundFile(chime,
+                                                                     VolumeFromPercent(percent));
+                                },
+                                [&settings] { return static_cast<int>(settings.Int(kVolumeCap)); },
+                                [this] { engine_.Queue().StopAllSounds(); },
+                                [&settings](const VolumeFinder::Proposal& proposal) {
+                                    settings.SetInt(kChimeVolume, proposal.chimePercent);
+                                    settings.SetInt(kMessageVolume, proposal.messagePercent);
+                                    settings.SetInt(kVolumeCap, proposal.capPercent);
+                                },
+                            },
+                            isVisible() ? this : nullptr);
+    dialog.exec();
 }

@@ -82,6 +82,8 @@ private:
     void EngageTimerMenuItemClick(bool checked);
     void OptionsandPreferencesItemClick();
     void OpenVolumeMixerMenuItemClick();
+    // The "Find my volume" dialog, from the Tools menu or the Sound Volumes page.
+    void FindMyVolume();
     // "No sound output" as a balloon from the tray icon, when there is one showing.
     void ShowSoundOutputAlarm(const std::string& text);
 

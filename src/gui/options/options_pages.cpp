@@ -213,6 +213,7 @@ void BuildSoundVolumes(QStackedWidget* stack, OptionsPages& built) {
     volume.Text(kSoundVolumesText);
     built.openVolume =
         volume.Named(new QPushButton("Open Windows Volume Control Now"), "ButtonOpenVolume");
+    built.findVolume = volume.Named(new QPushButton("Find my volume.."), "ButtonFindVolume");
     EndPage(page);
 }
 

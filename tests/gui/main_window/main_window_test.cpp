@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
@@ -127,6 +128,7 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsAndHiddenItemsArePresentButHidden)
         {"AboutItem", "&About", true},
         {"ClearEventHistoryLogTrayMenuItem", "Clear event history log", true},
         {"ImAwakeMenuItem", "I'm awake", true},
+        {"FindMyVolumeMenuItem", "Find my volume..", true},
     };
     for (const Expected& item : items) {
         SCOPED_TRACE(item.name);
@@ -244,6 +246,35 @@ TEST_F(MainWindowTest, ImAwakeStopsTheEpisodeAndDisengages) {
         "at 11:30pm.";
     EXPECT_NE(History().find(line), std::string::npos);
     EXPECT_NE(ReadFile(config + "OperationsLog.txt").find("] " + line), std::string::npos);
+}
+
+// From the Tools menu and from the Sound Volumes page; cancelled, it changes no setting.
+TEST_F(MainWindowTest, FindMyVolumeOpensFromTheToolsMenuAndTheVolumesPage) {
+    Start();
+    auto* pageButton = window->OptionsForm().findChild<QPushButton*>("ButtonFindVolume");
+    ASSERT_NE(pageButton, nullptr);
+    const std::function<void()> openers[] = {
+        [&] { window->Controls().findMyVolumeMenuItem->trigger(); },
+        [&] { pageButton->click(); },
+    };
+    for (const auto& open : openers) {
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (dialog != nullptr) {
+                shown = dialog->objectName();
+                dialog->findChild<QPushButton*>("ButtonStart")->click();
+                static_cast<QDialog*>(dialog)->reject();
+            }
+        });
+        open();
+        EXPECT_EQ(shown, "FindVolumeDialog");
+        EXPECT_EQ(audio.Lines("volume"), std::vector<std::string>{chime + " 10"});  // 1 %
+        EXPECT_EQ(audio.PlayingDevice(), nullptr);  // the chime stops with the dialog
+        audio.log.clear();
+    }
+    EXPECT_EQ(engine->CurrentSettings().Int(kChimeVolume), 100);
+    EXPECT_EQ(engine->CurrentSettings().Int(kVolumeCap), 100);
 }
 
 TEST_F(MainWindowTest, EditOptionsSavesTheSettingsAndShowsTheDialogOnce) {
