@@ -100,8 +100,17 @@ bool NightEngine::CheckSoundOutput() {
     return false;
 }
 
+void NightEngine::CheckTriggerEvent() {
+    scheduler_.CheckTriggerEvent();
+    if (soundOutputCheckDue_) {
+        soundOutputCheckDue_ = false;
+        CheckSoundOutput();
+    }
+}
+
 void NightEngine::TriggerEpisode(const std::string& label) {
     // The episode plays all the same: the output may be back by the time its sounds start.
+    soundOutputCheckDue_ = false;
     CheckSoundOutput();
     playback_.TriggerEpisode(label);
 }
@@ -147,9 +156,7 @@ void NightEngine::SetTriggerTimerEnabled(bool enabled) {
     }
     // Called whenever the engaged state changes.
     UpdateStayAwake();
-    if (enabled) {
-        CheckSoundOutput();
-    }
+    soundOutputCheckDue_ = enabled;
 }
 
 void NightEngine::FollowSettings(long long) {

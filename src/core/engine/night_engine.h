@@ -63,7 +63,7 @@ public:
     // The engage box or its tray item was switched to `checked`.
     void Engage(bool checked);
     // The body of the 5-second trigger timer.
-    void CheckTriggerEvent() { scheduler_.CheckTriggerEvent(); }
+    void CheckTriggerEvent();
     // The user or another program asks the program to end: from now on no queued sound starts.
     void RequestExit() { exitRequested_ = true; }
     // The desktop session ends: the program exits at once.
@@ -77,9 +77,10 @@ public:
     void SetSoundOutputAlarm(std::function<void(const std::string& text)> alarm) {
         soundOutputAlarm_ = std::move(alarm);
     }
-    // Makes sure the night can be heard, silently: at engage and before each episode. When it
-    // cannot, says so in the status line, the history, the log and the alarm. Answers whether
-    // a sound can be played.
+    // Makes sure the night can be heard, silently: at the first trigger check after engaging
+    // (not in the engage itself, which may come with start-up: the check starts the media layer,
+    // which start-up does not pay for) and before each episode. When it cannot, says so in the
+    // status line, the history, the log and the alarm. Answers whether a sound can be played.
     bool CheckSoundOutput();
 
     // Start-up complete, no exit requested, the session not ending, settings not being loaded.
@@ -141,6 +142,7 @@ private:
     bool startupComplete_ = false;
     bool exitRequested_ = false;
     bool sessionEnding_ = false;
+    bool soundOutputCheckDue_ = false;  // engaged since the last check
     std::function<void(const std::string& text)> soundOutputAlarm_;
 };
 

@@ -232,7 +232,7 @@ TEST_F(NightSafetyTest, ByDefaultSoundsStartAtTheirVolumeAtOnce) {
     EXPECT_EQ(audio.Lines("volume"), std::vector<std::string>{chime + " 1000"});
 }
 
-TEST_F(NightSafetyTest, AMissingSoundOutputIsToldAtEngageAndBeforeEachEpisode) {
+TEST_F(NightSafetyTest, AMissingSoundOutputIsToldAfterEngagingAndBeforeEachEpisode) {
     std::vector<std::string> alarms;
     engine->SetSoundOutputAlarm([&](const std::string& text) { alarms.push_back(text); });
     audio.probeResult = DeviceResult::Failure(2, "Connection refused");
@@ -240,8 +240,11 @@ TEST_F(NightSafetyTest, AMissingSoundOutputIsToldAtEngageAndBeforeEachEpisode) {
         "ERROR: No sound output: tonight's cues will not be heard (Connection refused).";
 
     engine->Engage(true);
+    EXPECT_EQ(audio.probes, 0);  // not within the engage itself, which start-up may run
+    engine->CheckTriggerEvent();
     EXPECT_EQ(audio.probes, 1);
     EXPECT_EQ(view.Count(line), 1);
+    EXPECT_EQ(view.status, "No sound output: tonight's cues will not be heard.");
     EXPECT_EQ(alarms, std::vector<std::string>{kNoSoundOutputText});
     EXPECT_TRUE(engine->Scheduler().Schedule().engaged);  // the night goes on
 
@@ -256,6 +259,8 @@ TEST_F(NightSafetyTest, AMissingSoundOutputIsToldAtEngageAndBeforeEachEpisode) {
     // Back again: the next engage is silent about it.
     audio.probeResult = DeviceResult::Success();
     engine->Engage(true);
+    engine->CheckTriggerEvent();
+    engine->CheckTriggerEvent();  // once per engage
     EXPECT_EQ(audio.probes, 3);
     EXPECT_EQ(view.Count(line), 2);
     EXPECT_NE(LogText().find("] " + line), std::string::npos);
