@@ -78,6 +78,7 @@ public:
     TMPMode Mode() override { return inner_->Mode(); }
     DeviceResult LengthMs(int64_t& ms) override { return inner_->LengthMs(ms); }
     DeviceResult PositionMs(int64_t& ms) override { return inner_->PositionMs(ms); }
+    DeviceResult SetFadeIn(int ms) override { return inner_->SetFadeIn(ms); }
     DeviceResult SetVolume(int volume) override { return inner_->SetVolume(volume); }
     DeviceResult GetVolume(int& volume) override { return inner_->GetVolume(volume); }
 
@@ -95,6 +96,7 @@ public:
     std::unique_ptr<ProgressTimer> CreateProgressTimer() override {
         return real_.CreateProgressTimer();
     }
+    DeviceResult ProbeOutput() override { return real_.ProbeOutput(); }
 
 private:
     GstAudioBackend real_;

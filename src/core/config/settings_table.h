@@ -95,6 +95,10 @@ inline constexpr std::array kTable = {
     SettingEntry{"MemoDisabledMessageFiles.Lines", "MemoDisabledMessageFiles", K::Lines, kOpt, ""},
     SettingEntry{"CheckBoxHideCountdownTime.Checked", "CheckBoxHideCountdownTime", K::Bool, kOpt,
                  "False"},
+    // Night safety: added later, so files written before them load with these defaults.
+    SettingEntry{"CheckBoxKeepAwake.Checked", "CheckBoxKeepAwake", K::Bool, kOpt, "True"},
+    SettingEntry{"NumberEditFadeInMs.Value", "NumberEditFadeInMs", K::Int, kOpt, "0", 0, 60000},
+    SettingEntry{"NumberEditVolumeCap.Value", "NumberEditVolumeCap", K::Int, kOpt, "100", 0, 100},
 
     // Main-window values (section "MainForm.rsPropSaver"): placement and docking geometry.
     SettingEntry{"MRUFiles.pFFiles", "MRUFiles", K::Lines, kMain, ""},
@@ -206,6 +210,9 @@ inline constexpr IntKey kChimeRepeats{"NumberEditHowManyTimesChime"};
 inline constexpr LinesKey kDisabledChimes{"MemoDisabledChimeFiles"};
 inline constexpr LinesKey kDisabledMessages{"MemoDisabledMessageFiles"};
 inline constexpr BoolKey kHideCountdown{"CheckBoxHideCountdownTime"};
+inline constexpr BoolKey kKeepAwake{"CheckBoxKeepAwake"};
+inline constexpr IntKey kFadeInMs{"NumberEditFadeInMs"};
+inline constexpr IntKey kVolumeCap{"NumberEditVolumeCap"};
 // Main-window values:
 inline constexpr LinesKey kRecentFiles{"MRUFiles"};
 inline constexpr IntKey kPlace{"Place"};

@@ -19,6 +19,9 @@ public:
         return Real().CreateProgressTimer();
     }
 
+    // Starts the real back end: engaging is the moment to learn whether the night can be heard.
+    DeviceResult ProbeOutput() override { return Real().ProbeOutput(); }
+
     bool IsStarted() const { return real_ != nullptr; }
 
 private:

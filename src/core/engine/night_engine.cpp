@@ -1,19 +1,31 @@
 #include "core/engine/night_engine.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/update/updater_handoff.h"
+#include "core/util/time_text.h"
 
 NightEngine::NightEngine(const NightServices& services)
     : services_(services),
       settingsManager_(settings_, folders_, *this, services.autostart,
                        services.paths.ExecutablePath()),
       operationsLog_(services.clock),
-      soundQueue_(services.audio,
-                  SoundQueue::Hooks{
-                      [this] { return IsRunningNormally(); },
-                      [this](const std::string& text) { ReportError("ERROR: " + text); },
-                  }),
+      stayAwake_(services.sleep, *this),
+      audio_(services.audio,
+             GentleAudioBackend::Hooks{
+                 [this] {
+                     return static_cast<int>(std::clamp(settings_.Int(kFadeInMs), 0LL, 60000LL));
+                 },
+                 [this] {
+                     return static_cast<int>(std::clamp(settings_.Int(kVolumeCap), 0LL, 100LL));
+                 },
+                 [this] { UpdateStayAwake(); },
+             }),
+      soundQueue_(audio_, SoundQueue::Hooks{
+                              [this] { return IsRunningNormally(); },
+                              [this](const std::string& text) { ReportError("ERROR: " + text); },
+                          }),
       soundLists_(SoundLists::Hooks{
           {[this] { return settings_.Lines(kDisabledChimes); },
            [this](const std::vector<std::string>& lines) {
@@ -30,13 +42,14 @@ NightEngine::NightEngine(const NightServices& services)
       engineOptions_(settings_),
       episodeSounds_(soundLists_, soundQueue_),
       playback_(services.clock, engineOptions_, *this, episodeSounds_, schedule_),
-      scheduler_(schedule_, services.clock, engineOptions_, *this, *this, episodeSounds_,
-                 playback_) {
+      scheduler_(schedule_, services.clock, engineOptions_, *this, *this, episodeSounds_, *this) {
     settingsManager_.AddFollower(this);
 }
 
 NightEngine::~NightEngine() {
     view_ = nullptr;
+    exitRequested_ = true;
+    stayAwake_.Follow(false);
     soundQueue_.ReleaseSoundPlayer();
     operationsLog_.Finish();
 }
@@ -71,6 +84,48 @@ void NightEngine::Engage(bool checked) {
 void NightEngine::ShutDown() {
     exitRequested_ = true;
     soundQueue_.ReleaseSoundPlayer();
+    UpdateStayAwake();
+}
+
+void NightEngine::ImAwake() {
+    ReportError("I'm awake: sounds stopped and disengaged for the rest of the night on " +
+                NowText(false, true, services_.clock) + ".");
+    soundQueue_.StopAllSounds();
+    scheduler_.SetEngaged(false);
+}
+
+bool NightEngine::CheckSoundOutput() {
+    const DeviceResult result = audio_.ProbeOutput();
+    if (result.ok) {
+        return true;
+    }
+    SetStatusText(std::string(kNoSoundOutputText) + ".", false);
+    ReportError("ERROR: " + std::string(kNoSoundOutputText) + " (" + result.text + ").");
+    if (soundOutputAlarm_) {
+        soundOutputAlarm_(kNoSoundOutputText);
+    }
+    return false;
+}
+
+void NightEngine::CheckTriggerEvent() {
+    scheduler_.CheckTriggerEvent();
+    if (soundOutputCheckDue_) {
+        soundOutputCheckDue_ = false;
+        CheckSoundOutput();
+    }
+}
+
+void NightEngine::TriggerEpisode(const std::string& label) {
+    // The episode plays all the same: the output may be back by the time its sounds start.
+    soundOutputCheckDue_ = false;
+    CheckSoundOutput();
+    playback_.TriggerEpisode(label);
+}
+
+void NightEngine::UpdateStayAwake() {
+    const bool soundGoesOn = soundQueue_.IsSoundPlaying() || !soundQueue_.PendingSounds().empty();
+    stayAwake_.Follow(!exitRequested_ && settings_.Bool(kKeepAwake) &&
+                      (schedule_.engaged || (stayAwake_.IsHeld() && soundGoesOn)));
 }
 
 bool NightEngine::IsRunningNormally() const {
@@ -106,11 +161,15 @@ void NightEngine::SetTriggerTimerEnabled(bool enabled) {
     if (view_ != nullptr) {
         view_->SetTriggerTimerEnabled(enabled);
     }
+    // Called whenever the engaged state changes.
+    UpdateStayAwake();
+    soundOutputCheckDue_ = enabled;
 }
 
 void NightEngine::FollowSettings(long long) {
     scheduler_.CheckEpisodesFinished();
     soundLists_.RecordSoundListChecks();
+    UpdateStayAwake();
 }
 
 void NightEngine::ShowUserMessage(const std::string& text) {

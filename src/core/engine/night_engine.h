@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "core/config/app_folders.h"
@@ -11,9 +12,12 @@
 #include "core/engine/episode_playback.h"
 #include "core/engine/episode_schedule.h"
 #include "core/engine/episode_scheduler.h"
+#include "core/engine/gentle_audio_backend.h"
 #include "core/engine/operations_log.h"
 #include "core/engine/queue_episode_sounds.h"
 #include "core/engine/settings_engine_options.h"
+#include "core/engine/sleep_inhibitor.h"
+#include "core/engine/stay_awake.h"
 #include "core/sound/audio_device.h"
 #include "core/sound/sound_lists.h"
 #include "core/sound/sound_queue.h"
@@ -26,6 +30,8 @@ struct NightServices {
     UserMessages& messages;
     AutostartEntry& autostart;
     const Clock& clock;
+    // Keeps the computer awake while engaged; none keeps nothing awake.
+    SleepInhibitor* sleep = nullptr;
 };
 
 // The night: the settings and their file, the sound lists and the sound queue, the episode
@@ -35,7 +41,8 @@ struct NightServices {
 class NightEngine : private EngineOutput,
                     private EngageControls,
                     private SettingsFollower,
-                    private UserMessages {
+                    private UserMessages,
+                    private EpisodeTrigger {
 public:
     explicit NightEngine(const NightServices& services);
     // Ends the night in a fixed order before any member goes: the sound stops and its player is
@@ -57,7 +64,7 @@ public:
     // The engage box or its tray item was switched to `checked`.
     void Engage(bool checked);
     // The body of the 5-second trigger timer.
-    void CheckTriggerEvent() { scheduler_.CheckTriggerEvent(); }
+    void CheckTriggerEvent();
     // The user or another program asks the program to end: from now on no queued sound starts.
     void RequestExit() { exitRequested_ = true; }
     // The desktop session ends: the program exits at once.
@@ -67,6 +74,18 @@ public:
     void ExitOnSignal() { exitRequested_ = exitOnSignal_ = true; }
     // The end of the night: the sound stops and its player is released.
     void ShutDown();
+    // The sleeper woke up: the sounds stop and the night disengages, noted with the time.
+    void ImAwake();
+    // Where "No sound output" is raised beyond the history, log and status line (a tray
+    // balloon); empty (the default) raises it nowhere else.
+    void SetSoundOutputAlarm(std::function<void(const std::string& text)> alarm) {
+        soundOutputAlarm_ = std::move(alarm);
+    }
+    // Makes sure the night can be heard, silently: at the first trigger check after engaging
+    // (not in the engage itself, which may come with start-up: the check starts the media layer,
+    // which start-up does not pay for) and before each episode. When it cannot, says so in the
+    // status line, the history, the log and the alarm. Answers whether a sound can be played.
+    bool CheckSoundOutput();
 
     // Start-up complete, no exit requested, the session not ending, settings not being loaded.
     bool IsRunningNormally() const;
@@ -104,6 +123,11 @@ private:
     // UserMessages of the night (settings file, log file): each is written to the operations
     // log too, and shown in a box unless the program ends on a signal.
     void ShowUserMessage(const std::string& text) override;
+    // Holds the sleep inhibitor while engaged (with the option on) and while the episode that
+    // ended the night still plays.
+    void UpdateStayAwake();
+    // EpisodeTrigger: the scheduler's episodes check the sound output first.
+    void TriggerEpisode(const std::string& label) override;
 
     const NightServices services_;
     NightView* view_ = nullptr;
@@ -114,8 +138,10 @@ private:
     Settings settings_;
     SettingsManager settingsManager_;  // settings_, folders_
     OperationsLog operationsLog_;
-    SoundQueue soundQueue_;  // reports through this engine
-    SoundLists soundLists_;  // settings_, soundQueue_, playback_ (called only once running)
+    StayAwake stayAwake_;       // reports through this engine
+    GentleAudioBackend audio_;  // settings_, the audio service
+    SoundQueue soundQueue_;     // audio_, reports through this engine
+    SoundLists soundLists_;     // settings_, soundQueue_, playback_ (called only once running)
     EpisodeSchedule schedule_;
     SettingsEngineOptions engineOptions_;  // settings_
     QueueEpisodeSounds episodeSounds_;     // soundLists_, soundQueue_
@@ -127,4 +153,10 @@ private:
     bool exitRequested_ = false;
     bool sessionEnding_ = false;
     bool exitOnSignal_ = false;
+    bool soundOutputCheckDue_ = false;  // engaged since the last check
+    std::function<void(const std::string& text)> soundOutputAlarm_;
 };
+
+// Said when the sound output cannot be opened.
+inline constexpr const char* kNoSoundOutputText =
+    "No sound output: tonight's cues will not be heard";

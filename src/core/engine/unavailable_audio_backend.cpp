@@ -29,6 +29,7 @@ public:
         volume = 0;
         return Fail();
     }
+    DeviceResult SetFadeIn(int) override { return DeviceResult::Success(); }
 
 private:
     DeviceResult Fail() const { return DeviceResult::Failure(ENODEV, reason_); }
@@ -48,6 +49,10 @@ public:
 
 std::unique_ptr<AudioDevice> UnavailableAudioBackend::CreateDevice() {
     return std::make_unique<UnavailableDevice>(reason_);
+}
+
+DeviceResult UnavailableAudioBackend::ProbeOutput() {
+    return DeviceResult::Failure(ENODEV, reason_);
 }
 
 std::unique_ptr<ProgressTimer> UnavailableAudioBackend::CreateProgressTimer() {

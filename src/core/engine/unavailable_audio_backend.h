@@ -12,6 +12,7 @@ public:
 
     std::unique_ptr<AudioDevice> CreateDevice() override;
     std::unique_ptr<ProgressTimer> CreateProgressTimer() override;
+    DeviceResult ProbeOutput() override;
 
 private:
     std::string reason_;

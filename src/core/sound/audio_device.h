@@ -51,6 +51,9 @@ public:
     // 0..1000, where 1000 is the file's full level. Refused while no file is open.
     virtual DeviceResult SetVolume(int volume) = 0;
     virtual DeviceResult GetVolume(int& volume) = 0;
+    // Milliseconds over which the files opened from now on rise from silence to the volume when
+    // played; 0 starts them at the volume at once. Kept until changed, also while no file is open.
+    virtual DeviceResult SetFadeIn(int milliseconds) = 0;
 };
 
 // Calls a callback on the user-interface thread: once right away (from the event loop), then
@@ -71,4 +74,7 @@ public:
     virtual ~AudioBackend() = default;
     virtual std::unique_ptr<AudioDevice> CreateDevice() = 0;
     virtual std::unique_ptr<ProgressTimer> CreateProgressTimer() = 0;
+    // Makes sure a sound could be played now on the output sounds go to, without making one:
+    // the reason when it could not.
+    virtual DeviceResult ProbeOutput() = 0;
 };

@@ -113,6 +113,11 @@ void BuildMainMenu(QMainWindow* window, MainFormControls& c) {
     c.simulateEpisodeMenuItem =
         AddItem(c.editMenu, "SimulateEpisodeMenuItem", "Simulate/test episode");
     c.stopSoundsMenuItem = AddItem(c.editMenu, "StopSoundsMenuItem", "Stop episode and sounds");
+    c.imAwakeMenuItem = AddItem(c.editMenu, "ImAwakeMenuItem", "I'm awake");
+    // A window shortcut, not a global one: it acts only while the window has the focus.
+    c.imAwakeMenuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    c.imAwakeMenuItem->setShortcutContext(Qt::WindowShortcut);
+    c.imAwakeMenuItem->setToolTip("Stop the sounds and disengage for the rest of the night");
     c.clearEventHistoryLogMenuItem =
         AddItem(c.editMenu, "ClearEventHistoryLogMenuItem", "Clear event history log");
     c.mainMenuItemToggleDocking =
@@ -121,6 +126,7 @@ void BuildMainMenu(QMainWindow* window, MainFormControls& c) {
     c.toolsMenu = AddMenu(bar, "ToolsMenu", "Tools");
     c.openVolumeMixerMenuItem =
         AddItem(c.toolsMenu, "OpenVolumeMixerMenuItem", "Open volume mixer..");
+    c.findMyVolumeMenuItem = AddItem(c.toolsMenu, "FindMyVolumeMenuItem", "Find my volume..");
 
     c.helpMenu = AddMenu(bar, "HelpMenu", "&Help");
     c.learnMoreItem = AddItem(c.helpMenu, "LearmMoreMenuItem", "Learn more about Lucid Dreaming..");
@@ -144,6 +150,7 @@ void BuildTrayMenu(QMainWindow* window, MainFormControls& c) {
     c.resetTimerTrayMenuItem = AddItem(m, "ResetTimerTrayMenuItem", "&Reset timer (and engage)");
     c.trayOptionsItem = AddItem(m, "ViewOptions1", "Edit &Options");
     c.traySimulateEpisodeItem = AddItem(m, "Simulatetestepisode1", "Simulate/test episode");
+    c.trayImAwakeItem = AddItem(m, "TrayImAwakeMenuItem", "I'm awake");
     c.trayUpdateCheckItem = AddItem(m, "Checkforupdates1", "&Check for updates");
     c.trayTestAlertItem = AddItem(m, "ItemTestAlertBox2", "Test Alert", false);
     c.trayAboutItem = AddItem(m, "AboutMenuItem2", "&About");

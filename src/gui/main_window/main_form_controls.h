@@ -52,10 +52,12 @@ struct MainFormControls {
     QAction* mainMenuEditOptions = nullptr;
     QAction* simulateEpisodeMenuItem = nullptr;
     QAction* stopSoundsMenuItem = nullptr;
+    QAction* imAwakeMenuItem = nullptr;  // with a window shortcut
     QAction* clearEventHistoryLogMenuItem = nullptr;
     QAction* mainMenuItemToggleDocking = nullptr;
     QMenu* toolsMenu = nullptr;
     QAction* openVolumeMixerMenuItem = nullptr;
+    QAction* findMyVolumeMenuItem = nullptr;
     QMenu* helpMenu = nullptr;
     QAction* learnMoreItem = nullptr;
     QAction* helpContentsItem = nullptr;
@@ -74,6 +76,7 @@ struct MainFormControls {
     QAction* resetTimerTrayMenuItem = nullptr;
     QAction* trayOptionsItem = nullptr;
     QAction* traySimulateEpisodeItem = nullptr;
+    QAction* trayImAwakeItem = nullptr;
     QAction* trayUpdateCheckItem = nullptr;
     QAction* trayTestAlertItem = nullptr;
     QAction* trayAboutItem = nullptr;

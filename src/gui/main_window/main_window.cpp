@@ -19,6 +19,7 @@
 #include "gui/main_window/plain_text_log_view.h"
 #include "gui/options/options_controller.h"
 #include "gui/options/options_form.h"
+#include "gui/volume/find_volume_dialog.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ TMainForm::TMainForm(NightEngine& engine, const MainFormEnvironment& environment
         desktop_.AttachHelpLinks(std::make_unique<DesktopHelpLinks>(std::move(help)));
     }
     engine_.SetView(this);
+    engine_.SetSoundOutputAlarm([this](const std::string& text) { ShowSoundOutputAlarm(text); });
     engine_.SettingsFile().SetWindowPlace(this);
     engine_.SettingsFile().AddFollower(this);
 
@@ -90,6 +92,7 @@ TMainForm::~TMainForm() {
     // The engine outlives the window: first it stops reaching the window, then the dialog goes
     // (its controller detaches its views and file dialogs from the engine), then the log view.
     engine_.SetView(nullptr);
+    engine_.SetSoundOutputAlarm({});
     engine_.SettingsFile().SetWindowPlace(nullptr);
     engine_.SettingsFile().RemoveFollower(this);
     engine_.Log().AttachView(nullptr);
@@ -113,6 +116,9 @@ TOptionsForm& TMainForm::OptionsForm() {
             [this] { OpenVolumeMixerMenuItemClick(); },
             [this](const std::string&) { help_.ShowHelpContents(); },
         });
+    if (auto* findVolume = optionsForm_->findChild<QPushButton*>("ButtonFindVolume")) {
+        connect(findVolume, &QPushButton::clicked, this, &TMainForm::FindMyVolume);
+    }
     logView_ = std::make_unique<PlainTextLogView>(optionsForm_->RichEditLog());
     engine_.Log().AttachView(logView_.get());
     return *optionsForm_;
@@ -154,6 +160,8 @@ void TMainForm::ConnectMenus() {
     on(c.simulateEpisodeMenuItem, [this] { engine_.Playback().SimulateEpisode(); });
     on(c.traySimulateEpisodeItem, [this] { engine_.Playback().SimulateEpisode(); });
     on(c.stopSoundsMenuItem, [this] { engine_.Queue().StopAllSounds(); });
+    on(c.imAwakeMenuItem, [this] { engine_.ImAwake(); });
+    on(c.trayImAwakeItem, [this] { engine_.ImAwake(); });
     on(c.clearEventHistoryLogMenuItem, [this] { controls_.memoEventHistory->clear(); });
     on(c.clearEventHistoryLogTrayMenuItem, [this] { controls_.memoEventHistory->clear(); });
     on(c.engageTimerMenuItem, [this](bool checked) { EngageTimerMenuItemClick(checked); });
@@ -165,6 +173,7 @@ void TMainForm::ConnectMenus() {
     on(c.itemTestAlertBox, [this] { windowStates_->ShowTestAlert(); });
     on(c.trayTestAlertItem, [this] { windowStates_->ShowTestAlert(); });
     on(c.openVolumeMixerMenuItem, [this] { OpenVolumeMixerMenuItemClick(); });
+    on(c.findMyVolumeMenuItem, [this] { FindMyVolume(); });
     on(c.learnMoreItem, [this] { help_.LearnMoreAboutLucidDreaming(); });
     on(c.helpContentsItem, [this] { help_.ShowHelpContents(); });
     on(c.visitHomepageItem, [this] { help_.VisitHomepage(); });
@@ -194,4 +203,34 @@ void TMainForm::OpenVolumeMixerMenuItemClick() {
     help_.OpenVolumeMixer();
     // The mixer lists a program only while it plays: half-volume test sound.
     engine_.Playback().PlaySoundFile("test", 500);
+}
+
+void TMainForm::ShowSoundOutputAlarm(const std::string& text) {
+    // A balloon from the tray icon, shown only while the icon is visible.
+    windowStates_->ShowTrayBalloon("Somnicue", QString::fromStdString(text), 10);
+}
+
+void TMainForm::FindMyVolume() {
+    // One chime for every step, so only the level changes; the test sound when none is enabled.
+    std::string chime = ChooseRandomEnabledFile(engine_.Sounds().chimes());
+    if (chime.empty()) {
+        chime = "test";
+    }
+    Settings& settings = engine_.CurrentSettings();
+    FindVolumeDialog dialog(FindVolumeDialog::Hooks{
+                                [this, chime](int percent) {
+                                    engine_.Queue().StopAllSounds();
+                                    engine_.Playback().PlaySoundFile(chime,
+                                                                     VolumeFromPercent(percent));
+                                },
+                                [&settings] { return static_cast<int>(settings.Int(kVolumeCap)); },
+                                [this] { engine_.Queue().StopAllSounds(); },
+                                [&settings](const VolumeFinder::Proposal& proposal) {
+                                    settings.SetInt(kChimeVolume, proposal.chimePercent);
+                                    settings.SetInt(kMessageVolume, proposal.messagePercent);
+                                    settings.SetInt(kVolumeCap, proposal.capPercent);
+                                },
+                            },
+                            isVisible() ? this : nullptr);
+    dialog.exec();
 }

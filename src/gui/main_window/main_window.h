@@ -83,6 +83,10 @@ private:
     void EngageTimerMenuItemClick(bool checked);
     void OptionsandPreferencesItemClick();
     void OpenVolumeMixerMenuItemClick();
+    // The "Find my volume" dialog, from the Tools menu or the Sound Volumes page.
+    void FindMyVolume();
+    // "No sound output" as a balloon from the tray icon, when there is one showing.
+    void ShowSoundOutputAlarm(const std::string& text);
 
     // FormCloseQuery: answers whether the window may close.
     bool FormCloseQuery();

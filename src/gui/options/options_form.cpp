@@ -20,8 +20,9 @@
 namespace {
 
 // Tree node texts; each equals a page caption exactly, trailing blank included.
-const char* const kNodes[] = {"General",        "Episode Timing",        "Sound Files",
-                              "Sound Volumes ", "Miscellaneous Options", "Operations Log"};
+const char* const kNodes[] = {"General",        "Episode Timing", "Sound Files",
+                              "Sound Volumes ", "Night Safety",   "Miscellaneous Options",
+                              "Operations Log"};
 
 }  // namespace
 

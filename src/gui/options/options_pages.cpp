@@ -217,6 +217,22 @@ void BuildSoundVolumes(QStackedWidget* stack, OptionsPages& built) {
                   "Volume adjustment % for message file (0-100); default 100", nullptr, 0, 100);
     volume.Text(kSoundVolumesText);
     built.openVolume = volume.Named(new QPushButton("Open Volume Control Now"), "ButtonOpenVolume");
+    built.findVolume = volume.Named(new QPushButton("Find my volume.."), "ButtonFindVolume");
+    EndPage(page);
+}
+
+void BuildNightSafety(QStackedWidget* stack) {
+    QWidget* page = AddPage(stack, "TabSheetNightSafety", "Night Safety");
+    Group(page, " Sleep ")
+        .Check("CheckBoxKeepAwake", "Keep the computer awake while engaged")
+        ->setToolTip("A computer that suspends in the night plays no cues");
+    Builder gentle = Group(page, " Gentle sounds ");
+    gentle.Number("NumberEditFadeInMs",
+                  "Fade-in of each sound, in milliseconds (0 = start at full volume)",
+                  "A sound that rises from silence reaches the dream without a startle");
+    gentle.Number("NumberEditVolumeCap",
+                  "Never louder than this volume % (0-100), for every sound; default 100",
+                  "Holds every sound the program plays, tests and samples included, to this level");
     EndPage(page);
 }
 
@@ -275,6 +291,7 @@ OptionsPages BuildOptionsPages(QStackedWidget* stack) {
     BuildTiming(stack);
     BuildSoundFiles(stack, built);
     BuildSoundVolumes(stack, built);
+    BuildNightSafety(stack);
     BuildMiscOptions(stack);
     BuildLog(stack, built);
     BuildInternal(stack);

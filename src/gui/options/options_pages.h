@@ -16,6 +16,7 @@ struct OptionsPages {
     QAction* playMessage = nullptr;
     QAction* clearLog = nullptr;
     QPushButton* openVolume = nullptr;
+    QPushButton* findVolume = nullptr;
 };
 
 OptionsPages BuildOptionsPages(QStackedWidget* stack);

@@ -18,6 +18,8 @@ public:
 
     std::unique_ptr<AudioDevice> CreateDevice() override;
     std::unique_ptr<ProgressTimer> CreateProgressTimer() override;
+    // gst_output_probe.cpp.
+    DeviceResult ProbeOutput() override;
 
 private:
     std::shared_ptr<GstJobRunner> jobs_;

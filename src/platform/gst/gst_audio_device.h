@@ -32,6 +32,8 @@ public:
     DeviceResult PositionMs(int64_t& milliseconds) override;
     DeviceResult SetVolume(int volume) override;
     DeviceResult GetVolume(int& volume) override;
+    // Applies to the pipelines built from now on (gst_fade_in.cpp).
+    DeviceResult SetFadeIn(int milliseconds) override;
 
 private:
     // Builds a pipeline for path_ and waits until it has prerolled; fills pipeline_.
@@ -58,5 +60,6 @@ private:
     int prerollVolume_ = 1000;
     bool fresh_ = false;
     int64_t lengthMs_ = 0;
+    int fadeInMs_ = 0;
     std::function<void(const DeviceResult&)> notice_;
 };

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/gst/gst_audio_device.h"
+#include "platform/gst/gst_fade_in.h"
 
 namespace {
 
@@ -97,6 +98,9 @@ DeviceResult GstAudioDevice::StartPipeline() {
     g_object_set(pipeline, "uri", uri, "audio-sink", sink, "flags",
                  kPlayFlagAudio | kPlayFlagSoftVolume, "volume", volume_ / 1000.0, nullptr);
     g_free(uri);
+    if (GstElement* fade = MakeFadeInFilter(fadeInMs_)) {
+        g_object_set(pipeline, "audio-filter", fade, nullptr);  // playbin takes the floating ref
+    }
 
     // The state change may block inside the sound output, so it runs on a helper thread with its
     // own reference; the answer comes back over the bus.

@@ -85,6 +85,11 @@ DeviceResult FakeAudioDevice::GetVolume(int& volume) {
     return DeviceResult::Success();
 }
 
+DeviceResult FakeAudioDevice::SetFadeIn(int milliseconds) {
+    backend_.log.push_back("fade " + path_ + " " + std::to_string(milliseconds));
+    return DeviceResult::Success();
+}
+
 bool FakeAudioDevice::End(const DeviceResult& result) {
     auto notice = std::move(notice_);
     notice_ = nullptr;

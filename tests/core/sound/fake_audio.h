@@ -30,6 +30,7 @@ public:
     DeviceResult PositionMs(int64_t& milliseconds) override;
     DeviceResult SetVolume(int volume) override;
     DeviceResult GetVolume(int& volume) override;
+    DeviceResult SetFadeIn(int milliseconds) override;
 
     // Calls the pending notice, as the event loop would; false when none is pending.
     bool End(const DeviceResult& result);
@@ -72,13 +73,17 @@ class FakeAudioBackend : public AudioBackend {
 public:
     std::unique_ptr<AudioDevice> CreateDevice() override;
     std::unique_ptr<ProgressTimer> CreateProgressTimer() override;
+    DeviceResult ProbeOutput() override {
+        ++probes;
+        return probeResult;
+    }
 
     // Ends the play of the device now playing; false when none plays.
     bool EndPlaying(const DeviceResult& result = DeviceResult::Success());
     FakeAudioDevice* PlayingDevice() const;
 
     // What happened, one line each: "open <path>", "play <path>", "volume <path> <n>",
-    // "stop <path>", "close <path>".
+    // "stop <path>", "close <path>", "fade <path> <ms>".
     std::vector<std::string> log;
     // The lines of the log that begin with the given word, without it.
     std::vector<std::string> Lines(const std::string& word) const;
@@ -86,6 +91,9 @@ public:
     std::map<std::string, DeviceResult> openFailures;
     // Lengths of files in milliseconds (others are 0).
     std::map<std::string, int64_t> lengths;
+    // What ProbeOutput answers, and how often it was asked.
+    DeviceResult probeResult;
+    int probes = 0;
     std::vector<FakeAudioDevice*> devices;   // alive
     std::vector<FakeProgressTimer*> timers;  // alive
 };

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
@@ -158,6 +159,8 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsAndHiddenItemsArePresentButHidden)
         {"VisitForumItem", "Visit program &Forum", true},
         {"AboutItem", "&About", true},
         {"ClearEventHistoryLogTrayMenuItem", "Clear event history log", true},
+        {"ImAwakeMenuItem", "I'm awake", true},
+        {"FindMyVolumeMenuItem", "Find my volume..", true},
     };
     for (const Expected& item : items) {
         SCOPED_TRACE(item.name);
@@ -178,10 +181,10 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsAndHiddenItemsArePresentButHidden)
     for (QAction* action : window->Controls().popupMenuTray->actions()) {
         tray << action->text() + (action->isVisible() ? "" : " (hidden)");
     }
-    EXPECT_EQ(tray,
-              QStringList({"Enaged", "Restore form", "Hide form", "&Toggle docking (hidden)",
-                           "&Reset timer (and engage)", "Edit &Options", "Simulate/test episode",
-                           "&Check for updates", "Test Alert (hidden)", "&About", "E&xit"}));
+    EXPECT_EQ(tray, QStringList({"Enaged", "Restore form", "Hide form", "&Toggle docking (hidden)",
+                                 "&Reset timer (and engage)", "Edit &Options",
+                                 "Simulate/test episode", "I'm awake", "&Check for updates",
+                                 "Test Alert (hidden)", "&About", "E&xit"}));
     EXPECT_TRUE(FindItem("EngageTimerMenuItem")->isCheckable());
 
     const MainFormControls& c = window->Controls();
@@ -252,6 +255,60 @@ TEST_F(MainWindowTest, ASoundThatCannotPlayIsReportedAndTheMessageStillPlays) {
     const QString page = Dialog().RichEditLog()->toPlainText();
     EXPECT_TRUE(page.startsWith("::: [ Starting Somnicue v."));
     EXPECT_TRUE(page.endsWith("] ERROR: 263 - The file cannot be played"));
+}
+
+// From the main menu (or its window shortcut) and from the tray menu alike, mid-episode.
+TEST_F(MainWindowTest, ImAwakeStopsTheEpisodeAndDisengages) {
+    Start();
+    for (QAction* item : {window->Controls().imAwakeMenuItem, window->Controls().trayImAwakeItem}) {
+        SCOPED_TRACE(item->objectName().toStdString());
+        window->Controls().checkBoxEngage->setChecked(true);
+        window->Controls().simulateEpisodeMenuItem->trigger();
+        ASSERT_NE(audio.PlayingDevice(), nullptr);
+        item->trigger();
+        EXPECT_EQ(audio.PlayingDevice(), nullptr);
+        EXPECT_TRUE(engine->Queue().PendingSounds().empty());  // the message never plays
+        EXPECT_FALSE(window->Controls().checkBoxEngage->isChecked());
+        EXPECT_FALSE(window->Controls().engageTimerMenuItem->isChecked());
+        EXPECT_FALSE(window->Controls().timerCheckTriggerEvent->isActive());
+    }
+    EXPECT_EQ(window->Controls().imAwakeMenuItem->shortcut(), QKeySequence("Ctrl+I"));
+    EXPECT_EQ(window->Controls().imAwakeMenuItem->shortcutContext(), Qt::WindowShortcut);
+    const std::string line =
+        "I'm awake: sounds stopped and disengaged for the rest of the night on Sat Dec 12, 2026 "
+        "at 11:30pm.";
+    EXPECT_NE(History().find(line), std::string::npos);
+    EXPECT_NE(ReadFile(config + "OperationsLog.txt").find("] " + line), std::string::npos);
+}
+
+// From the Tools menu and from the Sound Volumes page; cancelled, it changes no setting.
+TEST_F(MainWindowTest, FindMyVolumeOpensFromTheToolsMenuAndTheVolumesPage) {
+    Start();
+    FindItem("MainMenuEditOptions")->trigger();
+    auto* pageButton = Dialog().findChild<QPushButton*>("ButtonFindVolume");
+    ASSERT_NE(pageButton, nullptr);
+    const std::function<void()> openers[] = {
+        [&] { window->Controls().findMyVolumeMenuItem->trigger(); },
+        [&] { pageButton->click(); },
+    };
+    for (const auto& open : openers) {
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (dialog != nullptr) {
+                shown = dialog->objectName();
+                dialog->findChild<QPushButton*>("ButtonStart")->click();
+                static_cast<QDialog*>(dialog)->reject();
+            }
+        });
+        open();
+        EXPECT_EQ(shown, "FindVolumeDialog");
+        EXPECT_EQ(audio.Lines("volume"), std::vector<std::string>{chime + " 10"});  // 1 %
+        EXPECT_EQ(audio.PlayingDevice(), nullptr);  // the chime stops with the dialog
+        audio.log.clear();
+    }
+    EXPECT_EQ(engine->CurrentSettings().Int(kChimeVolume), 100);
+    EXPECT_EQ(engine->CurrentSettings().Int(kVolumeCap), 100);
 }
 
 TEST_F(MainWindowTest, EditOptionsSavesTheSettingsAndShowsTheDialogOnce) {

@@ -95,13 +95,14 @@ TEST_F(OptionsDialogTest, TreeAndPagesSelectEachOther) {
     Program program(dir);
     QTreeWidget* tree = program.form.OptionTreeTreeView();
     QStackedWidget* pages = program.form.OptionTreePageControl();
-    ASSERT_EQ(tree->topLevelItemCount(), 6);
+    ASSERT_EQ(tree->topLevelItemCount(), 7);
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
         QTreeWidgetItem* node = tree->topLevelItem(i);
         tree->setCurrentItem(node);
         EXPECT_EQ(pages->currentWidget()->windowTitle(), node->text(0));
     }
     EXPECT_EQ(tree->topLevelItem(3)->text(0), "Sound Volumes ");
+    EXPECT_EQ(tree->topLevelItem(4)->text(0), "Night Safety");
     EXPECT_EQ(pages->currentWidget()->objectName(), "TabSheetLog");
 
     pages->setCurrentWidget(program.form.Control("TabSheetSoundVolume"));
@@ -231,7 +232,7 @@ TEST(OptionsDialogControls, EveryOptionHasAControlOfItsKind) {
         EXPECT_TRUE(widgetsFor.at(entry.kind).contains(control->metaObject()->className()))
             << entry.control << " is a " << control->metaObject()->className();
     }
-    EXPECT_EQ(options, 33);
+    EXPECT_EQ(options, 36);
 
     Settings settings;
     EXPECT_NO_THROW(std::make_unique<OptionsBinding>(form, settings));

@@ -1,0 +1,78 @@
+#include "core/engine/gentle_audio_backend.h"
+
+#include <algorithm>
+
+namespace {
+
+// Passes every call on, holding the volume to the cap and setting the fade-in before each open.
+class GentleDevice : public AudioDevice {
+public:
+    GentleDevice(std::unique_ptr<AudioDevice> inner, const GentleAudioBackend::Hooks& hooks)
+        : inner_(std::move(inner)), hooks_(hooks) {}
+
+    DeviceResult Open(const std::string& path) override {
+        const int fade = hooks_.fadeInMs ? std::max(hooks_.fadeInMs(), 0) : 0;
+        if (fade > 0 || fadeSet_) {
+            inner_->SetFadeIn(fade);
+            fadeSet_ = fade > 0;
+        }
+        return inner_->Open(path);
+    }
+    DeviceResult Close() override { return inner_->Close(); }
+    bool IsOpen() const override { return inner_->IsOpen(); }
+    DeviceResult Play(std::function<void(const DeviceResult&)> notice) override {
+        // A device plays at its full level until told otherwise: the cap holds from the start.
+        int volume = 0;
+        if (inner_->GetVolume(volume).ok && Capped(volume) != volume) {
+            inner_->SetVolume(Capped(volume));
+        }
+        // Taken by value: the notice may destroy this device.
+        std::function<void()> ended = hooks_.soundEnded;
+        return inner_->Play([notice = std::move(notice), ended](const DeviceResult& result) {
+            if (notice) {
+                notice(result);
+            }
+            if (ended) {
+                ended();
+            }
+        });
+    }
+    DeviceResult Stop() override {
+        const bool wasPlaying = inner_->Mode() == TMPMode::mpPlaying;
+        const DeviceResult result = inner_->Stop();
+        if (wasPlaying && hooks_.soundEnded) {
+            hooks_.soundEnded();
+        }
+        return result;
+    }
+    DeviceResult Pause() override { return inner_->Pause(); }
+    DeviceResult Resume() override { return inner_->Resume(); }
+    TMPMode Mode() override { return inner_->Mode(); }
+    DeviceResult LengthMs(int64_t& milliseconds) override { return inner_->LengthMs(milliseconds); }
+    DeviceResult PositionMs(int64_t& milliseconds) override {
+        return inner_->PositionMs(milliseconds);
+    }
+    DeviceResult SetVolume(int volume) override { return inner_->SetVolume(Capped(volume)); }
+    DeviceResult GetVolume(int& volume) override { return inner_->GetVolume(volume); }
+    DeviceResult SetFadeIn(int milliseconds) override { return inner_->SetFadeIn(milliseconds); }
+
+private:
+    int Capped(int volume) const {
+        return GentleAudioBackend::CappedVolume(volume,
+                                                hooks_.capPercent ? hooks_.capPercent() : 100);
+    }
+
+    std::unique_ptr<AudioDevice> inner_;
+    const GentleAudioBackend::Hooks hooks_;
+    bool fadeSet_ = false;
+};
+
+}  // namespace
+
+int GentleAudioBackend::CappedVolume(int volume, int capPercent) {
+    return std::min(volume, std::clamp(capPercent, 0, 100) * 10);
+}
+
+std::unique_ptr<AudioDevice> GentleAudioBackend::CreateDevice() {
+    return std::make_unique<GentleDevice>(inner_.CreateDevice(), hooks_);
+}

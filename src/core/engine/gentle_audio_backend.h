@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "core/sound/audio_device.h"
+
+// The audio back end every sound of the program goes through: each sound fades in over the
+// configured time, and no sound is ever louder than the configured cap, whatever path asked for
+// it (episodes, previews, the mixer's test sound). It also tells the night when a sound ended,
+// so the sleep inhibitor can be let go once the last episode has played out.
+class GentleAudioBackend : public AudioBackend {
+public:
+    struct Hooks {
+        // Milliseconds from silence to the sound's volume; 0 or less starts at the volume.
+        std::function<int()> fadeInMs;
+        // The loudest a sound may be, in percent (0..100) of the file's full level.
+        std::function<int()> capPercent;
+        // A sound played to its end (after its own notice) or was stopped while playing.
+        std::function<void()> soundEnded;
+    };
+
+    GentleAudioBackend(AudioBackend& inner, Hooks hooks)
+        : inner_(inner), hooks_(std::move(hooks)) {}
+
+    std::unique_ptr<AudioDevice> CreateDevice() override;
+    std::unique_ptr<ProgressTimer> CreateProgressTimer() override {
+        return inner_.CreateProgressTimer();
+    }
+    DeviceResult ProbeOutput() override { return inner_.ProbeOutput(); }
+
+    // A volume on the 0..1000 scale held to a cap in percent (out-of-range caps are clamped).
+    static int CappedVolume(int volume, int capPercent);
+
+private:
+    AudioBackend& inner_;
+    Hooks hooks_;
+};

@@ -1,0 +1,109 @@
+#include "gui/volume/find_volume_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+FindVolumeDialog::FindVolumeDialog(Hooks hooks, QWidget* parent, int stepIntervalMs)
+    : QDialog(parent), hooks_(std::move(hooks)), timer_(new QTimer(this)) {
+    setObjectName("FindVolumeDialog");
+    setWindowTitle("Find my volume");
+    auto* layout = new QVBoxLayout(this);
+    auto* intro = new QLabel(
+        "Lie down as you will sleep, then press Start. The chime plays every few seconds, a "
+        "little louder each time. Press \"I hear it\" (or Space) as soon as you hear it.");
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+
+    start_ = new QPushButton("&Start");
+    start_->setObjectName("ButtonStart");
+    layout->addWidget(start_);
+    heard_ = new QPushButton("I hear it");
+    heard_->setObjectName("ButtonHeard");
+    heard_->setShortcut(QKeySequence(Qt::Key_Space));
+    heard_->setMinimumHeight(96);  // easy to hit in the dark
+    QFont big = heard_->font();
+    big.setPointSizeF(big.pointSizeF() * 2);
+    heard_->setFont(big);
+    heard_->setEnabled(false);
+    layout->addWidget(heard_);
+    level_ = new QLabel;
+    level_->setObjectName("LabelLevel");
+    layout->addWidget(level_);
+    proposal_ = new QLabel;
+    proposal_->setObjectName("LabelProposal");
+    proposal_->setWordWrap(true);
+    layout->addWidget(proposal_);
+
+    buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons_->button(QDialogButtonBox::Ok)->setEnabled(false);  // nothing to apply yet
+    layout->addWidget(buttons_);
+
+    timer_->setInterval(stepIntervalMs);
+    connect(timer_, &QTimer::timeout, this, &FindVolumeDialog::PlayNextStep);
+    connect(start_, &QPushButton::clicked, this, &FindVolumeDialog::Start);
+    connect(heard_, &QPushButton::clicked, this, &FindVolumeDialog::Heard);
+    connect(buttons_, &QDialogButtonBox::accepted, this, &FindVolumeDialog::accept);
+    connect(buttons_, &QDialogButtonBox::rejected, this, &FindVolumeDialog::reject);
+}
+
+FindVolumeDialog::~FindVolumeDialog() = default;
+
+void FindVolumeDialog::Start() {
+    finder_.Start(hooks_.capPercent ? hooks_.capPercent() : 100);
+    proposal_->clear();
+    buttons_->button(QDialogButtonBox::Ok)->setEnabled(false);
+    heard_->setEnabled(true);
+    heard_->setFocus();
+    PlayNextStep();
+    timer_->start();
+}
+
+void FindVolumeDialog::PlayNextStep() {
+    const std::optional<int> level = finder_.NextStep();
+    if (!level) {
+        timer_->stop();
+        heard_->setEnabled(false);
+        level_->setText(
+            "The loudest step has played (the volume cap ends the steps). Raise the cap or the "
+            "volume of the sound output and start again.");
+        return;
+    }
+    level_->setText(QString("Playing the chime at %1 %").arg(*level));
+    if (hooks_.playChime) {
+        hooks_.playChime(*level);
+    }
+}
+
+void FindVolumeDialog::Heard() {
+    timer_->stop();
+    heard_->setEnabled(false);
+    if (hooks_.stopSounds) {
+        hooks_.stopSounds();
+    }
+    const std::optional<VolumeFinder::Proposal> proposal = finder_.Propose();
+    if (!proposal) {
+        return;
+    }
+    proposal_->setText(QString("Chime volume %1 %, message volume %2 %, never louder than %3 %. "
+                               "Press OK to use these.")
+                           .arg(proposal->chimePercent)
+                           .arg(proposal->messagePercent)
+                           .arg(proposal->capPercent));
+    buttons_->button(QDialogButtonBox::Ok)->setEnabled(true);
+}
+
+void FindVolumeDialog::Finish(int result) {
+    timer_->stop();
+    if (hooks_.stopSounds) {
+        hooks_.stopSounds();
+    }
+    const std::optional<VolumeFinder::Proposal> proposal = finder_.Propose();
+    const bool heard = buttons_->button(QDialogButtonBox::Ok)->isEnabled();
+    if (result == Accepted && heard && proposal && hooks_.apply) {
+        hooks_.apply(*proposal);
+    }
+    done(result);
+}

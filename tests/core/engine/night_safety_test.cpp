@@ -1,0 +1,267 @@
+// The night's safety nets: the computer kept awake while engaged, gentle and capped sounds on
+// every path, and "I'm awake" ending the night.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+#include "core/config/fake_system_paths.h"
+#include "core/config/settings_fakes.h"
+#include "core/engine/night_engine.h"
+#include "core/sound/fake_audio.h"
+#include "support/fake_clock.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+constexpr int64_t kSaturdayNight = 1797118200;  // Sat Dec 12, 2026 at 11:30pm UTC
+
+struct FakeInhibitor : SleepInhibitor {
+    bool Take(const std::string& reason, std::string& error) override {
+        ++takes;
+        why = reason;
+        if (!refusal.empty()) {
+            error = refusal;
+            return false;
+        }
+        held = true;
+        return true;
+    }
+    void Release() override { held = false; }
+
+    std::string refusal;  // Take fails with this when set
+    std::string why;
+    int takes = 0;
+    bool held = false;
+};
+
+struct HistoryView : NightView {
+    void AddHistoryLine(const std::string& text) override { history.push_back(text); }
+    void SetStatusText(const std::string& text, bool) override { status = text; }
+    void ShowEngaged(bool on) override { engaged = on; }
+    void SetTriggerTimerEnabled(bool on) override { timer = on; }
+    void Beep() override {}
+
+    long Count(const std::string& part) const {
+        return std::count_if(history.begin(), history.end(), [&](const std::string& line) {
+            return line.find(part) != std::string::npos;
+        });
+    }
+
+    std::vector<std::string> history;
+    std::string status;
+    bool engaged = false;
+    bool timer = false;
+};
+
+// A started program with one chime and one message; the first episode is a minute away and is
+// the only one.
+class NightSafetyTest : public testing::Test {
+protected:
+    NightSafetyTest() {
+        std::filesystem::create_directories(program + "Sounds/Chimes");
+        std::filesystem::create_directories(program + "Sounds/Messages");
+        WriteFile(chime, "not really an mp3");
+        WriteFile(message, "not really an mp3");
+        WriteFile(program + "Sounds/test.mp3", "not really an mp3");
+        WriteFile(program + "ConfigDir.ini", "CONFIGDIR=" + config + "\n");
+        paths.executable = program + "somnicue";
+        engine = std::make_unique<NightEngine>(
+            NightServices{paths, audio, messages, autostart, clock, &inhibitor});
+        engine->SetView(&view);
+        engine->SetUp();
+        Settings& settings = engine->CurrentSettings();
+        settings.SetInt(kFirstEpisodeMinutes, 1);
+        settings.SetInt(kRandomizationPercent, 0);
+        settings.SetInt(kSubsequentEpisodeCount, 0);
+        engine->CompleteStartup();
+    }
+
+    // Engages and lets the first episode start: its chime plays.
+    void StartEpisode() {
+        engine->Engage(true);
+        clock.Advance(60);
+        engine->CheckTriggerEvent();
+        ASSERT_NE(audio.PlayingDevice(), nullptr);
+    }
+
+    // The highest volume any device was set to since the log was last cleared.
+    int LoudestVolume() const {
+        int loudest = 0;
+        for (const std::string& line : audio.Lines("volume")) {
+            loudest = std::max(loudest, std::stoi(line.substr(line.rfind(' ') + 1)));
+        }
+        return loudest;
+    }
+
+    std::string LogText() {
+        engine.reset();  // the log is complete once the night has ended
+        return ReadFile(config + "OperationsLog.txt");
+    }
+
+    TempDir dir;
+    const std::string program = dir.file("program/");
+    const std::string config = dir.file("config/");
+    const std::string chime = program + "Sounds/Chimes/bell.mp3";
+    const std::string message = program + "Sounds/Messages/dream.mp3";
+    FakeSystemPaths paths;
+    FakeAudioBackend audio;
+    FakeMessages messages;
+    FakeAutostart autostart;
+    FakeClock clock{kSaturdayNight};
+    FakeInhibitor inhibitor;
+    HistoryView view;
+    std::unique_ptr<NightEngine> engine;
+};
+
+}  // namespace
+
+TEST_F(NightSafetyTest, TheComputerIsKeptAwakeWhileEngagedAndLetGoAtDisengageAndExit) {
+    EXPECT_FALSE(inhibitor.held);  // started, not engaged
+    engine->Engage(true);
+    EXPECT_TRUE(inhibitor.held);
+    EXPECT_EQ(inhibitor.why, kStayAwakeReason);
+    engine->Engage(false);
+    EXPECT_FALSE(inhibitor.held);
+
+    engine->Engage(true);
+    EXPECT_EQ(inhibitor.takes, 2);
+    engine.reset();
+    EXPECT_FALSE(inhibitor.held);
+}
+
+TEST_F(NightSafetyTest, TheLastEpisodeKeepsTheComputerAwakeUntilItHasPlayedOut) {
+    StartEpisode();
+    // The only episode started: the night disengaged, but its sounds are still to be heard.
+    EXPECT_FALSE(view.engaged);
+    EXPECT_TRUE(inhibitor.held);
+    ASSERT_TRUE(audio.EndPlaying());  // chime over, the message plays
+    EXPECT_EQ(audio.Lines("play").back(), message);
+    EXPECT_TRUE(inhibitor.held);
+    ASSERT_TRUE(audio.EndPlaying());
+    EXPECT_FALSE(inhibitor.held);
+    EXPECT_EQ(inhibitor.takes, 1);
+}
+
+TEST_F(NightSafetyTest, ARefusalIsToldOnceANightAndTheNightGoesOn) {
+    inhibitor.refusal = "no system bus";
+    engine->CurrentSettings().SetInt(kSubsequentEpisodeCount, 2);
+    StartEpisode();
+    EXPECT_TRUE(engine->Scheduler().Schedule().engaged);
+    ASSERT_TRUE(audio.EndPlaying());
+    ASSERT_TRUE(audio.EndPlaying());
+    clock.Advance(3600);
+    engine->CheckTriggerEvent();  // the second episode plays all the same
+    EXPECT_EQ(view.Count("The computer may sleep and miss the cues"), 1);
+    EXPECT_EQ(inhibitor.takes, 1);  // not asked again while the night lasts
+
+    engine->Engage(false);
+    engine->Engage(true);  // a new night asks, and tells, again
+    EXPECT_EQ(inhibitor.takes, 2);
+    EXPECT_EQ(view.Count("The computer may sleep and miss the cues: it could not be kept awake "
+                         "(no system bus)."),
+              2);
+    EXPECT_NE(LogText().find("] The computer may sleep and miss the cues"), std::string::npos);
+}
+
+TEST_F(NightSafetyTest, WithTheOptionOffNothingIsHeld) {
+    engine->CurrentSettings().SetBool(kKeepAwake, false);
+    StartEpisode();
+    engine->Engage(true);
+    EXPECT_EQ(inhibitor.takes, 0);
+    EXPECT_EQ(view.Count("may sleep"), 0);
+}
+
+TEST_F(NightSafetyTest, ImAwakeMidEpisodeStopsTheSoundsAndEndsTheNight) {
+    engine->CurrentSettings().SetInt(kChimeRepeats, 3);
+    engine->CurrentSettings().SetInt(kSubsequentEpisodeCount, 2);
+    StartEpisode();
+    ASSERT_TRUE(audio.EndPlaying());  // second chime plays, a third and the message wait
+    ASSERT_FALSE(engine->Queue().PendingSounds().empty());
+
+    engine->ImAwake();
+    EXPECT_EQ(audio.PlayingDevice(), nullptr);
+    EXPECT_TRUE(engine->Queue().PendingSounds().empty());
+    EXPECT_FALSE(engine->Scheduler().Schedule().engaged);
+    EXPECT_FALSE(view.engaged);
+    EXPECT_FALSE(view.timer);
+    EXPECT_FALSE(inhibitor.held);
+    const std::string line =
+        "I'm awake: sounds stopped and disengaged for the rest of the night on Sat Dec 12, "
+        "2026 at 11:31pm.";
+    EXPECT_EQ(view.Count(line), 1);
+
+    // Nothing more this night: the next episode's time passes in silence.
+    clock.Advance(3 * 3600);
+    engine->CheckTriggerEvent();
+    EXPECT_EQ(audio.Lines("play").size(), 2u);
+    EXPECT_NE(LogText().find("] " + line), std::string::npos);
+}
+
+TEST_F(NightSafetyTest, EverySoundIsHeldToTheCapAndFadesIn) {
+    Settings& settings = engine->CurrentSettings();
+    settings.SetInt(kFadeInMs, 1500);
+    settings.SetInt(kVolumeCap, 30);
+    struct Case {
+        const char* what;
+        int64_t chimePercent;
+        int expected;
+    };
+    for (const Case& c :
+         {Case{"loud chime", 100, 300}, Case{"soft chime", 20, 200}, Case{"silent chime", 0, 0}}) {
+        audio.log.clear();
+        settings.SetInt(kChimeVolume, c.chimePercent);
+        engine->Playback().SimulateEpisode();
+        EXPECT_EQ(audio.Lines("volume").back(), chime + " " + std::to_string(c.expected)) << c.what;
+        EXPECT_LE(LoudestVolume(), 300) << c.what;                  // not even for a moment
+        EXPECT_EQ(audio.Lines("fade").front(), " 1500") << c.what;  // set before the open
+        engine->Queue().StopAllSounds();
+    }
+
+    // The mixer's test sound and the options' previews come the same way.
+    audio.log.clear();
+    engine->Playback().PlaySoundFile("test", 500);
+    EXPECT_EQ(audio.Lines("volume").back(), program + "Sounds/test.mp3 300");
+    EXPECT_LE(LoudestVolume(), 300);
+}
+
+TEST_F(NightSafetyTest, ByDefaultSoundsStartAtTheirVolumeAtOnce) {
+    engine->Playback().SimulateEpisode();
+    EXPECT_TRUE(audio.Lines("fade").empty());
+    EXPECT_EQ(audio.Lines("volume"), std::vector<std::string>{chime + " 1000"});
+}
+
+TEST_F(NightSafetyTest, AMissingSoundOutputIsToldAfterEngagingAndBeforeEachEpisode) {
+    std::vector<std::string> alarms;
+    engine->SetSoundOutputAlarm([&](const std::string& text) { alarms.push_back(text); });
+    audio.probeResult = DeviceResult::Failure(2, "Connection refused");
+    const std::string line =
+        "ERROR: No sound output: tonight's cues will not be heard (Connection refused).";
+
+    engine->Engage(true);
+    EXPECT_EQ(audio.probes, 0);  // not within the engage itself, which start-up may run
+    engine->CheckTriggerEvent();
+    EXPECT_EQ(audio.probes, 1);
+    EXPECT_EQ(view.Count(line), 1);
+    EXPECT_EQ(view.status, "No sound output: tonight's cues will not be heard.");
+    EXPECT_EQ(alarms, std::vector<std::string>{kNoSoundOutputText});
+    EXPECT_TRUE(engine->Scheduler().Schedule().engaged);  // the night goes on
+
+    // Before the episode: asked again, told again, and the episode is still tried.
+    clock.Advance(60);
+    engine->CheckTriggerEvent();
+    EXPECT_EQ(audio.probes, 2);
+    EXPECT_EQ(view.Count(line), 2);
+    EXPECT_EQ(alarms.size(), 2u);
+    EXPECT_EQ(audio.Lines("play"), std::vector<std::string>{chime});
+
+    // Back again: the next engage is silent about it.
+    audio.probeResult = DeviceResult::Success();
+    engine->Engage(true);
+    engine->CheckTriggerEvent();
+    engine->CheckTriggerEvent();  // once per engage
+    EXPECT_EQ(audio.probes, 3);
+    EXPECT_EQ(view.Count(line), 2);
+    EXPECT_NE(LogText().find("] " + line), std::string::npos);
+}
