@@ -9,7 +9,9 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& e
 
 // Replaces path with content so that the file is either the old one or the new one, never half of
 // each: the content goes to a temporary file beside it, is flushed to the disk, and is then renamed
-// over the old file. A link is followed, so the file it points to is replaced and the link stays.
+// over the old file. A link is followed, so the file it points to is replaced (or created, for a
+// link to a missing file) and the link stays. Temporary files of this name left by a save that
+// was killed ("<name>.tmp-XXXXXX", owned by this user) are removed first.
 // An existing file keeps its permissions. On failure the old file is untouched, the temporary file
 // is removed, and error says why.
 bool WriteFileAtomically(const std::string& path, const std::string& content, std::string& error);
