@@ -42,7 +42,13 @@ std::string ResolveTarget(const std::string& path) {
             return current;
         }
         const std::string target(link, static_cast<size_t>(length));
-        current = target.front() == '/' ? target : FolderOf(current) + "/" + target;
+        if (target.front() == '/') {
+            current = target;
+        } else {
+            current = FolderOf(current);
+            current += '/';
+            current += target;
+        }
     }
     return path;
 }

@@ -5,7 +5,7 @@
 // Reads a whole regular file. Refuses folders, devices and pipes (which could block) and files
 // above maxBytes. On failure answers false with a reason such as "No such file or directory".
 bool ReadWholeFile(const std::string& path, std::string& content, std::string& error,
-                   size_t maxBytes = 16 * 1024 * 1024);
+                   size_t maxBytes = size_t{16} * 1024 * 1024);
 
 // Replaces path with content so that the file is either the old one or the new one, never half of
 // each: the content goes to a temporary file beside it, is flushed to the disk, and is then renamed

@@ -17,7 +17,7 @@ namespace {
 // The longest piece of a line read at once; the rest of a longer line comes as the next piece.
 constexpr size_t kMaxPiece = 2022;
 // A ConfigDir file holds a few short lines; anything far larger is not one.
-constexpr size_t kMaxConfigDirBytes = 1024 * 1024;
+constexpr size_t kMaxConfigDirBytes = size_t{1024} * 1024;
 
 // Takes up to kMaxPiece characters, through the line end. False at the end of the text.
 bool NextPiece(std::string_view& text, std::string& piece) {
@@ -108,9 +108,10 @@ bool IsFolderWritable(const std::string& folder) {
     if (file == nullptr) {
         return false;
     }
-    std::fclose(file);
-    std::remove(probe.c_str());
-    return true;
+    // A probe that cannot be closed or removed again says the folder is no good for our files.
+    const bool closed = std::fclose(file) == 0;
+    const bool removed = std::remove(probe.c_str()) == 0;
+    return closed && removed;
 }
 
 bool KO_GetConfigDirectory(std::string programFolder, std::string& configFolder,

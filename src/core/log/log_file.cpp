@@ -147,7 +147,9 @@ bool TKOtlog::Load(bool skipTrim) {
         NoteError(std::strerror(errno));
         std::clearerr(file_);
     }
-    std::fseek(file_, 0, SEEK_END);
+    if (std::fseek(file_, 0, SEEK_END) != 0) {
+        NoteError(std::strerror(errno));
+    }
     EndViewUpdate();
     if (!skipTrim) {
         Trim(false, trimMode_);

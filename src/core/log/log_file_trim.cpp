@@ -144,7 +144,7 @@ bool TKOtlog::WriteKeptPart(const std::string& name, const std::string& backup, 
         }
         ok = ok && std::ferror(copy) == 0;
         if (copy != nullptr) {
-            std::fclose(copy);
+            std::fclose(copy);  // NOLINT(cert-err33-c): read only, nothing to lose
         }
     }
     if (!ok) {
@@ -162,12 +162,12 @@ bool TKOtlog::AppendFileToFile(const std::string& source, const std::string& tar
     if (in == nullptr) {
         return false;
     }
-    std::fseek(in, 0, SEEK_END);
-    const long length = std::ftell(in);
-    std::rewind(in);
-    std::FILE* out = std::fopen(target.c_str(), "a+b");
+    const long length = std::fseek(in, 0, SEEK_END) == 0 ? std::ftell(in) : -1;
+    std::FILE* out = length >= 0 && std::fseek(in, 0, SEEK_SET) == 0
+                         ? std::fopen(target.c_str(), "a+b")
+                         : nullptr;
     if (out == nullptr) {
-        std::fclose(in);
+        std::fclose(in);  // NOLINT(cert-err33-c): read only, nothing to lose
         return false;
     }
     char chunk[kCopyChunk];
@@ -181,7 +181,7 @@ bool TKOtlog::AppendFileToFile(const std::string& source, const std::string& tar
         }
     }
     const bool readWhole = std::ferror(in) == 0;
-    std::fclose(in);  // read only: nothing to lose
+    std::fclose(in);  // NOLINT(cert-err33-c): read only, nothing to lose
     const bool closed = std::fclose(out) == 0;
     return readWhole && closed && copied == length;
 }
