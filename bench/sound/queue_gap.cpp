@@ -62,7 +62,7 @@ public:
     bool IsOpen() const override { return inner_->IsOpen(); }
     DeviceResult Play(std::function<void(const DeviceResult&)> notice) override {
         Timeline& timeline = timeline_;
-        const DeviceResult result = inner_->Play([&timeline, notice](const DeviceResult& end) {
+        DeviceResult result = inner_->Play([&timeline, notice](const DeviceResult& end) {
             timeline.ends.push_back(Clock::now());
             notice(end);
         });

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -35,11 +36,9 @@ int BuildTree(const fs::path& root) {
         fs::create_directories(folder);
         ++folders;
         for (int i = 0; i < 20; ++i) {
-            std::FILE* file =
-                std::fopen((folder / ("sound" + std::to_string(i) + ".mp3")).c_str(), "w");
-            std::fclose(file);
+            const std::ofstream sound(folder / ("sound" + std::to_string(i) + ".mp3"));
         }
-        std::fclose(std::fopen((folder / "cover.jpg").c_str(), "w"));
+        const std::ofstream cover(folder / "cover.jpg");
     };
     for (int a = 0; a < 10; ++a) {
         const fs::path first = root / ("a" + std::to_string(a));
@@ -67,6 +66,7 @@ double TimeFind(const std::string& root, const std::string& output) {
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<std::string> args = {"find", root, "-name", "*.mp3"};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& arg : args) {
         argv.push_back(arg.data());
     }
@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
     for (int c = 0; (c = std::fgetc(found)) != EOF;) {
         findCount += c == '\n';
     }
-    std::fclose(found);
+    std::fclose(found);  // NOLINT(cert-err33-c): read only, nothing to lose
     fs::remove_all(base);
 
     const double scan = Median(scanTimes), find = Median(findTimes);

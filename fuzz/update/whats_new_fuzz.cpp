@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     const std::string display = ToDisplayLineEnds(text);
-    if (display.size() != text.size() + static_cast<size_t>(std::count(text.begin(), text.end(), '\n'))) {
+    if (display.size() !=
+        text.size() + static_cast<size_t>(std::count(text.begin(), text.end(), '\n'))) {
         std::abort();
     }
     return 0;

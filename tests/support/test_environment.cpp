@@ -8,6 +8,28 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+// The home made for this process, and the process that made it: a forked child that exits
+// through exit() must not take its parent's home with it.
+std::string& TestHome() {
+    static std::string home;
+    return home;
+}
+pid_t homeOwner = 0;
+
+void RemoveTestHome() {
+    if (TestHome().empty() || getpid() != homeOwner) {
+        return;
+    }
+    std::error_code ignored;
+    std::filesystem::permissions(TestHome(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(TestHome(), ignored);
+}
+
+}  // namespace
+
 void SetUpTestEnvironment() {
     std::string home = (std::filesystem::temp_directory_path() / "somnicue-home-XXXXXX").string();
     if (mkdtemp(home.data()) != nullptr) {
@@ -21,6 +43,13 @@ void SetUpTestEnvironment() {
         const std::string runtime = home + "/runtime";
         if (mkdir(runtime.c_str(), 0700) == 0) {
             setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        }
+        // A forked child inherits the handler; it then removes its own home, not the parent's.
+        const bool registered = !TestHome().empty();
+        TestHome() = home;
+        homeOwner = getpid();
+        if (!registered) {
+            std::atexit(RemoveTestHome);
         }
     }
     setenv("TZ", "UTC", 1);

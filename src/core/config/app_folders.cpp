@@ -14,7 +14,7 @@ void SetUpApplicationFolders(AppFolders& folders, const SystemPaths& paths) {
     SetCurrentFolderToProgram("", paths);
     folders.programFolder = ProgramFolder("", paths);
     KO_GetConfigDirectory("", folders.dataFolder, true, folders.programName, kDefaultDataSubPath,
-                          folders.portableMode, paths);
+                          folders.portableMode, paths, &folders.configDirProblem);
 
     const std::string settingsName = folders.programName + ".ini";
     CopyFileToFolderIfMissing(settingsName, folders.dataFolder, paths);

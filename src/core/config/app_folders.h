@@ -15,6 +15,8 @@ struct AppFolders {
     std::string programSoundsFolder;       // programFolder + "Sounds", no trailing "/"
     std::string dataSoundsFolder;          // dataFolder + "Sounds", no trailing "/"
     std::string settingsFile;              // the file the settings are saved to and loaded from
+    // Empty, or why ConfigDir.ini could not be read (it then counts as absent); for the user.
+    std::string configDirProblem;
 };
 
 // The data folder below the documents folder when nothing else is said.

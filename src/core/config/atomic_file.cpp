@@ -1,9 +1,12 @@
 #include "core/config/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -15,23 +18,72 @@ std::string ErrorText(int code) {
     return std::strerror(code);
 }
 
-// The file a link points to, so that renaming replaces the target and not the link.
-std::string ResolveTarget(const std::string& path) {
-    char resolved[PATH_MAX];
-    struct stat info {};
-    if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) &&
-        realpath(path.c_str(), resolved) != nullptr) {
-        return resolved;
-    }
-    return path;
-}
-
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) {
         return ".";
     }
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a link points to, so that renaming replaces the target and not the link. Links are
+// followed one by one, a relative one from its own folder, so a link to a file that does not
+// exist yet still names that file. A loop of links leaves the path as it is.
+std::string ResolveTarget(const std::string& path) {
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return current;
+        }
+        char link[PATH_MAX];
+        const ssize_t length = readlink(current.c_str(), link, sizeof link - 1);
+        if (length <= 0) {
+            return current;
+        }
+        const std::string target(link, static_cast<size_t>(length));
+        if (target.front() == '/') {
+            current = target;
+        } else {
+            current = FolderOf(current);
+            current += '/';
+            current += target;
+        }
+    }
+    return path;
+}
+
+// Our own temporary files: "<name>.tmp-" and the six characters mkstemp puts in.
+bool IsOwnTempName(const std::string& entry, const std::string& prefix) {
+    if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0) {
+        return false;
+    }
+    return std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(prefix.size()), entry.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// A save cut short by SIGKILL or a file size limit leaves its temporary file behind; the next save
+// removes those of the same file that belong to this user. The program runs once per user, so no
+// other save of the same file can be under way.
+void RemoveStaleTemps(const std::string& target) {
+    const std::string folder = FolderOf(target);
+    const size_t slash = target.rfind('/');
+    const std::string prefix =
+        (slash == std::string::npos ? target : target.substr(slash + 1)) + ".tmp-";
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr) {
+        return;
+    }
+    const int fd = dirfd(listing);
+    while (const dirent* entry = readdir(listing)) {
+        struct stat info {};
+        if (IsOwnTempName(entry->d_name, prefix) &&
+            fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+            info.st_uid == geteuid()) {
+            unlinkat(fd, entry->d_name, 0);
+        }
+    }
+    closedir(listing);
 }
 
 bool WriteAll(int fd, const std::string& content, std::string& error) {
@@ -101,6 +153,7 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& e
 
 bool WriteFileAtomically(const std::string& path, const std::string& content, std::string& error) {
     const std::string target = ResolveTarget(path);
+    RemoveStaleTemps(target);
     std::string temp = target + ".tmp-XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0) {

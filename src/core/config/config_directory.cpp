@@ -1,7 +1,11 @@
 #include "core/config/config_directory.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
-#include <fstream>
+
+#include "core/config/atomic_file.h"
 
 #include "core/config/folder_paths.h"
 #include "core/config/placeholders.h"
@@ -12,17 +16,18 @@ namespace {
 
 // The longest piece of a line read at once; the rest of a longer line comes as the next piece.
 constexpr size_t kMaxPiece = 2022;
+// A ConfigDir file holds a few short lines; anything far larger is not one.
+constexpr size_t kMaxConfigDirBytes = size_t{1024} * 1024;
 
-// Reads up to kMaxPiece characters, through the line end. False at the end of the file.
-bool ReadPiece(std::ifstream& in, std::string& piece) {
-    piece.clear();
-    char c = 0;
-    while (piece.size() < kMaxPiece && in.get(c)) {
-        piece += c;
-        if (c == '\n') {
-            break;
-        }
+// Takes up to kMaxPiece characters, through the line end. False at the end of the text.
+bool NextPiece(std::string_view& text, std::string& piece) {
+    size_t length = std::min(text.size(), kMaxPiece);
+    const size_t lineEnd = text.substr(0, length).find('\n');
+    if (lineEnd != std::string_view::npos) {
+        length = lineEnd + 1;
     }
+    piece.assign(text.substr(0, length));
+    text.remove_prefix(length);
     return !piece.empty();
 }
 
@@ -42,17 +47,13 @@ std::string DocumentsFolder(const std::string& subPath, const SystemPaths& paths
 
 }  // namespace
 
-bool ReadKeyValueFromFile(const std::string& file, const std::string& key, std::string& value) {
+bool FindKeyValue(std::string_view text, const std::string& key, std::string& value) {
     value.clear();
-    if (!KO_FileExists(file)) {
-        return false;  // also keeps a folder or a missing file from being opened
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return false;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+        text.remove_prefix(3);  // a byte-order mark left by some editors
     }
     std::string line;
-    while (ReadPiece(in, line)) {
+    while (NextPiece(text, line)) {
         CutTrailingControls(line);
         if (line.size() < 3 || line.rfind("//", 0) == 0) {
             continue;
@@ -67,21 +68,59 @@ bool ReadKeyValueFromFile(const std::string& file, const std::string& key, std::
     return false;
 }
 
+bool ReadKeyValueFromFile(const std::string& file, const std::string& key, std::string& value,
+                          std::string* error) {
+    value.clear();
+    if (error != nullptr) {
+        error->clear();
+    }
+    struct stat info {};
+    if (file.empty() || lstat(file.c_str(), &info) != 0) {
+        return false;  // no file: nothing to say
+    }
+    std::string text;
+    std::string reason;
+    if (!ReadWholeFile(file, text, reason, kMaxConfigDirBytes)) {
+        if (error != nullptr) {
+            *error = reason;
+        }
+        return false;
+    }
+    return FindKeyValue(text, key, value);
+}
+
+std::string ExpandConfigDirValue(const std::string& raw, const SystemPaths& paths) {
+    std::string named = raw;
+    if (named == "~" || named.rfind("~/", 0) == 0 || named.rfind("~\\", 0) == 0) {
+        const std::string home = paths.ShellFolderPath(ShellFolder::Profile);
+        if (!home.empty()) {
+            named = home + named.substr(1);
+        }
+    }
+    named = ExpandPathText(named, paths);
+    ReplaceAll(named, "\\", "/", false);
+    return named;
+}
+
 bool IsFolderWritable(const std::string& folder) {
     const std::string probe = WithTrailingSlash(folder) + "testing_configdir_writability.dat";
     std::FILE* file = std::fopen(probe.c_str(), "wb");
     if (file == nullptr) {
         return false;
     }
-    std::fclose(file);
-    std::remove(probe.c_str());
-    return true;
+    // A probe that cannot be closed or removed again says the folder is no good for our files.
+    const bool closed = std::fclose(file) == 0;
+    const bool removed = std::remove(probe.c_str()) == 0;
+    return closed && removed;
 }
 
 bool KO_GetConfigDirectory(std::string programFolder, std::string& configFolder,
                            bool createIfMissing, const std::string& programName,
                            const std::string& defaultSubPath, bool& portable,
-                           const SystemPaths& paths) {
+                           const SystemPaths& paths, std::string* problem) {
+    if (problem != nullptr) {
+        problem->clear();
+    }
     if (programFolder.empty()) {
         programFolder = ProgramFolder("", paths);
     }
@@ -92,8 +131,19 @@ bool KO_GetConfigDirectory(std::string programFolder, std::string& configFolder,
     if (!KO_FileExists(ini)) {
         ini = programFolder + "ConfigDir_Default.ini";
     }
+    // The whole file is read once; a pipe or device in its place is never waited on.
+    std::string text;
+    std::string reason;
+    struct stat info {};
+    if (lstat(ini.c_str(), &info) == 0 && !ReadWholeFile(ini, text, reason, kMaxConfigDirBytes)) {
+        text.clear();
+        if (problem != nullptr) {
+            *problem = "The file " + ini + " cannot be read (" + reason +
+                       "); the default settings folder is used.";
+        }
+    }
     std::string value;
-    if (ReadKeyValueFromFile(ini, "PORTABLE", value) && value != "false" && value != "FALSE") {
+    if (FindKeyValue(text, "PORTABLE", value) && value != "false" && value != "FALSE") {
         portable = true;
     }
 
@@ -103,11 +153,11 @@ bool KO_GetConfigDirectory(std::string programFolder, std::string& configFolder,
     configFolder = defaultFolder;
 
     std::string raw;
-    if (ReadKeyValueFromFile(ini, "CONFIGDIR", raw)) {
-        std::string named = ExpandPathText(raw, paths);
+    if (FindKeyValue(text, "CONFIGDIR", raw)) {
+        std::string named = ExpandConfigDirValue(raw, paths);
         if (named == ".") {
             named = programFolder;
-        } else if (named.size() > 1 && named[0] == '.' && (named[1] == '/' || named[1] == '\\')) {
+        } else if (named.size() > 1 && named[0] == '.' && named[1] == '/') {
             named = programFolder + named.substr(2);
         }
         ReplaceAll(named, "%EXEDIR%", programFolder, false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/config/system_paths.h"
 
@@ -8,8 +9,20 @@
 // compared in full and case-sensitively, the first matching line winning. Trailing blanks and
 // control characters are cut from each line; lines shorter than 3 characters and lines beginning
 // with "//" are skipped; lines are read in pieces of at most 2022 characters. Answers whether the
-// key was found; value is empty otherwise.
-bool ReadKeyValueFromFile(const std::string& file, const std::string& key, std::string& value);
+// key was found; value is empty otherwise. A UTF-8 byte-order mark in front of the text is skipped.
+bool FindKeyValue(std::string_view text, const std::string& key, std::string& value);
+
+// FindKeyValue on a file. Only a regular file is read, opened without blocking, so a pipe, a
+// device or a link to one is never waited on; when the file exists but cannot be read, error (if
+// given) says why and the key counts as missing. A missing file leaves error empty.
+bool ReadKeyValueFromFile(const std::string& file, const std::string& key, std::string& value,
+                          std::string* error = nullptr);
+
+// The folder a CONFIGDIR value names, before the program-folder rules: "~" or "~/x" is in the home
+// folder (the profile folder of paths), placeholders are expanded (ExpandPathText), and a
+// backslash is read as a folder separator, so values written for another system
+// ("%APPDATA%\Somnicue", ".\Data") mean the same here.
+std::string ExpandConfigDirValue(const std::string& raw, const SystemPaths& paths);
 
 // True when a file can be created in the folder (a probe file is created and deleted again).
 // A missing folder is not writable.
@@ -27,8 +40,10 @@ bool IsFolderWritable(const std::string& folder);
 //   is used; a folder that cannot be written falls back to <documents>/<defaultSubPath>/ (not
 //   created here).
 // configFolder always ends with "/". portable reflects only the PORTABLE key. Answers whether the
-// chosen folder was writable. programFolder empty means the executable's folder.
+// chosen folder was writable. programFolder empty means the executable's folder. When the
+// ConfigDir file exists but cannot be read (not a regular file, no permission), it counts as
+// absent and problem (if given) holds a sentence for the user; otherwise problem is emptied.
 bool KO_GetConfigDirectory(std::string programFolder, std::string& configFolder,
                            bool createIfMissing, const std::string& programName,
                            const std::string& defaultSubPath, bool& portable,
-                           const SystemPaths& paths);
+                           const SystemPaths& paths, std::string* problem = nullptr);

@@ -51,7 +51,7 @@ bool KO_FolderExists(const std::string& path) {
 
 bool CreateFolderPath(const std::string& path) {
     std::string prefix = !path.empty() && path[0] == '/' ? "/" : "";
-    std::string rest = path;
+    const std::string& rest = path;
     std::string token;
     // PopToken would trim blanks and honour quotes; folder names may hold both, so split by hand.
     size_t start = 0;

@@ -1,5 +1,6 @@
 #include "core/engine/countdown_text.h"
 
+#include "core/util/saturating.h"
 #include "core/util/text_utils.h"
 #include "core/util/time_text.h"
 
@@ -14,11 +15,12 @@ std::optional<std::string> CountdownText(const EpisodeSchedule& schedule, int64_
     }
     if (hideCountdown) {
         // Two spaces between "minutes" and "+-": the pieces are joined as they are.
-        return "Episode scheduled " + CountdownSpanText(now - schedule.scheduledAt) + " ago for " +
-               IntToText(schedule.scheduledMinutes) + " minutes " + " +- " +
+        return "Episode scheduled " + CountdownSpanText(SaturatingSub(now, schedule.scheduledAt)) +
+               " ago for " + IntToText(schedule.scheduledMinutes) + " minutes " + " +- " +
                IntToText(schedule.scheduledPercent) + "%.";
     }
-    return CountdownSpanText(schedule.targetTime - now) + " until next episode triggers (" +
-           IntToText(schedule.episodeCount + 1) + " of " + IntToText(subsequentEpisodeCount + 1) +
-           ").";
+    // Counts and times from a hand-edited file can be anything: they saturate, never wrap.
+    return CountdownSpanText(SaturatingSub(schedule.targetTime, now)) +
+           " until next episode triggers (" + IntToText(SaturatingAdd(schedule.episodeCount, 1)) +
+           " of " + IntToText(SaturatingAdd(subsequentEpisodeCount, 1)) + ").";
 }

@@ -129,7 +129,8 @@ void EpisodeScheduler::CheckTriggerEvent() {
         return;
     }
     const int64_t now = clock_.Now();
-    if (schedule_.targetTime > now && schedule_.targetTime - now >= 2) {
+    // "At least 2 s left", written so that no target time, however far off, overflows.
+    if (schedule_.targetTime > now && schedule_.targetTime - 1 > now) {
         UpdateCountdownDisplay();
         return;
     }

@@ -1,5 +1,12 @@
 #include "core/log/log_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "core/util/time_text.h"
 
 namespace {
@@ -7,6 +14,32 @@ namespace {
 constexpr const char* kStartBanner = "::: [ Starting ";
 
 }  // namespace
+
+// Opens a regular file for reading and writing. O_NONBLOCK keeps a pipe from blocking the open;
+// the type is checked on the open descriptor, so a link swapped in between cannot slip through.
+std::FILE* TKOtlog::OpenRegularFile(const std::string& name, bool append, std::string& error) {
+    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = "not a regular file";
+        close(fd);
+        return nullptr;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    const bool ready = flags >= 0 &&
+                       fcntl(fd, F_SETFL, (flags & ~O_NONBLOCK) | (append ? O_APPEND : 0)) == 0 &&
+                       (append || ftruncate(fd, 0) == 0);
+    std::FILE* file = ready ? fdopen(fd, append ? "a+b" : "w+b") : nullptr;
+    if (file == nullptr) {
+        error = std::strerror(errno);
+        close(fd);
+    }
+    return file;
+}
 
 TKOtlog::TKOtlog(const Clock& clock) : clock_(clock) {}
 
@@ -44,8 +77,12 @@ bool TKOtlog::Open(const std::string& fileName, bool append) {
     Close();
     fileName_ = fileName;
     append_ = append;
-    file_ = std::fopen(fileName.c_str(), append ? "a+b" : "w+b");
+    trimFailed_ = false;
+    lastError_.clear();
+    std::string error;
+    file_ = OpenRegularFile(fileName, append, error);
     if (file_ == nullptr) {
+        NoteError(error);
         return false;
     }
     return Load(false);
@@ -57,7 +94,16 @@ int TKOtlog::Close() {
     }
     const int result = std::fclose(file_);
     file_ = nullptr;
+    if (result != 0) {
+        NoteError(std::strerror(errno));
+    }
     return result;
+}
+
+void TKOtlog::NoteError(const std::string& reason) {
+    if (lastError_.empty()) {
+        lastError_ = reason;
+    }
 }
 
 bool TKOtlog::ReadPiece(std::FILE* file, std::string& piece) {
@@ -85,8 +131,10 @@ bool TKOtlog::Load(bool skipTrim) {
     ResetCounters();
     BeginViewUpdate();
     std::rewind(file_);
+    lineEnded_ = true;
     std::string piece;
     while (ReadPiece(file_, piece)) {
+        lineEnded_ = piece.back() == '\n';
         const int64_t offset = size_;
         size_ += static_cast<int64_t>(piece.size());
         ++lineCount_;
@@ -95,7 +143,13 @@ bool TKOtlog::Load(bool skipTrim) {
         ShowLine(piece);
         lastLine_ = piece;
     }
-    std::fseek(file_, 0, SEEK_END);
+    if (std::ferror(file_) != 0) {
+        NoteError(std::strerror(errno));
+        std::clearerr(file_);
+    }
+    if (std::fseek(file_, 0, SEEK_END) != 0) {
+        NoteError(std::strerror(errno));
+    }
     EndViewUpdate();
     if (!skipTrim) {
         Trim(false, trimMode_);
@@ -120,25 +174,39 @@ void TKOtlog::NoteSessionStart(int64_t offset) {
     }
 }
 
-void TKOtlog::WriteLine(const std::string& text, bool flush, bool withTime) {
+bool TKOtlog::WriteLine(const std::string& text, bool flush, bool withTime) {
     if (file_ == nullptr) {
-        return;
+        return false;
     }
     const std::string line = withTime ? "[" + NowStamp() + "] " + text : text;
-    std::fwrite(line.data(), 1, line.size(), file_);
-    std::fwrite("\r\n", 1, 2, file_);
+    bool ok = std::fwrite(line.data(), 1, line.size(), file_) == line.size() &&
+              std::fwrite("\r\n", 1, 2, file_) == 2;
+    if (!ok) {
+        NoteError(std::strerror(errno));
+    }
     size_ += static_cast<int64_t>(line.size()) + 2;
     ++lineCount_;
+    lineEnded_ = true;
     if (flush) {
-        std::fflush(file_);
+        ok = Flush() && ok;
     }
     ShowLine(line);
     if (flush) {
         Trim(false, trimMode_);
     }
+    return ok;
 }
 
 void TKOtlog::LogStart(const std::string& programText) {
+    // A last line left without its line end (the program was killed mid-line, or the file was
+    // edited) is ended first, so the banner starts a line of its own and is found as one.
+    if (file_ != nullptr && !lineEnded_) {
+        if (std::fwrite("\r\n", 1, 2, file_) != 2) {
+            NoteError(std::strerror(errno));
+        }
+        size_ += 2;
+        lineEnded_ = true;
+    }
     NoteSessionStart(size_);
     WriteLine(kStartBanner + programText + " on " + NowStamp() + " ] :::", true, false);
 }
@@ -152,10 +220,15 @@ void TKOtlog::LogSection(const std::string& text) {
     WriteLine("*** [ " + inner + " ] ***", true, false);
 }
 
-void TKOtlog::Flush() {
-    if (file_ != nullptr) {
-        std::fflush(file_);
+bool TKOtlog::Flush() {
+    if (file_ == nullptr) {
+        return false;
     }
+    if (std::fflush(file_) != 0) {
+        NoteError(std::strerror(errno));
+        return false;
+    }
+    return true;
 }
 
 void TKOtlog::Clear() {

@@ -1,6 +1,8 @@
 // Trimming: when the log reaches its size limit it is cut back to its most recent part, and the
 // whole file as it was is appended to name + ".old".
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "core/log/log_file.h"
@@ -23,7 +25,8 @@ KeepPlan PlanTrim(int mode, int64_t size, int64_t secondStart, int64_t latestSta
     if (mode == 0) {
         return {TKOtlog::kNone, true, false};
     }
-    if (mode == 1 && secondStart >= 0) {
+    // Keeping from offset 0 would keep the whole file and trim again at once, without end.
+    if (mode == 1 && secondStart > 0) {
         return {secondStart, false, false};
     }
     if ((mode == 1 || mode == 3) && half < latestStart) {
@@ -41,25 +44,46 @@ KeepPlan PlanTrim(int mode, int64_t size, int64_t secondStart, int64_t latestSta
 }  // namespace
 
 bool TKOtlog::Trim(bool force, int mode) {
-    if (file_ == nullptr || size_ == 0 || (!force && size_ < maxSize_)) {
+    if (file_ == nullptr || size_ == 0 || (!force && (size_ < maxSize_ || trimFailed_))) {
         return false;
     }
-    Close();
-    const KeepPlan plan = PlanTrim(mode, size_, secondStart_, latestStart_, previousStart_);
-    if (RewriteKeeping(fileName_, plan.keepFrom, plan.dropFirstLine, plan.skipToBanner)) {
-        return true;
+    // A kept part still at the limit is cut again; each pass keeps less than the file held, and a
+    // pass that would not is the last, so this ends in every mode.
+    bool again = true;
+    while (again) {
+        const int64_t before = size_;
+        Close();
+        const KeepPlan plan = PlanTrim(mode, size_, secondStart_, latestStart_, previousStart_);
+        if (!RewriteKeeping(fileName_, plan.keepFrom, plan.dropFirstLine, plan.skipToBanner)) {
+            trimFailed_ = true;  // no retry on every line; the next Open tries again
+            ReopenForAppend();
+            return false;
+        }
+        again = size_ > 0 && size_ >= maxSize_ && size_ < before;
     }
-    ReopenForAppend();
-    return false;
+    return true;
 }
 
-void TKOtlog::ReopenForAppend() {
+bool TKOtlog::ReopenForAppend() {
     Close();
-    file_ = std::fopen(fileName_.c_str(), "a+b");
-    if (file_ != nullptr) {
-        Load(true);
+    std::string error;
+    file_ = OpenRegularFile(fileName_, true, error);
+    if (file_ == nullptr) {
+        NoteError(error);
+        ResetCounters();
+        return false;
     }
+    return Load(true);
 }
+
+namespace {
+
+// Puts the whole old file back after a failed trim step.
+bool RestoreFromBackup(const std::string& backup, const std::string& name) {
+    return std::rename(backup.c_str(), name.c_str()) == 0;
+}
+
+}  // namespace
 
 bool TKOtlog::RewriteKeeping(const std::string& name, int64_t keepFrom, bool dropFirstLine,
                              bool skipToBanner) {
@@ -71,20 +95,39 @@ bool TKOtlog::RewriteKeeping(const std::string& name, int64_t keepFrom, bool dro
     std::filesystem::copy_file(name, backup, std::filesystem::copy_options::overwrite_existing,
                                error);
     if (error) {
+        NoteError(error.message());
         return false;
     }
-    file_ = std::fopen(name.c_str(), "w+b");
-    if (file_ == nullptr) {
+    bool ok = WriteKeptPart(name, backup, keepFrom, dropFirstLine, skipToBanner);
+    // The archive gets the old file before the backup goes: until the append has succeeded the
+    // backup may be the only whole copy.
+    if (ok && !AppendFileToFile(backup, name + ".old")) {
+        NoteError("the log could not be appended to " + name + ".old");
+        ok = false;
+    }
+    if (!ok) {
+        if (!RestoreFromBackup(backup, name)) {
+            NoteError("the untrimmed log is kept in " + backup);
+        }
         return false;
     }
+    std::filesystem::remove(backup, error);
+    return ReopenForAppend();
+}
+
+bool TKOtlog::WriteKeptPart(const std::string& name, const std::string& backup, int64_t keepFrom,
+                            bool dropFirstLine, bool skipToBanner) {
+    std::FILE* out = std::fopen(name.c_str(), "wb");
+    if (out == nullptr) {
+        NoteError(std::strerror(errno));
+        return false;
+    }
+    bool ok = true;
     if (keepFrom != kNone) {
         std::FILE* copy = std::fopen(backup.c_str(), "rb");
-        if (copy == nullptr) {
-            return false;
-        }
-        std::fseek(copy, static_cast<long>(keepFrom), SEEK_SET);
+        ok = copy != nullptr && std::fseek(copy, static_cast<long>(keepFrom), SEEK_SET) == 0;
         std::string line;
-        while (ReadPiece(copy, line)) {
+        while (ok && ReadPiece(copy, line)) {
             StripLineEnd(line);
             if (skipToBanner) {
                 if (!line.starts_with(kStartBanner)) {
@@ -96,18 +139,22 @@ bool TKOtlog::RewriteKeeping(const std::string& name, int64_t keepFrom, bool dro
                 dropFirstLine = false;
                 continue;
             }
-            std::fwrite(line.data(), 1, line.size(), file_);
-            std::fwrite("\r\n", 1, 2, file_);
+            ok = std::fwrite(line.data(), 1, line.size(), out) == line.size() &&
+                 std::fwrite("\r\n", 1, 2, out) == 2;
         }
-        std::fclose(copy);
+        ok = ok && std::ferror(copy) == 0;
+        if (copy != nullptr) {
+            std::fclose(copy);  // NOLINT(cert-err33-c): read only, nothing to lose
+        }
     }
-    Close();
-    // The archive gets the old file before the log is reopened: reopening may trim once more, and
-    // that trim reuses the ".tmpbak" name.
-    AppendFileToFile(backup, name + ".old");
-    std::filesystem::remove(backup, error);
-    Open(name, append_);
-    return true;
+    if (!ok) {
+        NoteError(std::strerror(errno));
+    }
+    if (std::fclose(out) != 0 && ok) {
+        NoteError(std::strerror(errno));
+        ok = false;
+    }
+    return ok;
 }
 
 bool TKOtlog::AppendFileToFile(const std::string& source, const std::string& target) {
@@ -115,17 +162,17 @@ bool TKOtlog::AppendFileToFile(const std::string& source, const std::string& tar
     if (in == nullptr) {
         return false;
     }
-    std::fseek(in, 0, SEEK_END);
-    const long length = std::ftell(in);
-    std::rewind(in);
-    std::FILE* out = std::fopen(target.c_str(), "a+b");
+    const long length = std::fseek(in, 0, SEEK_END) == 0 ? std::ftell(in) : -1;
+    std::FILE* out = length >= 0 && std::fseek(in, 0, SEEK_SET) == 0
+                         ? std::fopen(target.c_str(), "a+b")
+                         : nullptr;
     if (out == nullptr) {
-        std::fclose(in);
+        std::fclose(in);  // NOLINT(cert-err33-c): read only, nothing to lose
         return false;
     }
     char chunk[kCopyChunk];
     long copied = 0;
-    size_t read;
+    size_t read = 0;
     while ((read = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
         const size_t written = std::fwrite(chunk, 1, read, out);
         copied += static_cast<long>(written);
@@ -133,7 +180,8 @@ bool TKOtlog::AppendFileToFile(const std::string& source, const std::string& tar
             break;
         }
     }
-    std::fclose(in);
+    const bool readWhole = std::ferror(in) == 0;
+    std::fclose(in);  // NOLINT(cert-err33-c): read only, nothing to lose
     const bool closed = std::fclose(out) == 0;
-    return closed && copied == length;
+    return readWhole && closed && copied == length;
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 // The player's state as the audio device reports it.
 enum class TMPMode {
@@ -24,7 +25,9 @@ struct DeviceResult {
     std::string text;
 
     static DeviceResult Success() { return {}; }
-    static DeviceResult Failure(int code, std::string text) { return {false, code, text}; }
+    static DeviceResult Failure(int code, std::string text) {
+        return {false, code, std::move(text)};
+    }
 };
 
 // One sound output for one file at a time. Every call, and every notice, happens on the

@@ -91,13 +91,13 @@ void KoConfigManagerBase::AddFolders(const std::string& folders) {
         if (piece.empty()) {
             continue;
         }
+        // Linux folder names are case-sensitive: "chimes" and "Chimes" are two folders.
         const std::string folder = NormalizedFolder(piece);
-        const std::string key = LowerAscii(folder);
         bool present = false;
         std::string known = folders_;
         std::string existing;
         while (!present && PopToken(known, existing, '|')) {
-            present = !existing.empty() && LowerAscii(NormalizedFolder(existing)) == key;
+            present = !existing.empty() && NormalizedFolder(existing) == folder;
         }
         if (present) {
             continue;
@@ -131,11 +131,24 @@ void KoConfigManagerBase::Scan(bool clearFirst) {
     }
 }
 
+namespace {
+
+// Where the final extension of the file name at the end of path begins; npos when it has none.
+// Only a period inside the file name counts (not one in a folder name, nor a leading one).
+size_t FinalExtension(const std::string& path, size_t nameStart) {
+    const size_t slash = path.find_last_of("/\\");
+    const size_t fileStart = std::max(nameStart, slash == std::string::npos ? 0 : slash + 1);
+    const size_t dot = path.rfind('.');
+    return dot != std::string::npos && dot > fileStart ? dot : std::string::npos;
+}
+
+}  // namespace
+
 std::string MakeEntryName(const std::string& path, const std::string& root, int mode) {
     std::string name;
     if (!root.empty()) {
         const size_t afterRoot = path.size() < root.size() ? 0 : root.size();
-        const size_t dot = path.find('.', afterRoot);
+        const size_t dot = FinalExtension(path, afterRoot);
         size_t start = afterRoot;
         if (mode == 2) {
             // Back over the root's own last folder name, so the name begins with it.
@@ -153,7 +166,7 @@ std::string MakeEntryName(const std::string& path, const std::string& root, int 
     } else {
         const size_t slash = path.find_last_of("/\\");
         const size_t start = slash == std::string::npos ? 0 : slash + 1;
-        const size_t dot = path.find('.', start);
+        const size_t dot = FinalExtension(path, start);
         name = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
     }
     if (mode == 1) {

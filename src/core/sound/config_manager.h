@@ -9,10 +9,12 @@
 #include "core/sound/config_entry.h"
 #include "core/sound/file_search_filter.h"
 
-// Collects every file matching a pattern under a list of folders into a list of entries, in the
-// order found (no sorting). The walk is iterative, so deep trees cannot overflow the stack, and it
-// never enters a folder that is already on the path from the root, so symbolic-link cycles end.
-// Folders that cannot be listed are simply empty. The entry type comes from KoConfigManager<T>.
+// Collects every file matching a pattern under a list of folders into a list of entries: each
+// folder's files in name order (letter case aside), then its subfolders, depth first, likewise.
+// Hidden names (a leading ".") are skipped. The walk is iterative, so deep trees cannot overflow
+// the stack, and it never enters a folder that is already on the path from the root, so
+// symbolic-link cycles end. Folders that cannot be listed are simply empty. The entry type comes
+// from KoConfigManager<T>.
 class KoConfigManagerBase {
 public:
     KoConfigManagerBase() = default;
@@ -40,7 +42,7 @@ public:
     void SetMarkDuplicates(bool on) { markDuplicates_ = on; }
     // Empties the folder list, then AddFolders.
     void SetFolders(const std::string& folders);
-    // Adds each "|"-separated folder not yet in the list (compared without regard to A-Z case,
+    // Adds each "|"-separated folder not yet in the list (compared exactly, as Linux names are,
     // "\" read as "/", one trailing "/" ignored).
     void AddFolders(const std::string& folders);
     // Fills the entries from the folder list, folder by folder.
@@ -109,6 +111,9 @@ protected:
 using KoConfigEntryManager = KoConfigManager<ConfigEntry>;
 
 // The display name of a found file: the path after the root (mode 2: from the root's own last
-// folder name on), up to the first "." after the root, without a leading "/"; mode 1 appends
-// "/". Without a root, the file's own name up to its first ".".
+// folder name on) without the file name's final extension and without a leading "/"; mode 1
+// appends "/". Without a root, the file's own name without its final extension. Only the final
+// extension goes, so "bell.soft.mp3" and "bell.loud.mp3" keep two names (and two disabled flags);
+// a name without a further period reads as it always did, so older disabled lines keep their
+// meaning.
 std::string MakeEntryName(const std::string& path, const std::string& root, int mode);

@@ -1,11 +1,12 @@
-// The folder walk of KoConfigManagerBase: one directory listing per folder and pattern, an
-// explicit stack instead of recursion, and a guard against symbolic-link cycles.
+// The folder walk of KoConfigManagerBase: one directory listing per folder and pattern, read in
+// name order, an explicit stack instead of recursion, and a guard against symbolic-link cycles.
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_set>
 
@@ -62,23 +63,49 @@ FileTime ToFileTime(const struct stat& info) {
     return static_cast<FileTime>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
 }
 
-// What a listing record is. Links are followed (a linked folder is searched, a linked file
-// found); a record that cannot be looked up, such as a dangling link, counts as a file.
-bool IsFolderRecord(int folderFd, const dirent& record) {
-    if (record.d_type == DT_DIR) {
-        return true;
-    }
-    if (record.d_type != DT_LNK && record.d_type != DT_UNKNOWN) {
-        return false;
-    }
-    struct stat info {};
-    return fstatat(folderFd, record.d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
-}
-
 struct PendingFolder {
     std::string path;
     size_t depth;
 };
+
+// The original system's file system lists a folder in name order, letter case aside; Linux lists
+// it in whatever order the disk holds. Sorting the same way keeps the lists, and so the random
+// pick, the same from machine to machine. Names equal but for case are ordered by their bytes.
+struct ListedName {
+    std::string name;
+    std::string folded;  // LowerAscii(name), the sort key
+    unsigned char type;  // the listing's d_type
+};
+
+bool ComesBefore(const ListedName& a, const ListedName& b) {
+    return a.folded != b.folded ? a.folded < b.folded : a.name < b.name;
+}
+
+// The folder's names in name order, without "." and "..". Hidden names (a leading ".", such as
+// "._bell.mp3" left by copying from another system, or a ".Trash" folder) hold no sounds.
+std::vector<ListedName> SortedNames(DIR* listing) {
+    std::vector<ListedName> names;
+    while (const dirent* record = readdir(listing)) {
+        if (record->d_name[0] != '.') {
+            names.push_back({record->d_name, LowerAscii(record->d_name), record->d_type});
+        }
+    }
+    std::sort(names.begin(), names.end(), ComesBefore);
+    return names;
+}
+
+// What a name in the folder is. Links are followed (a linked folder is searched, a linked file
+// found); a name that cannot be looked up, such as a dangling link, counts as a file.
+bool IsFolderName(int folderFd, const ListedName& listed) {
+    if (listed.type == DT_DIR) {
+        return true;
+    }
+    if (listed.type != DT_LNK && listed.type != DT_UNKNOWN) {
+        return false;
+    }
+    struct stat info {};
+    return fstatat(folderFd, listed.name.c_str(), &info, 0) == 0 && S_ISDIR(info.st_mode);
+}
 
 }  // namespace
 
@@ -165,32 +192,29 @@ bool KoConfigManagerBase::WalkTree(const std::string& root, const std::string& p
         onChain.insert(chain.back());
         subfolders.clear();
         bool stopped = false;
-        while (const dirent* record = readdir(listing)) {
+        for (const ListedName& listed : SortedNames(listing)) {
             if (!KeepSearching()) {
                 stopped = true;
                 break;
             }
-            const std::string_view name = record->d_name;
-            if (name == "." || name == "..") {
-                continue;
-            }
-            const bool isFolder = IsFolderRecord(fd, *record);
+            const std::string& name = listed.name;
+            const bool isFolder = IsFolderName(fd, listed);
             // Wildcards match regardless of letter case: "Bell.MP3" is a sound file too.
             if (isFolder == collectFolders &&
-                fnmatch(pattern.c_str(), record->d_name, FNM_CASEFOLD) == 0) {
-                DirListingRecord found{std::string(name), isFolder, false, 0};
+                fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0) {
+                DirListingRecord found{name, isFolder, false, 0};
                 struct stat fileInfo {};
-                if (needTimes && fstatat(fd, record->d_name, &fileInfo, 0) == 0) {
+                if (needTimes && fstatat(fd, name.c_str(), &fileInfo, 0) == 0) {
                     found.timeKnown = true;
                     found.lastWritten = ToFileTime(fileInfo);
                 }
                 if (filter == nullptr || Matches(*filter, found)) {
-                    AddItem(JoinPath(folder.path, record->d_name), &found);
+                    AddItem(JoinPath(folder.path, name.c_str()), &found);
                     ++count;
                 }
             }
             if (isFolder && recurse && !IsSkippedFolderName(name)) {
-                std::string path = JoinPath(folder.path, record->d_name);
+                std::string path = JoinPath(folder.path, name.c_str());
                 if (ShouldDescendInto(path)) {
                     subfolders.push_back(std::move(path));
                 }
@@ -200,7 +224,7 @@ bool KoConfigManagerBase::WalkTree(const std::string& root, const std::string& p
         if (stopped) {
             return false;
         }
-        // Reversed onto the stack, so they come off in listing order: depth first, as found.
+        // Reversed onto the stack, so they come off in name order: depth first.
         for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it) {
             pending.push_back({std::move(*it), folder.depth + 1});
         }

@@ -40,11 +40,11 @@ bool SetEntryEnabled(KoConfigEntryManager& list, int index, bool enabled,
 int CountEnabledEntries(const KoConfigEntryManager& list);
 
 // The full path of a randomly chosen enabled entry, or "" when none is enabled. The choice is
-// RandomInRange(1, n), so with three or more files the first and last enabled ones come up half
-// as often as each one between them.
+// randomInRange(1, n) over the n enabled entries; by default every one is equally likely, as the
+// options page promises ("A random one from each list will be chosen").
 std::string ChooseRandomEnabledFile(
     const KoConfigEntryManager& list,
-    const std::function<int(int, int)>& randomInRange = RandomInRange);
+    const std::function<int(int, int)>& randomInRange = RandomUniform);
 
 // The two sound lists of the main window, their disabled-file lists and their list views.
 class SoundLists {

@@ -1,26 +1,5 @@
 #include "core/sound/sound_queue.h"
 
-#include <climits>
-
-#include "core/util/text_utils.h"
-
-namespace {
-
-// Blanks and control characters off both ends.
-void TrimControls(std::string& text) {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') {
-        ++begin;
-    }
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') {
-        --end;
-    }
-    text = text.substr(begin, end - begin);
-}
-
-}  // namespace
-
 SoundQueue::SoundQueue(AudioBackend& backend, Hooks hooks)
     : backend_(backend), hooks_(std::move(hooks)) {}
 
@@ -29,10 +8,7 @@ SoundQueue::~SoundQueue() {
 }
 
 void SoundQueue::QueueSoundFile(const std::string& path, int volume) {
-    if (!pendingSounds_.empty()) {
-        pendingSounds_ += "\n";
-    }
-    pendingSounds_ += path + ";" + IntToText(volume);
+    pendingSounds_.push_back({path, volume});
     PlayNextQueuedSound();
 }
 
@@ -45,30 +21,9 @@ void SoundQueue::PlayNextQueuedSound() {
         if (pendingSounds_.empty()) {
             return;
         }
-        std::string line;
-        const size_t lineEnd = pendingSounds_.find('\n');
-        if (lineEnd == std::string::npos) {
-            line = pendingSounds_;
-            pendingSounds_.clear();
-        } else {
-            line = pendingSounds_.substr(0, lineEnd);
-            pendingSounds_.erase(0, lineEnd + 1);
-        }
-        TrimControls(line);
-        TrimControls(pendingSounds_);
-        if (line.empty()) {
-            return;
-        }
-        // The volume follows the last ";", so a path keeps its own semicolons.
-        const size_t split = line.rfind(';');
-        std::string path = split == std::string::npos ? "" : line.substr(0, split);
-        std::string volumeText = split == std::string::npos ? line : line.substr(split + 1);
-        TrimControls(path);
-        TrimControls(volumeText);
-        const long volume = TextToIntOrZero(volumeText);
-        const int clamped =
-            static_cast<int>(volume < INT_MIN ? INT_MIN : (volume > INT_MAX ? INT_MAX : volume));
-        if (StartSoundFile(path, clamped)) {
+        const QueuedSound next = std::move(pendingSounds_.front());
+        pendingSounds_.pop_front();
+        if (StartSoundFile(next.path, next.volume)) {
             return;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,11 +12,18 @@
 // order, one fresh player per file, each end of play starting the next. Sounds wait while the
 // program is not running normally (starting up, loading settings, ending).
 //
-// PendingSounds holds one line per queued sound, "<full path>;<volume>", joined by "\n", the
-// oldest first. A file that cannot be played never throws out of the queue: its error text
-// ("<code> - <description>") goes to the error hook and the next queued sound plays.
+// PendingSounds holds the queued sounds, the oldest first, each as its full path and volume kept
+// apart, so any file name plays, also one with a line break or a semicolon in it. A file that
+// cannot be played never throws out of the queue: its error text ("<code> - <description>") goes
+// to the error hook and the next queued sound plays.
 class SoundQueue {
 public:
+    struct QueuedSound {
+        std::string path;
+        int volume = 0;  // 0..1000
+        bool operator==(const QueuedSound&) const = default;
+    };
+
     struct Hooks {
         // Start-up complete, no exit requested, not logging off, settings not being loaded.
         std::function<bool()> isRunningNormally;
@@ -29,7 +37,7 @@ public:
     SoundQueue(const SoundQueue&) = delete;
     SoundQueue& operator=(const SoundQueue&) = delete;
 
-    // Appends "<path>;<volume>" and plays it at once if nothing else plays.
+    // Appends the sound and plays it at once if nothing else plays.
     void QueueSoundFile(const std::string& path, int volume);
     // Starts the oldest queued sound when running normally and nothing plays.
     void PlayNextQueuedSound();
@@ -42,7 +50,7 @@ public:
     // Stops, destroys and forgets the current player, if any.
     void ReleaseSoundPlayer();
 
-    const std::string& PendingSounds() const { return pendingSounds_; }
+    const std::deque<QueuedSound>& PendingSounds() const { return pendingSounds_; }
     TcmxMP3* cmxmp3() const { return cmxmp3_.get(); }
 
 private:
@@ -52,6 +60,6 @@ private:
 
     AudioBackend& backend_;
     Hooks hooks_;
-    std::string pendingSounds_;
+    std::deque<QueuedSound> pendingSounds_;
     std::unique_ptr<TcmxMP3> cmxmp3_;
 };

@@ -30,7 +30,7 @@ DeviceResult GstAudioDevice::Play(std::function<void(const DeviceResult&)> notic
     }
     if (pipeline_ == nullptr) {
         // Stopped earlier: play from the start again.
-        const DeviceResult result = StartPipeline();
+        DeviceResult result = StartPipeline();
         if (!result.ok) {
             return result;
         }
@@ -77,14 +77,14 @@ gboolean GstAudioDevice::OnBusMessage(GstBus*, GstMessage* message, gpointer dat
             DeviceResult failure = DeviceResult::Failure(error != nullptr ? error->code : EIO,
                                                          GErrorText(error, self->path_));
             g_clear_error(&error);
-            return self->Finish(std::move(failure));
+            return self->Finish(failure);
         }
         default:
             return G_SOURCE_CONTINUE;
     }
 }
 
-gboolean GstAudioDevice::Finish(DeviceResult result) {
+gboolean GstAudioDevice::Finish(const DeviceResult& result) {
     // The watch ends by the return value below; everything else is done before the notice,
     // which may destroy this device.
     const std::function<void(const DeviceResult&)> notice = std::move(notice_);

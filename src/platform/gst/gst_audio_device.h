@@ -43,7 +43,7 @@ private:
     void ReleasePipeline();
     static gboolean OnBusMessage(GstBus* bus, GstMessage* message, gpointer self);
     static gboolean OnStart(gpointer self);
-    gboolean Finish(DeviceResult result);
+    gboolean Finish(const DeviceResult& result);
 
     std::shared_ptr<GstJobRunner> jobs_;
     int openTimeoutMs_;

@@ -87,8 +87,8 @@ DeviceResult GstAudioDevice::StartPipeline() {
     GError* uriError = nullptr;
     gchar* uri = gst_filename_to_uri(path_.c_str(), &uriError);
     if (uri == nullptr) {
-        const DeviceResult failure = DeviceResult::Failure(
-            uriError != nullptr ? uriError->code : EINVAL, GErrorText(uriError, path_));
+        DeviceResult failure = DeviceResult::Failure(uriError != nullptr ? uriError->code : EINVAL,
+                                                     GErrorText(uriError, path_));
         g_clear_error(&uriError);
         gst_object_unref(sink);
         gst_object_unref(pipeline);
@@ -125,7 +125,7 @@ DeviceResult GstAudioDevice::StartPipeline() {
         gst_object_unref(helperRef);
     });
 
-    const DeviceResult result = WaitForPreroll(pipeline);
+    DeviceResult result = WaitForPreroll(pipeline);
     if (!result.ok) {
         std::lock_guard<std::mutex> lock(job->mutex);
         if (job->finished) {

@@ -1,27 +1,80 @@
 #include "platform/gst/gst_helpers.h"
 
+#include <deque>
 #include <system_error>
-#include <thread>
+
+struct GstJobRunner::State {
+    std::mutex mutex;
+    std::condition_variable wake;  // a job was queued, or the runner is gone
+    std::condition_variable idle;  // the queue ran empty
+    std::deque<std::function<void()>> jobs;
+    bool busy = false;  // the worker is running a job
+    bool stopping = false;
+};
+
+GstJobRunner::GstJobRunner() : state_(std::make_shared<State>()) {}
+
+GstJobRunner::~GstJobRunner() {
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->stopping = true;
+    }
+    state_->wake.notify_all();
+    if (!worker_.joinable()) {
+        return;
+    }
+    // A worker stuck in a sound output that never answers must not hold up the program's end:
+    // it is let go and ends by itself after its last job, keeping the state it shares.
+    if (WaitIdle(std::chrono::seconds(2))) {
+        worker_.join();
+    } else {
+        worker_.detach();
+    }
+}
+
+void GstJobRunner::Work(const std::shared_ptr<State>& state) {
+    std::unique_lock<std::mutex> lock(state->mutex);
+    while (true) {
+        state->wake.wait(lock, [&] { return state->stopping || !state->jobs.empty(); });
+        if (state->jobs.empty()) {
+            return;  // stopping, and nothing left to do
+        }
+        std::function<void()> job = std::move(state->jobs.front());
+        state->jobs.pop_front();
+        state->busy = true;
+        lock.unlock();
+        job();
+        lock.lock();
+        state->busy = false;
+        if (state->jobs.empty()) {
+            state->idle.notify_all();
+        }
+    }
+}
 
 void GstJobRunner::Run(std::function<void()> job) {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        ++running_;
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->jobs.push_back(std::move(job));
     }
-    auto done = [self = shared_from_this()] {
-        std::lock_guard<std::mutex> lock(self->mutex_);
-        --self->running_;
-        self->idle_.notify_all();
-    };
-    try {
-        std::thread([job, done] {
-            job();
-            done();
-        }).detach();
-    } catch (const std::system_error&) {
-        job();  // no thread to be had: do it here rather than leak the pipeline
-        done();
+    if (!worker_.joinable()) {
+        try {
+            worker_ = std::thread(Work, state_);
+        } catch (const std::system_error&) {
+            // No thread to be had: run the queue here rather than leak the pipelines.
+            std::unique_lock<std::mutex> lock(state_->mutex);
+            while (!state_->jobs.empty()) {
+                std::function<void()> next = std::move(state_->jobs.front());
+                state_->jobs.pop_front();
+                lock.unlock();
+                next();
+                lock.lock();
+            }
+            state_->idle.notify_all();
+            return;
+        }
     }
+    state_->wake.notify_one();
 }
 
 void GstJobRunner::Release(GstElement* pipeline) {
@@ -35,8 +88,9 @@ void GstJobRunner::Release(GstElement* pipeline) {
 }
 
 bool GstJobRunner::WaitIdle(std::chrono::milliseconds timeout) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return idle_.wait_for(lock, timeout, [this] { return running_ == 0; });
+    std::unique_lock<std::mutex> lock(state_->mutex);
+    return state_->idle.wait_for(lock, timeout,
+                                 [this] { return state_->jobs.empty() && !state_->busy; });
 }
 
 guint AttachToThreadContext(GSource* source, GSourceFunc callback, gpointer data) {

@@ -8,25 +8,36 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
-// Runs jobs that may block on the sound output (bringing a pipeline up, taking it down) on
-// short-lived helper threads, so a sound server that does not answer can never freeze the
-// user-interface thread. Shared by the back end and every job still running, so a job may
-// outlive the back end.
-class GstJobRunner : public std::enable_shared_from_this<GstJobRunner> {
+// Runs jobs that may block on the sound output (bringing a pipeline up, taking it down) on one
+// long-lived worker thread, in the order given, so a sound server that does not answer can never
+// freeze the user-interface thread. One thread for the program's life, not one per job: a thread
+// per opened file made the memory grow with every episode. A job stuck in the sound output holds
+// up the jobs behind it; the open time-out then reports those opens as failed, never a hang.
+// Shared by the back end and every device, so a job may outlive the back end; the worker ends
+// once the runner is gone and the queue is empty.
+class GstJobRunner {
 public:
-    // Runs the job on its own detached thread.
+    GstJobRunner();
+    ~GstJobRunner();
+    GstJobRunner(const GstJobRunner&) = delete;
+    GstJobRunner& operator=(const GstJobRunner&) = delete;
+
+    // Queues the job for the worker thread.
     void Run(std::function<void()> job);
     // Takes the pipeline to the NULL state and drops the reference it is given, in the
     // background.
     void Release(GstElement* pipeline);
-    // Waits until no job is running, at most `timeout`; answers whether all have ended.
+    // Waits until no job is queued or running, at most `timeout`; answers whether all have ended.
     bool WaitIdle(std::chrono::milliseconds timeout);
 
 private:
-    std::mutex mutex_;
-    std::condition_variable idle_;
-    int running_ = 0;
+    struct State;
+    static void Work(const std::shared_ptr<State>& state);
+
+    std::shared_ptr<State> state_;  // shared with the worker, which may outlive the runner
+    std::thread worker_;
 };
 
 // Adds a source to the main context of the calling thread (the user-interface thread), which

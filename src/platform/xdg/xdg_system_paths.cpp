@@ -38,7 +38,7 @@ std::string UserDir(const char* key, const char* fallbackName) {
     const std::string home = HomeFolder();
     std::string text;
     std::string error;
-    if (ReadWholeFile(ConfigHome() + "/user-dirs.dirs", text, error, 1024 * 1024)) {
+    if (ReadWholeFile(ConfigHome() + "/user-dirs.dirs", text, error, size_t{1024} * 1024)) {
         folder = UserDirsValue(text, key, home);
     }
     return folder.empty() ? home + "/" + fallbackName : folder;
@@ -84,7 +84,7 @@ std::string UserDirsValue(const std::string& fileText, const std::string& key,
             path += value[i];
         }
         if (path == "$HOME" || path.rfind("$HOME/", 0) == 0) {
-            path = home + path.substr(5);
+            path.replace(0, 5, home);
         } else if (path.empty() || path[0] != '/') {
             return "";
         }

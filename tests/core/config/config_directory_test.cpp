@@ -33,6 +33,7 @@ struct Machine {
         paths.executable = program + "somnicue";
         paths.folders[ShellFolder::Personal] = documents;
         paths.folders[ShellFolder::AppData] = appData;
+        paths.folders[ShellFolder::Profile] = dir.path() + "home";
     }
     void ConfigDir(const std::string& content) const {
         WriteFile(program + "ConfigDir.ini", content);
@@ -104,6 +105,7 @@ TEST(ReadKeyValueFromFile, ConfigDirSyntax) {
         {"CONFIGDIR=/data/\xC3\xA9t\xC3\xA9\n", "CONFIGDIR", true, "/data/\xC3\xA9t\xC3\xA9"},
         {"garbage\n\x01\x02\x03\nab\nCONFIGDIR=/x\n", "CONFIGDIR", true, "/x"},
         {"", "PORTABLE", false, ""},
+        {"\xEF\xBB\xBFPORTABLE=true\n", "PORTABLE", true, "true"},  // byte-order mark
     };
     TempDir dir;
     for (const KeyCase& c : cases) {
@@ -159,6 +161,13 @@ TEST(KO_GetConfigDirectory, TheConfigDirTable) {
         // A value that expands to nothing is ignored.
         {"CONFIGDIR=%Favorites%\n", docs, false},
         {"PORTABLE=1\nCONFIGDIR=\n", "program/", true},
+        // As a Linux user writes it: "~" is the home folder, a backslash a separator, and an
+        // editor's byte-order mark is no part of the first key.
+        {"CONFIGDIR=~\n", "home/", false},
+        {"CONFIGDIR=~/somni\n", "home/somni/", false},
+        {"CONFIGDIR=%APPDATA%\\Somnicue\n", "home/.config/Somnicue/", false},
+        {"CONFIGDIR=.\\Data\\Sub\n", "program/Data/Sub/", false},
+        {"\xEF\xBB\xBFPORTABLE=true\n", "program/", true},
     };
     for (const Case& c : cases) {
         Machine machine;
@@ -247,4 +256,74 @@ TEST(IsFolderWritable, LeavesNothingBehind) {
     EXPECT_TRUE(IsFolderWritable(dir.path()));
     EXPECT_FALSE(KO_FileExists(dir.file("testing_configdir_writability.dat")));
     EXPECT_FALSE(IsFolderWritable(dir.path() + "missing/"));
+}
+
+// A pipe or a link to an endless device in place of ConfigDir.ini must not hang the start: it is
+// unreadable, the defaults hold, and the user is told why.
+TEST(KO_GetConfigDirectory, ConfigDirThatIsNoRegularFileIsReportedNotWaitedOn) {
+    for (const char* kind : {"fifo", "/dev/zero", "/dev/full"}) {
+        Machine machine;
+        const std::string ini = machine.program + "ConfigDir.ini";
+        if (std::string(kind) == "fifo") {
+            ASSERT_EQ(mkfifo(ini.c_str(), 0600), 0);
+        } else {
+            ASSERT_EQ(symlink(kind, ini.c_str()), 0);
+        }
+        std::string folder;
+        std::string problem;
+        bool portable = true;
+        KO_GetConfigDirectory("", folder, true, "Somnicue", "Larkspan/Somnicue", portable,
+                              machine.paths, &problem);
+        EXPECT_EQ(folder, machine.dir.path() + "home/Documents/Larkspan/Somnicue/") << kind;
+        EXPECT_FALSE(portable) << kind;
+        EXPECT_NE(problem.find(ini), std::string::npos) << problem;
+        EXPECT_NE(problem.find("not a regular file"), std::string::npos) << problem;
+
+        std::string value;
+        std::string error;
+        EXPECT_FALSE(ReadKeyValueFromFile(ini, "PORTABLE", value, &error)) << kind;
+        EXPECT_EQ(error, "not a regular file") << kind;
+    }
+    // A readable file leaves no problem behind.
+    Machine machine;
+    machine.ConfigDir("PORTABLE=1\n");
+    std::string folder;
+    std::string problem = "stale";
+    bool portable = false;
+    KO_GetConfigDirectory("", folder, true, "Somnicue", "Larkspan/Somnicue", portable,
+                          machine.paths, &problem);
+    EXPECT_EQ(problem, "");
+}
+
+// The shipped ConfigDir_Default.ini sets nothing, and its example lines, once un-commented, mean
+// what the file says.
+TEST(KO_GetConfigDirectory, TheShippedDefaultFileAndItsExamples) {
+    const std::string shipped = ReadFile(SOMNICUE_DATA_DIR "ConfigDir_Default.ini");
+    ASSERT_NE(shipped.find("//CONFIGDIR=~/.local/share/Somnicue\n"), std::string::npos);
+    struct Case {
+        const char* example;  // the line to un-comment; nullptr: the file as shipped
+        std::string expected;
+        bool portable;
+    };
+    const Case cases[] = {
+        {nullptr, "home/Documents/Larkspan/Somnicue/", false},
+        {"//PORTABLE=true\n", "program/", true},
+        {"//CONFIGDIR=~/.local/share/Somnicue\n", "home/.local/share/Somnicue/", false},
+    };
+    for (const Case& c : cases) {
+        Machine machine;
+        std::string text = shipped;
+        if (c.example != nullptr) {
+            const size_t at = text.find(c.example);
+            ASSERT_NE(at, std::string::npos) << c.example;
+            text.erase(at, 2);
+        }
+        WriteFile(machine.program + "ConfigDir_Default.ini", text);
+        std::string folder;
+        bool portable = !c.portable;
+        KO_GetConfigDirectory("", folder, true, "Somnicue", "Larkspan/Somnicue", portable,
+                              machine.paths);
+        EXPECT_EQ(folder, machine.dir.path() + c.expected) << (c.example ? c.example : "shipped");
+        EXPECT_EQ(portable, c.portable);
+    }
 }

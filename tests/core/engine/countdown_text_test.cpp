@@ -36,6 +36,36 @@ TEST(CountdownText, TextsWhileWaiting) {
     }
 }
 
+// A hand-edited settings file can hold any count or time: the text saturates instead of wrapping.
+TEST(CountdownText, HugeStoredValuesSaturate) {
+    struct Case {
+        int64_t episodeCount;
+        int64_t targetTime;
+        int64_t subsequent;
+        const char* expected;
+    };
+    for (const Case& c : {
+             Case{0, kNow + 60, INT64_MAX,
+                  "1 minutes until next episode triggers (1 of 9223372036854775807)."},
+             Case{INT64_MAX, kNow + 60, 1,
+                  "1 minutes until next episode triggers (9223372036854775807 of 2)."},
+             // |INT64_MIN| seconds: the difference stops at the end of the range.
+             Case{0, INT64_MIN, 1,
+                  "106751991167300 days, 15 hours until next episode triggers (1 of 2)."},
+         }) {
+        EpisodeSchedule s;
+        s.engaged = true;
+        s.episodeCount = c.episodeCount;
+        s.targetTime = c.targetTime;
+        EXPECT_EQ(CountdownText(s, kNow, false, c.subsequent).value_or("(none)"), c.expected);
+    }
+    EpisodeSchedule s;
+    s.engaged = true;
+    s.scheduledAt = INT64_MIN;
+    EXPECT_EQ(CountdownText(s, kNow, true, 1).value_or("(none)").substr(0, 38),
+              "Episode scheduled 106751991167300 days");
+}
+
 TEST(CountdownText, NothingWhileTriggeringOrDisengaged) {
     EpisodeSchedule s;
     s.engaged = true;

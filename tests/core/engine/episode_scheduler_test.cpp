@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <utility>
 #include <vector>
 
@@ -265,6 +267,20 @@ TEST_F(SchedulerTest, HugeSettingsNeitherOverflowNorWrapIntoThePast) {
     clock.Advance(3600);
     scheduler.CheckTriggerEvent();
     EXPECT_TRUE(trigger.labels.empty());
+}
+
+// A first episode of INT64_MIN minutes with a huge randomisation: the target saturates at the start
+// of time, the countdown does not wrap into a far future, and the episode starts at the next check.
+TEST_F(SchedulerTest, AnEpisodeTimeOfInt64MinTriggersAtOnce) {
+    options.firstMinutes = INT64_MIN;
+    options.percent = 1'000'000;
+    shift = INT_MIN;
+    EpisodeScheduler scheduler = MakeScheduler();
+    scheduler.SetEngaged(true);
+    EXPECT_EQ(scheduler.Schedule().targetTime, INT64_MIN);
+    EXPECT_EQ(output.LastStatus().substr(0, 20), "106751991167300 days");
+    scheduler.CheckTriggerEvent();
+    EXPECT_EQ(trigger.labels.size(), 1u);
 }
 
 TEST_F(SchedulerTest, StartUpEngagesOnlyWhenTheOptionIsSet) {

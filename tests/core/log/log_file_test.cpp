@@ -1,5 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+
 #include "core/log/log_file_memo.h"
 #include "recording_view.h"
 #include "support/fake_clock.h"
@@ -113,4 +121,65 @@ TEST_F(LogFileTest, UnwritableLocationFailsOpenAndWritesNothing) {
         EXPECT_FALSE(log.IsOpen());
         EXPECT_EQ(log.Size(), 0);
     }
+}
+
+// A pipe would block the open (or every read), /dev/zero never ends and /dev/full never takes a
+// byte: none of them may hang the start, and the reason is kept for the user.
+TEST_F(LogFileTest, ALogThatIsNoRegularFileFailsOpenWithAReason) {
+    struct Case {
+        const char* kind;
+        const char* reason;
+    };
+    for (const Case& c :
+         {Case{"fifo", "not a regular file"}, Case{"/dev/zero", "not a regular file"},
+          Case{"/dev/full", "not a regular file"}, Case{"folder", "Is a directory"}}) {
+        TempDir here;
+        const std::string log = here.file("OperationsLog.txt");
+        const std::string kind = c.kind;
+        if (kind == "fifo") {
+            ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
+        } else if (kind == "folder") {
+            std::filesystem::create_directory(log);
+        } else {
+            ASSERT_EQ(symlink(c.kind, log.c_str()), 0);
+        }
+        TKOtlog writer(clock);
+        EXPECT_FALSE(writer.Open(log, true)) << kind;
+        EXPECT_FALSE(writer.IsOpen()) << kind;
+        EXPECT_EQ(writer.LastError(), c.reason) << kind;
+    }
+}
+
+TEST_F(LogFileTest, TheStartBannerNeverJoinsAnUnfinishedLastLine) {
+    WriteFile(name, "cut off mid-li");
+    {
+        TKOtlog log(clock);
+        ASSERT_TRUE(log.Open(name, true));
+        log.LogStart("X");
+        EXPECT_EQ(log.LatestStart(), 16);
+        EXPECT_EQ(log.Size(), static_cast<int64_t>(ReadFile(name).size()));
+    }
+    const std::string banner = "::: [ Starting X on " + kStamp + " ] :::\r\n";
+    EXPECT_EQ(ReadFile(name).substr(0, 16 + banner.size()), "cut off mid-li\r\n" + banner);
+}
+
+// A file size limit makes the write fail (EFBIG) in a child process; the writer must say so.
+TEST_F(LogFileTest, AFailedWriteIsReported) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        TKOtlog log(clock);
+        if (!log.Open(name, false)) {
+            _exit(10);
+        }
+        const rlimit limit{4, 4};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const bool written = log.WriteLine("longer than four bytes", true, false);
+        _exit(written ? 11 : (log.LastError().empty() ? 12 : 0));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no open, 11: write answered true, 12: no reason";
 }

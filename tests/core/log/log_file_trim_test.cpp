@@ -55,6 +55,10 @@ TEST(LogTrim, ModesKeepTheRightPartAndArchiveTheWholeFile) {
          FromLine(kTwoLateRuns, Banner("B"))},
         {"mode 5 falls back to the second half", 5, kOneLongRun, SecondHalf(kOneLongRun)},
         {"mode 2 keeps the second half", 2, kTwoLateRuns, SecondHalf(kTwoLateRuns)},
+        // Its "second run" lies at the file's start, which would keep everything and trim again
+        // without end; it cuts as mode 3 does.
+        {"mode 1 ends and keeps the runs after the middle", 1, kTwoLateRuns,
+         FromLine(kTwoLateRuns, Banner("B"))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,4 +123,38 @@ TEST(LogTrim, AFailedTrimKeepsTheLogOpenForAppending) {
     log.WriteLine("still logging", true, false);
     EXPECT_EQ(ReadFile(name), kOneLongRun + "still logging\r\n");
     EXPECT_FALSE(std::filesystem::exists(name + ".old"));
+}
+
+// Until the archive holds the old file, the backup is its only whole copy: a failed append must
+// leave the log whole and lose nothing.
+TEST(LogTrim, AFailedArchiveAppendKeepsTheWholeLog) {
+    TempDir dir;
+    const std::string name = dir.file("log.txt");
+    WriteFile(name, kTwoLateRuns);
+    std::filesystem::create_directory(name + ".old");  // the append cannot open it
+    FakeClock clock;
+    TKOtlog log(clock);
+    log.SetMaxSize(static_cast<int64_t>(kTwoLateRuns.size()));
+    ASSERT_TRUE(log.Open(name, true));
+    EXPECT_EQ(ReadFile(name), kTwoLateRuns);
+    EXPECT_FALSE(std::filesystem::exists(name + ".tmpbak"));
+    EXPECT_FALSE(log.LastError().empty());
+    EXPECT_TRUE(log.WriteLine("still logging", true, false));
+    EXPECT_EQ(ReadFile(name), kTwoLateRuns + "still logging\r\n");
+}
+
+// Every mode ends, also when the part it keeps is still above the limit.
+TEST(LogTrim, EveryModeEndsWithATinyLimit) {
+    for (int mode = 0; mode <= 5; ++mode) {
+        TempDir dir;
+        const std::string name = dir.file("log.txt");
+        WriteFile(name, kTwoLateRuns);
+        FakeClock clock;
+        TKOtlog log(clock);
+        log.SetMaxSize(10);
+        log.SetTrimMode(mode);
+        ASSERT_TRUE(log.Open(name, true)) << mode;
+        EXPECT_LT(log.Size(), 10) << mode;
+        EXPECT_EQ(log.Size(), static_cast<int64_t>(ReadFile(name).size())) << mode;
+    }
 }

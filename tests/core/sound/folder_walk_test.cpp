@@ -33,13 +33,32 @@ TEST(KoConfigManagerTest, FolderFilesComeFirstThenSubfoldersDepthFirst) {
     EXPECT_EQ(IndexOf(names, "a/b/c/c1"), a1 + 2);
 }
 
-TEST(KoConfigManagerTest, AddFoldersIgnoresCaseSlashesAndATrailingSlash) {
+// Folder names on Linux are case-sensitive: only the spelling of slashes is evened out.
+TEST(KoConfigManagerTest, AddFoldersIgnoresSlashesAndATrailingSlashButNotCase) {
     KoConfigEntryManager manager;
     manager.SetFolders("/snd/Chimes");
-    manager.AddFolders("/SND/chimes/|\\snd\\Chimes\\| /snd/Chimes |/snd/Messages||");
-    EXPECT_EQ(manager.folders(), "/snd/Chimes|/snd/Messages");
+    manager.AddFolders("/snd/Chimes/|\\snd\\Chimes\\| /snd/Chimes |/SND/chimes/|/snd/Messages||");
+    EXPECT_EQ(manager.folders(), "/snd/Chimes|/SND/chimes|/snd/Messages");
     manager.SetFolders("/other/");
     EXPECT_EQ(manager.folders(), "/other");
+}
+
+// Each folder is read in name order (letter case aside), whatever order the disk lists it in;
+// hidden files and folders are no sounds.
+TEST(KoConfigManagerTest, FoldersAreListedInNameOrderWithoutHiddenNames) {
+    TempDir dir;
+    // Created out of order, so the disk's own order is unlikely to be the name order.
+    for (const char* name : {"root/m.mp3", "root/B.mp3", "root/a.mp3", "root/z.mp3", "root/b.mp3",
+                             "root/C.mp3", "root/._a.mp3", "root/.hidden/x.mp3", "root/sub/y.mp3",
+                             "root/Sub2/w.mp3", "root/sub/.z.mp3"}) {
+        Touch(dir.file(name));
+    }
+    KoConfigEntryManager manager;
+    manager.SetSearchPattern("*.mp3", false, true);
+    manager.SetFolders(dir.file("root"));
+    manager.Scan(true);
+    EXPECT_EQ(Names(manager),
+              std::vector<std::string>({"a", "B", "b", "C", "m", "z", "sub/y", "Sub2/w"}));
 }
 
 TEST(KoConfigManagerTest, MakeEntryNameModes) {
@@ -52,11 +71,14 @@ TEST(KoConfigManagerTest, MakeEntryNameModes) {
     const Case cases[] = {
         {"/s/Chimes/bell.mp3", "/s/Chimes", 0, "bell"},
         {"/s/Chimes/soft/bell.mp3", "/s/Chimes", 0, "soft/bell"},
-        {"/s/Chimes/rel1.2/bell.mp3", "/s/Chimes", 0, "rel1"},
+        // Only the final extension of the file name goes.
+        {"/s/Chimes/rel1.2/bell.mp3", "/s/Chimes", 0, "rel1.2/bell"},
+        {"/s/Chimes/bell.soft.mp3", "/s/Chimes", 0, "bell.soft"},
+        {"/s/Chimes/bell", "/s/Chimes", 0, "bell"},
         {"/s/Chimes/soft/bell.mp3", "/s/Chimes", 1, "soft/bell/"},
         {"/s/Chimes/soft/bell.mp3", "/s/Chimes", 2, "Chimes/soft/bell"},
         {"/s/a.b/bell.mp3", "", 0, "bell"},
-        {"bell.tar.mp3", "", 0, "bell"},
+        {"bell.tar.mp3", "", 0, "bell.tar"},
         {"/x", "/s/Chimes/long", 0, "x"},
     };
     for (const Case& c : cases) {

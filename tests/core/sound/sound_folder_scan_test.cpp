@@ -29,9 +29,9 @@ TEST_F(SoundFolderScanTest, SkipsOnlyTheExactSetAsideFolderNames) {
     Touch(Program("Chimes/soft/bell.mp3"));
     Touch(Program("Chimes/soft/Junk/deeper.mp3"));
     ScanChimes();
-    // ".hidden/kept" is named "" (the name ends at the first dot after the sound folder).
-    EXPECT_EQ(Sorted(Names(chimes)), Sorted({"disabled/kept", "Archive/kept", "", "jUnk/kept",
-                                             "Older/kept", "soft/bell"}));
+    // A hidden folder (".hidden") holds no sounds.
+    EXPECT_EQ(Sorted(Names(chimes)),
+              Sorted({"disabled/kept", "Archive/kept", "jUnk/kept", "Older/kept", "soft/bell"}));
 }
 
 TEST_F(SoundFolderScanTest, FindsMp3FilesOnlyWhateverTheirLetterCase) {
@@ -42,7 +42,7 @@ TEST_F(SoundFolderScanTest, FindsMp3FilesOnlyWhateverTheirLetterCase) {
     Touch(Program("Chimes/mp3"));
     fs::create_directories(Program("Chimes/folder.mp3"));
     ScanChimes();
-    EXPECT_EQ(Sorted(Names(chimes)), Sorted({"loud", "soft", ""}));
+    EXPECT_EQ(Sorted(Names(chimes)), Sorted({"loud", "soft"}));  // ".mp3" is hidden
     for (int i = 0; i < chimes.EntryCount(); ++i) {
         EXPECT_TRUE(chimes.EntryAt(i)->enabled);
         EXPECT_GT(chimes.EntryAt(i)->LastWritten(), 0);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "support/temp_dir.h"
 
@@ -152,33 +153,52 @@ TEST_F(SoundListsTest, SetEntryEnabledBeepsForAnIndexOutsideTheList) {
     EXPECT_EQ(disabledChimes, Lines());
 }
 
-TEST_F(SoundListsTest, RandomChoiceFollowsTheRoundingOfRandomInRange) {
-    ScanChimes({"a.mp3", "b.mp3", "c.mp3", "d.mp3"});
-    KoConfigEntryManager& list = lists.chimes();
-    list.EntryAt(1)->enabled = false;  // three enabled entries remain
-    Lines enabled;
-    for (int i = 0; i < list.EntryCount(); ++i) {
-        if (list.EntryAt(i)->enabled) {
-            enabled.push_back(list.EntryAt(i)->path);
-        }
+// Files that differ only after their first period have names, and disabled flags, of their own;
+// a line written by an older version for a name without a further period still means that file.
+TEST_F(SoundListsTest, DisabledLinesTellFilesWithSeveralPeriodsApart) {
+    disabledChimes = {"bell.loud", "gong"};
+    ScanChimes({"bell.soft.mp3", "bell.loud.mp3", "gong.mp3", "gong.x.mp3"});
+    std::vector<std::pair<std::string, bool>> shown;
+    for (const FakeListView::Item& item : chimeView.items) {
+        shown.emplace_back(item.caption, item.checked);
     }
-    // R below 8192 gives the first enabled file, from 24576 on the last, the middle otherwise.
-    const std::map<int, int> expected = {{0, 0},     {8191, 0},  {8192, 1},
-                                         {24575, 1}, {24576, 2}, {32767, 2}};
-    for (const auto& [r, index] : expected) {
-        const auto random = [r](int low, int high) { return RandomInRangeFor(low, high, r); };
-        EXPECT_EQ(ChooseRandomEnabledFile(list, random), enabled[index]) << "R=" << r;
-    }
+    EXPECT_EQ(shown,
+              (std::vector<std::pair<std::string, bool>>{
+                  {"bell.loud", false}, {"bell.soft", true}, {"gong", false}, {"gong.x", true}}));
+}
 
-    std::map<std::string, int> counts;
-    const int draws = 40000;
-    for (int i = 0; i < draws; ++i) {
-        ++counts[ChooseRandomEnabledFile(list)];
+// Every enabled file is equally likely: with three, four or five enabled the old rounding gave the
+// ends half weight.
+TEST_F(SoundListsTest, RandomChoiceIsUniformAmongEnabledFiles) {
+    ScanChimes({"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3", "f.mp3"});
+    KoConfigEntryManager& list = lists.chimes();
+    for (int enabledCount : {2, 3, 4, 5}) {
+        SCOPED_TRACE(enabledCount);
+        // Disabled entries sit between enabled ones, so the count runs over enabled ones only.
+        const std::vector<int> order = {0, 2, 4, 1, 3, 5};
+        const std::set<int> on(order.begin(), order.begin() + enabledCount);
+        Lines enabled;
+        for (int i = 0; i < list.EntryCount(); ++i) {
+            list.EntryAt(i)->enabled = on.count(i) != 0;
+            if (list.EntryAt(i)->enabled) {
+                enabled.push_back(list.EntryAt(i)->path);
+            }
+        }
+        ASSERT_EQ(static_cast<int>(enabled.size()), enabledCount);
+        std::map<std::string, int> counts;
+        const int draws = 60000;
+        for (int i = 0; i < draws; ++i) {
+            ++counts[ChooseRandomEnabledFile(list)];
+        }
+        EXPECT_EQ(counts.size(), enabled.size());
+        for (const std::string& path : enabled) {
+            // About eight standard deviations at 60,000 draws.
+            EXPECT_NEAR(counts[path] / double(draws), 1.0 / enabledCount, 0.015) << path;
+        }
+        // The pick counts the enabled entries only, from 1.
+        const auto last = [](int, int high) { return high; };
+        EXPECT_EQ(ChooseRandomEnabledFile(list, last), enabled.back());
     }
-    EXPECT_EQ(counts.size(), 3u);
-    EXPECT_NEAR(counts[enabled[0]] / double(draws), 0.25, 0.02);
-    EXPECT_NEAR(counts[enabled[1]] / double(draws), 0.50, 0.02);
-    EXPECT_NEAR(counts[enabled[2]] / double(draws), 0.25, 0.02);
 }
 
 TEST_F(SoundListsTest, RandomChoiceWithOneOrNoEnabledFile) {

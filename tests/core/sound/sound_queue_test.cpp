@@ -21,6 +21,14 @@ protected:
 
     // The sounds started so far with the volume each got, "<path> <volume>".
     Lines Started() const { return backend.Lines("volume"); }
+    // The sounds still queued, "<path> <volume>".
+    Lines Pending() const {
+        Lines lines;
+        for (const SoundQueue::QueuedSound& sound : queue.PendingSounds()) {
+            lines.push_back(sound.path + " " + std::to_string(sound.volume));
+        }
+        return lines;
+    }
 
     TempDir dir;
     FakeAudioBackend backend;
@@ -33,7 +41,7 @@ TEST_F(SoundQueueTest, PlaysQueuedSoundsInOrderEachAtItsOwnVolume) {
     queue.QueueSoundFile(dir.file("a.mp3"), 500);
     queue.QueueSoundFile(dir.file("b.mp3"), 1000);
     queue.QueueSoundFile(dir.file("c.mp3"), 0);
-    EXPECT_EQ(queue.PendingSounds(), dir.file("b.mp3") + ";1000\n" + dir.file("c.mp3") + ";0");
+    EXPECT_EQ(Pending(), Lines({dir.file("b.mp3") + " 1000", dir.file("c.mp3") + " 0"}));
     EXPECT_EQ(Started(), Lines({dir.file("a.mp3") + " 500"}));
     EXPECT_TRUE(queue.IsSoundPlaying());
 
@@ -43,7 +51,7 @@ TEST_F(SoundQueueTest, PlaysQueuedSoundsInOrderEachAtItsOwnVolume) {
     EXPECT_EQ(Started(), Lines({dir.file("a.mp3") + " 500", dir.file("b.mp3") + " 1000",
                                 dir.file("c.mp3") + " 0"}));
     EXPECT_FALSE(queue.IsSoundPlaying());
-    EXPECT_EQ(queue.PendingSounds(), "");
+    EXPECT_TRUE(queue.PendingSounds().empty());
     EXPECT_TRUE(errors.empty());
     // One player at a time: the finished ones are gone.
     EXPECT_LE(backend.devices.size(), 1u);
@@ -53,12 +61,12 @@ TEST_F(SoundQueueTest, WaitsWhileNotRunningNormallyAndStartsAtTheNextQueueing) {
     runningNormally = false;
     queue.QueueSoundFile(dir.file("a.mp3"), 300);
     EXPECT_TRUE(Started().empty());
-    EXPECT_EQ(queue.PendingSounds(), dir.file("a.mp3") + ";300");
+    EXPECT_EQ(Pending(), Lines({dir.file("a.mp3") + " 300"}));
 
     runningNormally = true;
     queue.QueueSoundFile(dir.file("b.mp3"), 400);
     EXPECT_EQ(Started(), Lines({dir.file("a.mp3") + " 300"}));
-    EXPECT_EQ(queue.PendingSounds(), dir.file("b.mp3") + ";400");
+    EXPECT_EQ(Pending(), Lines({dir.file("b.mp3") + " 400"}));
 }
 
 TEST_F(SoundQueueTest, ACompletionWhileNotRunningNormallyLeavesTheRestWaiting) {
@@ -67,14 +75,14 @@ TEST_F(SoundQueueTest, ACompletionWhileNotRunningNormallyLeavesTheRestWaiting) {
     runningNormally = false;
     ASSERT_TRUE(backend.EndPlaying());
     EXPECT_EQ(Started().size(), 1u);
-    EXPECT_EQ(queue.PendingSounds(), dir.file("b.mp3") + ";400");
+    EXPECT_EQ(Pending(), Lines({dir.file("b.mp3") + " 400"}));
 }
 
 TEST_F(SoundQueueTest, StopAllSoundsSilencesForGood) {
     queue.QueueSoundFile(dir.file("a.mp3"), 300);
     queue.QueueSoundFile(dir.file("b.mp3"), 400);
     queue.StopAllSounds();
-    EXPECT_EQ(queue.PendingSounds(), "");
+    EXPECT_TRUE(queue.PendingSounds().empty());
     EXPECT_EQ(queue.cmxmp3(), nullptr);
     EXPECT_FALSE(queue.IsSoundPlaying());
     EXPECT_FALSE(backend.EndPlaying());  // no completion is pending any more
@@ -88,15 +96,22 @@ TEST_F(SoundQueueTest, APathKeepsItsOwnSemicolons) {
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(SoundQueueTest, OddLinesAreReportedOrPlayedAtVolumeZeroAndTheQueueGoesOn) {
-    // A line break inside a queued path makes a line without ";" (no path: an error) and a
-    // line whose volume text is not a number (volume 0).
-    queue.QueueSoundFile("stray\n" + dir.file("a.mp3") + ";loud\n" + dir.file("b.mp3"), 250);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].substr(0, 4), "2 - ");  // no such file
-    EXPECT_EQ(Started(), Lines({dir.file("a.mp3") + " 0"}));
+// Any byte but "/" and NUL may be in a Linux file name: each queued file plays whole, at its
+// own volume.
+TEST_F(SoundQueueTest, FileNamesWithLineBreaksAndSemicolonsPlayWhole) {
+    const std::string lineBreak = dir.file("two\nlines.mp3");
+    const std::string both = dir.file("a;1\nb;2.mp3");
+    WriteFile(lineBreak, "sound");
+    WriteFile(both, "sound");
+    WriteFile(dir.file(" spaced.mp3 "), "sound");
+    queue.QueueSoundFile(lineBreak, 250);
+    queue.QueueSoundFile(both, 400);
+    queue.QueueSoundFile(dir.file(" spaced.mp3 "), 500);
     ASSERT_TRUE(backend.EndPlaying());
-    EXPECT_EQ(Started().back(), dir.file("b.mp3") + " 250");
+    ASSERT_TRUE(backend.EndPlaying());
+    EXPECT_EQ(Started(),
+              Lines({lineBreak + " 250", both + " 400", dir.file(" spaced.mp3 ") + " 500"}));
+    EXPECT_EQ(errors, Lines({}));
 }
 
 TEST_F(SoundQueueTest, AFileThatCannotBeOpenedIsReportedAndTheNextOnePlays) {
@@ -105,7 +120,7 @@ TEST_F(SoundQueueTest, AFileThatCannotBeOpenedIsReportedAndTheNextOnePlays) {
     queue.QueueSoundFile(dir.file("b.mp3"), 400);
     EXPECT_EQ(errors, Lines({"277 - Damaged file"}));
     EXPECT_EQ(Started(), Lines({dir.file("b.mp3") + " 400"}));
-    EXPECT_EQ(queue.PendingSounds(), "");
+    EXPECT_TRUE(queue.PendingSounds().empty());
 }
 
 TEST_F(SoundQueueTest, AnErrorWhilePlayingIsReportedAndTheNextOnePlays) {
@@ -126,7 +141,7 @@ TEST_F(SoundQueueTest, AnErrorHookThatStopsEverythingEndsTheQueue) {
     stopping.QueueSoundFile(dir.file("a.mp3"), 100);
     stopping.QueueSoundFile(dir.file("c.mp3"), 100);
     ASSERT_TRUE(backend.EndPlaying());  // b ends, a fails, the hook empties the queue
-    EXPECT_EQ(stopping.PendingSounds(), "");
+    EXPECT_TRUE(stopping.PendingSounds().empty());
     EXPECT_EQ(Started(), Lines({dir.file("b.mp3") + " 100"}));
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <map>
 
 #include "core/util/random.h"
@@ -42,4 +43,33 @@ TEST(RandomInRange, FrequenciesOverManyDraws) {
     }
     ASSERT_EQ(pair.size(), 2u);
     EXPECT_NEAR(pair[1] / double(kDraws), 0.5, 0.01);
+}
+
+// A span wider than an int (a hand-edited randomisation of 1,000,000 %) is computed without
+// overflow and stays inside the bounds.
+TEST(RandomInRange, HugeSpansStayInsideTheBounds) {
+    struct Case {
+        int low;
+        int high;
+        int r;
+        int expected;
+    };
+    for (const Case& c : {Case{INT_MIN, INT_MAX, 0, INT_MIN}, Case{INT_MIN, INT_MAX, 16384, 0},
+                          Case{INT_MIN, INT_MAX, 32767, 2147352575},
+                          Case{-2000000000, 2000000000, 32767, 1999877930}}) {
+        EXPECT_EQ(RandomInRangeFor(c.low, c.high, c.r), c.expected) << c.low << ".." << c.high;
+    }
+}
+
+TEST(RandomUniform, EveryValueEquallyLikely) {
+    constexpr int kDraws = 120000;
+    std::map<int, int> seen;
+    for (int i = 0; i < kDraws; ++i) {
+        ++seen[RandomUniform(1, 4)];
+    }
+    ASSERT_EQ(seen.size(), 4u);
+    for (const auto& [value, count] : seen) {
+        EXPECT_NEAR(count / double(kDraws), 0.25, 0.01) << value;
+    }
+    EXPECT_EQ(RandomUniform(INT_MAX, INT_MAX), INT_MAX);
 }

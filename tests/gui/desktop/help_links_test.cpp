@@ -6,8 +6,8 @@
 #include "gui/desktop/desktop_help_links.h"
 #include "gui/desktop/volume_mixer.h"
 #include "gui/desktop/web_links.h"
-#include "version.h"
 #include "support/temp_dir.h"
+#include "version.h"
 
 namespace {
 
