@@ -10,30 +10,29 @@
 
 namespace {
 
-// One scratch file per fuzzing process, removed at exit.
-const std::string& ScratchFile() {
-    static const std::string path = [] {
+// One scratch file per fuzzing process. It is unlinked at once and read through /proc/self/fd, so
+// nothing is left behind however the fuzzer ends.
+int ScratchFd() {
+    static const int fd = [] {
         std::string name = "/tmp/somnicue-id3-fuzz-XXXXXX";
-        const int fd = mkstemp(name.data());
-        if (fd < 0) {
+        const int made = mkstemp(name.data());
+        if (made < 0) {
             std::abort();
         }
-        close(fd);
-        std::atexit([] { unlink(ScratchFile().c_str()); });
-        return name;
+        unlink(name.c_str());
+        return made;
     }();
-    return path;
+    return fd;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string& path = ScratchFile();
-    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0 || write(fd, data, size) != static_cast<ssize_t>(size)) {
+    const int fd = ScratchFd();
+    if (ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)) {
         std::abort();
     }
-    close(fd);
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
     TcmxID3 tag{};
     if (!ReadId3Tag(path, tag).ok) {
         return 0;
