@@ -61,7 +61,11 @@ int main(int argc, char* argv[]) {
         if (!window.StartsHidden()) {
             window.show();
         }
-        return app.exec();
+        // An error that escapes an event handler is also kept in the operations log.
+        app.SetErrorLog([&engine](const std::string& text) { engine.Log().LogOperation(text); });
+        const int code = app.exec();
+        app.SetErrorLog({});
+        return code;
     } catch (const std::exception& error) {
         SomnicueApplication::ShowError(QString::fromUtf8(error.what()));
         return 1;

@@ -66,6 +66,11 @@ void NightEngine::SetUp() {
     playback_.SetProgramSoundsFolder(folders_.programSoundsFolder);
     operationsLog_.Create(folders_.dataFolder, nullptr,
                           [this](const std::string& text) { ShowUserMessage(text); });
+    // An unreadable ConfigDir.ini leaves the default folders; the user is told why, now that
+    // the operations log can keep it too.
+    if (!folders_.configDirProblem.empty()) {
+        ShowUserMessage(folders_.configDirProblem);
+    }
     // A first, quiet read, so that the single-instance option is known.
     settingsManager_.LoadSettingsQuietly();
 }

@@ -14,7 +14,10 @@ bool OperationsLog::Create(const std::string& configFolder, LogView* view,
     const std::string fileName = configFolder + kFileName;
     const bool opened = writer_.Open(fileName, true);
     if (!opened && showUserMessage) {
-        showUserMessage("ATTN: ERROR CREATING LOG FILE " + fileName);
+        // The reason (a folder, a pipe, no permission) tells the user what to mend.
+        const std::string& reason = writer_.LastError();
+        showUserMessage("ATTN: ERROR CREATING LOG FILE " + fileName +
+                        (reason.empty() ? "" : " (" + reason + ")"));
     }
     // Does nothing without an open file.
     writer_.LogStart(ProgramVersionText());

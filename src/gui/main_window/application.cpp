@@ -16,11 +16,18 @@ bool SomnicueApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {
-        ShowError(QString::fromUtf8(error.what()));
+        ReportError(QString::fromUtf8(error.what()));
     } catch (...) {
-        ShowError("Unknown error");
+        ReportError("Unknown error");
     }
     return false;
+}
+
+void SomnicueApplication::ReportError(const QString& text) {
+    if (errorLog_) {
+        errorLog_("ERROR: " + text.toStdString());
+    }
+    ShowError(text);
 }
 
 bool SomnicueApplication::event(QEvent* event) {

@@ -64,7 +64,8 @@ public:
         return field;
     }
 
-    QComboBox* List(const char* name, const char* label, QStringList items, bool hidden = false) {
+    QComboBox* List(const char* name, const char* label, const QStringList& items,
+                    bool hidden = false) {
         auto* caption = new QLabel(label);
         layout_->addWidget(caption);
         if (hidden) {

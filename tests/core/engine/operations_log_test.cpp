@@ -48,8 +48,12 @@ TEST(OperationsLog, AFileThatCannotBeCreatedIsToldOnceAndLoggingGoesQuiet) {
         log.LogOperation("lost");
         log.Finish();
     }
-    EXPECT_EQ(messages, std::vector<std::string>{"ATTN: ERROR CREATING LOG FILE " + missingFolder +
-                                                 "OperationsLog.txt"});
+    // The box names the file and says why it cannot be opened.
+    ASSERT_EQ(messages.size(), 1u);
+    const std::string told =
+        "ATTN: ERROR CREATING LOG FILE " + missingFolder + "OperationsLog.txt (";
+    EXPECT_EQ(messages[0].rfind(told, 0), 0u) << messages[0];
+    EXPECT_EQ(messages[0].back(), ')') << messages[0];
     EXPECT_FALSE(std::filesystem::exists(missingFolder));
 }
 
