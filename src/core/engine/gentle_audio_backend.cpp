@@ -39,7 +39,7 @@ public:
     }
     DeviceResult Stop() override {
         const bool wasPlaying = inner_->Mode() == TMPMode::mpPlaying;
-        const DeviceResult result = inner_->Stop();
+        DeviceResult result = inner_->Stop();
         if (wasPlaying && hooks_.soundEnded) {
             hooks_.soundEnded();
         }

@@ -8,7 +8,7 @@
 
 // The caps on what the check downloads: the version file is a few tags; the what's-new text is
 // cut at 999,999 bytes.
-inline constexpr size_t kVersionFileMaxBytes = 64 * 1024;
+inline constexpr size_t kVersionFileMaxBytes = size_t{64} * 1024;
 inline constexpr size_t kWhatsNewMaxBytes = 999999;
 // The version file may say it has moved (Override_VersionFileRemote); at most this many moves are
 // followed, so one fetch makes at most 11 downloads.

@@ -7,7 +7,7 @@
 namespace {
 
 // A descriptor is a few lines; anything far larger is not one.
-constexpr size_t kDescriptorMaxBytes = 1024 * 1024;
+constexpr size_t kDescriptorMaxBytes = size_t{1024} * 1024;
 
 // Calls visit(piece) for every piece of text, the last one also without a line end.
 template <typename Visit>

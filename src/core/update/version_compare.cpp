@@ -29,13 +29,15 @@ VersionComparison CompareVersions(const std::string& name, const std::string& in
                     "Version information for " + name + " in wrong format."};
         }
         if (remote < local) {
-            return {UpdateCheckResult::LocalIsNewer, "You have a newer version of " + name + " (v" +
-                                                         installed + ") than what's on the web (v" +
-                                                         published + ")."};
+            std::string text = "You have a newer version of ";
+            text.append(name).append(" (v").append(installed);
+            text.append(") than what's on the web (v").append(published).append(").");
+            return {UpdateCheckResult::LocalIsNewer, text};
         }
         if (remote > local) {
-            return {UpdateCheckResult::NewerAvailable,
-                    "A new version of " + name + " is available (v" + published + ")."};
+            std::string text = "A new version of ";
+            text.append(name).append(" is available (v").append(published).append(").");
+            return {UpdateCheckResult::NewerAvailable, text};
         }
     }
 }

@@ -60,7 +60,7 @@ InstanceChannel::InstanceChannel(QString folder, QObject* parent)
 InstanceChannel::~InstanceChannel() = default;
 
 QString InstanceChannel::DefaultFolder() {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && IsPrivateFolder(runtime)) {
         return runtime;
     }

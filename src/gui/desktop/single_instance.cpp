@@ -31,14 +31,14 @@ bool SingleInstance::MustGiveWayToRunningInstance() {
         case InstanceChannel::Role::NoAnswer:
             // Another copy holds the lock but does not answer: leaving is better than a second
             // copy playing the night's sounds twice.
-            std::fputs("Somnicue: another copy runs but did not answer; leaving.\n", stderr);
+            (void)std::fputs("Somnicue: another copy runs but did not answer; leaving.\n", stderr);
             return true;
         case InstanceChannel::Role::Unavailable:
             break;
     }
     // No private folder for the lock (one taken by another user, a read-only temporary folder):
     // this copy runs on its own rather than not at all.
-    std::fputs("Somnicue: cannot check for a running copy; running on its own.\n", stderr);
+    (void)std::fputs("Somnicue: cannot check for a running copy; running on its own.\n", stderr);
     return false;
 }
 

@@ -77,7 +77,7 @@ TEST(VolumeMixerTest, TheFirstInstalledMixerIsChosen) {
 
 class HelpLinksTest : public testing::Test {
 protected:
-    DesktopHelpLinks Make(QStringList installed) {
+    DesktopHelpLinks Make(const QStringList& installed) {
         return DesktopHelpLinks(DesktopHelpLinks::Context{
             nullptr, QString::fromStdString(dir.path()),
             [this](const QString& text) { status = text; },
