@@ -24,7 +24,7 @@ void OpenWebAddress(const std::string& address) {
     }
 }
 
-TWhatsNewDialog::TWhatsNewDialog(const WhatsNewDialogTexts& texts, AddressOpener open,
+TWhatsNewDialog::TWhatsNewDialog(const WhatsNewDialogTexts& texts, const AddressOpener& open,
                                  QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName("WhatsNewDialog");

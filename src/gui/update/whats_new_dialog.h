@@ -33,8 +33,8 @@ public:
 
     using AddressOpener = std::function<void(const std::string&)>;
 
-    explicit TWhatsNewDialog(const WhatsNewDialogTexts& texts, AddressOpener open = OpenWebAddress,
-                             QWidget* parent = nullptr);
+    explicit TWhatsNewDialog(const WhatsNewDialogTexts& texts,
+                             const AddressOpener& open = OpenWebAddress, QWidget* parent = nullptr);
 
     QPlainTextEdit* Headline() const { return headline_; }
     QPlainTextEdit* Body() const { return body_; }

@@ -168,8 +168,10 @@ TEST_F(SingleInstanceTest, AKilledCopyLeavesNothingThatBlocksTheNext) {
 
 TEST_F(SingleInstanceTest, AFloodOfCopiesLeavesExactlyOneRunning) {
     WriteSettings("");
+    constexpr int kCopies = 20;
     std::vector<pid_t> flood;
-    for (int i = 0; i < 20; ++i) {
+    flood.reserve(kCopies);
+    for (int i = 0; i < kCopies; ++i) {
         flood.push_back(Start());
     }
     // Every copy but one hands over and ends with 0.

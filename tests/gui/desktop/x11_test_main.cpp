@@ -19,7 +19,7 @@ public:
         // Without the desktop every test would be skipped, and skipped tests pass: fail loudly.
         if (!desktop_.Start()) {
             desktop_.Stop();
-            std::fputs("cannot start Xvfb with trayer\n", stderr);
+            (void)std::fputs("cannot start Xvfb with trayer\n", stderr);
             std::exit(1);
         }
         app_ = std::make_unique<QApplication>(argc_, argv_);

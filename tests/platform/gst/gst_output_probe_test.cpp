@@ -12,7 +12,7 @@ namespace {
 // Sets the sink for one check and puts the tests' own sink back afterwards.
 DeviceResult ProbeWith(GstAudioBackend& backend, const std::string& sink) {
     setenv("SOMNICUE_AUDIO_SINK", sink.c_str(), 1);
-    const DeviceResult result = backend.ProbeOutput();
+    DeviceResult result = backend.ProbeOutput();
     setenv("SOMNICUE_AUDIO_SINK", "fakesink sync=true", 1);
     return result;
 }
