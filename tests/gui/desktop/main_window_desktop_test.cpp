@@ -4,7 +4,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 
 #include <cstdlib>
@@ -19,21 +18,10 @@
 #include "gui/main_window/main_window.h"
 #include "gui/options/options_form.h"
 #include "support/fake_clock.h"
+#include "support/qt_wait.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 class MainWindowDesktopTest : public testing::Test {
 protected:

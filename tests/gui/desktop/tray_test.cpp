@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
-#include <thread>
 
 #include <xcb/xcb.h>
 #include <QApplication>
@@ -13,24 +12,12 @@
 #include <QSystemTrayIcon>
 #include <QWindow>
 
+#include "support/qt_wait.h"
 #include "window_states_fixture.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-template <typename F>
-bool WaitUntil(F done, std::chrono::milliseconds timeout = 5s) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        QApplication::processEvents();
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
 
 xcb_connection_t* X() {
     return qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include <QApplication>
 #include <QLabel>
@@ -11,24 +10,12 @@
 
 #include "gui/desktop/alert_popup.h"
 #include "gui/desktop/window_docking.h"
+#include "support/qt_wait.h"
 #include "window_states_fixture.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-template <typename F>
-bool WaitUntil(F done, std::chrono::milliseconds timeout = 5s) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        QApplication::processEvents();
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
 
 class WindowStatesTest : public testing::Test, protected WindowStatesFixture {};
 

@@ -29,23 +29,12 @@
 #include "gui/main_window/main_window.h"
 #include "gui/options/options_form.h"
 #include "support/fake_clock.h"
+#include "support/qt_wait.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 constexpr int64_t kSaturdayNight = 1797118200;
-
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 // Message boxes as the program shows them: each runs an event loop of its own until the user
 // answers (here for 150 ms, five times the 30 ms start-up timer), and each notes whether start-up

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -15,23 +14,11 @@
 #include "core/update/update_switches.h"
 #include "gui/update/update_check_service.h"
 #include "gui/update/whats_new_dialog.h"
+#include "support/qt_wait.h"
 #include "support/temp_dir.h"
 #include "support/test_http_server.h"
 
 namespace {
-
-// Processes events until done() holds; false after timeoutMs.
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs) {
-            return false;
-        }
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 struct SeenDialog {
     QString caption;
@@ -108,9 +95,10 @@ protected:
                       server.Url(versionFilePath) + "</VersionFileRemote>\n");
     }
 
-    void WaitForTheEnd(UpdateCheckService& service, int timeoutMs = 20000) {
+    void WaitForTheEnd(UpdateCheckService& service,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
         ASSERT_TRUE(WaitUntil([&] { return !service.IsChecking() && !service.HasRunningWorkers(); },
-                              timeoutMs));
+                              timeout));
     }
 
     TempDir dir;
@@ -208,7 +196,7 @@ TEST_F(UpdateCheckServiceTest, CancelEndsAHangingCheckAndTheWindowStaysResponsiv
     EXPECT_FALSE(service.IsChecking());
     EXPECT_EQ(service.ProgressWindow(), nullptr);
     // The download itself ends too, long before its own 10 s low-speed limit would end it.
-    WaitForTheEnd(service, 5000);
+    WaitForTheEnd(service, std::chrono::seconds(5));
     QApplication::processEvents();
     EXPECT_TRUE(closer.dialogs.empty());
     EXPECT_TRUE(closer.boxes.isEmpty());
