@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the dream journal keeps about the nights. Times are wall-clock seconds since 1970-01-01
+// UTC; 0 means "not known (yet)". Volumes are percent, as the options show them.
+
+// The settings that shaped a night, as they stood when it was engaged.
+struct NightSettings {
+    int64_t firstEpisodeMinutes = 0;
+    int64_t subsequentMinutes = 0;
+    int64_t subsequentEpisodes = 0;
+    int64_t randomizationPercent = 0;
+    int64_t chimeRepeats = 0;
+    int64_t chimeVolume = 0;
+    int64_t messageVolume = 0;
+    int64_t fadeInMs = 0;
+    int64_t volumeCap = 100;
+};
+
+// One engaged stretch: from "Engage" to the disengage (by the user, "I'm awake", the last
+// episode or the program's end).
+struct NightRecord {
+    int64_t id = 0;
+    int64_t engagedAt = 0;
+    // 0 while engaged, and for a night whose program was killed before it disengaged.
+    int64_t disengagedAt = 0;
+    // When the sleeper said "I'm awake"; 0 when they did not.
+    int64_t imAwakeAt = 0;
+    // A pre-sleep training session came shortly before the night.
+    bool trained = false;
+    NightSettings settings;
+};
+
+// One episode: the chime (played `chimeRepeats` times) and the message.
+struct EpisodeRecord {
+    int64_t id = 0;
+    int64_t nightId = 0;
+    // As the history names it: "primary episode", "subsequent episode 2", ...
+    std::string label;
+    int64_t dueAt = 0;
+    int64_t firedAt = 0;
+    // Full paths; empty when there was none to play.
+    std::string chime;
+    std::string message;
+    int64_t chimeRepeats = 0;
+    int64_t chimeVolume = 0;
+    int64_t messageVolume = 0;
+    // The errors the episode met (no sound output, a file that failed), one per line.
+    std::string errors;
+    // "I'm awake" was said while this episode was the night's latest.
+    bool imAwake = false;
+};
+
+// A morning-report answer; stored as its number.
+enum class ReportAnswer { NotAnswered = 0, Yes = 1, No = 2 };
+
+// The sleeper's report on a night, given the next morning (or later). A skipped report is kept
+// too, so that it is not asked again.
+struct MorningReport {
+    int64_t nightId = 0;
+    int64_t answeredAt = 0;
+    bool skipped = false;
+    ReportAnswer heardCue = ReportAnswer::NotAnswered;
+    ReportAnswer becameLucid = ReportAnswer::NotAnswered;
+    ReportAnswer wokeByCue = ReportAnswer::NotAnswered;
+    std::string notes;
+};
+
+// One pre-sleep cue training session.
+struct TrainingRecord {
+    int64_t id = 0;
+    int64_t startedAt = 0;
+    int64_t endedAt = 0;
+    int64_t plannedMinutes = 0;
+    int64_t roundsPlayed = 0;
+    int64_t roundsConfirmed = 0;
+    // Ran to its end rather than being cancelled.
+    bool completed = false;
+};
+
+// A night with everything the journal knows about it.
+struct JournalNight {
+    NightRecord night;
+    std::vector<EpisodeRecord> episodes;  // in the order they fired
+    std::optional<MorningReport> report;
+};
