@@ -99,6 +99,9 @@ inline constexpr std::array kTable = {
     SettingEntry{"CheckBoxKeepAwake.Checked", "CheckBoxKeepAwake", K::Bool, kOpt, "True"},
     SettingEntry{"NumberEditFadeInMs.Value", "NumberEditFadeInMs", K::Int, kOpt, "0", 0, 60000},
     SettingEntry{"NumberEditVolumeCap.Value", "NumberEditVolumeCap", K::Int, kOpt, "100", 0, 100},
+    // Pre-sleep training, added later too; a length outside 5..20 minutes is not taken from a file.
+    SettingEntry{"NumberEditTrainingMinutes.Value", "NumberEditTrainingMinutes", K::Int, kOpt, "15",
+                 5, 20},
 
     // Main-window values (section "MainForm.rsPropSaver"): placement and docking geometry.
     SettingEntry{"MRUFiles.pFFiles", "MRUFiles", K::Lines, kMain, ""},
@@ -213,6 +216,7 @@ inline constexpr BoolKey kHideCountdown{"CheckBoxHideCountdownTime"};
 inline constexpr BoolKey kKeepAwake{"CheckBoxKeepAwake"};
 inline constexpr IntKey kFadeInMs{"NumberEditFadeInMs"};
 inline constexpr IntKey kVolumeCap{"NumberEditVolumeCap"};
+inline constexpr IntKey kTrainingMinutes{"NumberEditTrainingMinutes"};
 // Main-window values:
 inline constexpr LinesKey kRecentFiles{"MRUFiles"};
 inline constexpr IntKey kPlace{"Place"};

@@ -246,6 +246,9 @@ void BuildMiscOptions(QStackedWidget* stack) {
         ->setToolTip(
             "Once you get used to the program you can check this to keep your internal clock "
             "from waking you up (make sure to add randomness to episode timing)");
+    Group(page, " Pre-sleep training ")
+        .Number("NumberEditTrainingMinutes", "Length of the pre-sleep training in minutes (5-20)",
+                "The guided session of Tools > Pre-sleep training; default 15", 5, 20);
     EndPage(page);
 }
 

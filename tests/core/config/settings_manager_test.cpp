@@ -124,6 +124,7 @@ TEST_F(SettingsManagerTest, MissingKeysKeepTheirValuesAndBadTextLoadsWhatItCan) 
                                         "CheckBoxOnlyOne.Checked=perhaps\n"
                                         "CheckBoxKeepOnTop.Checked=true\n"
                                         "ComboBoxWhenShowTrayIcon.ItemIndex=9\n"
+                                        "NumberEditTrainingMinutes.Value=45\n"
                                         "EditLastVersion.Text=" +
                                         std::string(100000, 'v') +
                                         "\n"
@@ -135,6 +136,7 @@ TEST_F(SettingsManagerTest, MissingKeysKeepTheirValuesAndBadTextLoadsWhatItCan) 
     EXPECT_TRUE(settings.Bool(kOnlyOneInstance));
     EXPECT_TRUE(settings.Bool(kKeepOnTop));
     EXPECT_EQ(settings.Int(kTrayIconMode), 1);
+    EXPECT_EQ(settings.Int(kTrainingMinutes), 15);  // 5..20 minutes only
     EXPECT_EQ(settings.Text(kLastVersion).size(), 100000u);
     EXPECT_EQ(settings.Int(kSubsequentMinutes), 75);  // not in the file
     EXPECT_EQ(settings.Int(kPlace), kPlaceTop);       // no main-window section

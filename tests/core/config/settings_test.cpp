@@ -31,8 +31,8 @@ TEST(SettingsTable, EveryEntryIsWellFormed) {
                 break;
         }
     }
-    EXPECT_EQ(options, 36u);
-    EXPECT_EQ(SettingsTable().size(), 36u + 14u);
+    EXPECT_EQ(options, 37u);
+    EXPECT_EQ(SettingsTable().size(), 37u + 14u);
     EXPECT_EQ(FindSetting("NoSuchControl"), nullptr);
 }
 
@@ -58,6 +58,7 @@ TEST(Settings, StartsWithTheDialogsDefaults) {
         {kMessageVolume, 100},
         {kRandomizationPercent, 50},
         {kChimeRepeats, 1},
+        {kTrainingMinutes, 15},
         {kPlace, kPlaceFloating},
     };
     for (const auto& [key, value] : numbers) {
