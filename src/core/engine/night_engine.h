@@ -99,6 +99,7 @@ public:
     const AppFolders& Folders() const { return folders_; }
     // The running executable's folder, ending with "/"; known before set-up.
     std::string ProgramFolder() const;
+    const Clock& WallClock() const { return services_.clock; }
     const EpisodeSchedule& Schedule() const { return schedule_; }
     Settings& CurrentSettings() { return settings_; }
     SettingsManager& SettingsFile() { return settingsManager_; }

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+// What a pre-sleep training session works with: the night's own sounds, played the way an
+// episode plays them, and whether the night is engaged. The night engine implements it
+// (EngineTrainingNight); tests fake it.
+class TrainingNight {
+public:
+    virtual ~TrainingNight() = default;
+    // Full path of a random enabled chime (message) file, or empty text when none is enabled.
+    virtual std::string ChooseChimeFile() = 0;
+    virtual std::string ChooseMessageFile() = 0;
+    // Queues a sound as an episode does: a full path, or a name in the program's sound folder
+    // ("Training/prompt" is <program>/Sounds/Training/prompt.mp3), volume 0..1000. A missing
+    // file or a failing player is reported by the night, never thrown.
+    virtual void PlaySoundFile(const std::string& name, int volume) = 0;
+    // A sound plays or waits in the queue.
+    virtual bool SoundsBusy() = 0;
+    virtual void StopAllSounds() = 0;
+    virtual bool NightEngaged() const = 0;
+};

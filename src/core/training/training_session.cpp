@@ -1,0 +1,147 @@
+#include "core/training/training_session.h"
+
+#include <algorithm>
+
+#include "core/engine/episode_playback.h"
+
+TrainingSession::TrainingSession(const Clock& clock, const EngineOptions& options,
+                                 TrainingNight& night, JournalStore* journal)
+    : clock_(clock), options_(options), night_(night), journal_(journal) {}
+
+bool TrainingSession::Start(int64_t plannedMinutes) {
+    if (Running() || night_.NightEngaged()) {
+        return false;
+    }
+    record_ = TrainingRecord{};
+    record_.startedAt = clock_.Now();
+    record_.plannedMinutes = std::clamp(plannedMinutes, kShortestMinutes, kLongestMinutes);
+    ending_ = Ending::None;
+    journalProblem_.clear();
+    EnterStep(Step::Opening);
+    night_.PlaySoundFile(kOpeningSound, VolumeFromPercent(options_.VolumeMessageFile()));
+    return true;
+}
+
+void TrainingSession::Tick() {
+    if (!Running()) {
+        return;
+    }
+    if (night_.NightEngaged()) {
+        night_.StopAllSounds();
+        Finish(Ending::NightEngaged);
+        return;
+    }
+    switch (step_) {
+        case Step::Opening:
+            if (!night_.SoundsBusy()) {
+                StartRound();
+            }
+            break;
+        case Step::Cue:
+            if (!night_.SoundsBusy()) {
+                EnterStep(Step::Prompt);
+                night_.PlaySoundFile(kPromptSound, VolumeFromPercent(options_.VolumeMessageFile()));
+            }
+            break;
+        case Step::Prompt:
+            if (!night_.SoundsBusy()) {
+                EnterStep(Step::AwaitingConfirmation);
+            }
+            break;
+        case Step::AwaitingConfirmation:
+            if (SecondsInStep() >= kConfirmSeconds) {
+                EndRound();
+            }
+            break;
+        case Step::Pause:
+            if (SecondsInStep() >= kPauseSeconds) {
+                if (PlannedTimeOver()) {
+                    StartClosing();
+                } else {
+                    StartRound();
+                }
+            }
+            break;
+        case Step::Closing:
+            if (!night_.SoundsBusy()) {
+                Finish(Ending::Completed);
+            }
+            break;
+        case Step::NotStarted:
+        case Step::Finished:
+            break;
+    }
+}
+
+bool TrainingSession::Confirm() {
+    if (step_ != Step::AwaitingConfirmation) {
+        return false;
+    }
+    ++record_.roundsConfirmed;
+    EndRound();
+    return true;
+}
+
+void TrainingSession::Cancel() {
+    if (!Running()) {
+        return;
+    }
+    night_.StopAllSounds();
+    Finish(Ending::Cancelled);
+}
+
+void TrainingSession::StartRound() {
+    EnterStep(Step::Cue);
+    ++record_.roundsPlayed;
+    // As an episode: one chime, repeated, then one message; whatever is not enabled is left out.
+    const std::string chime = night_.ChooseChimeFile();
+    const std::string message = night_.ChooseMessageFile();
+    if (!chime.empty()) {
+        const int volume = VolumeFromPercent(options_.VolumeChimeFile());
+        const int64_t times = std::min(options_.HowManyTimesChime(), EpisodePlayback::kMostChimes);
+        for (int64_t i = 0; i < times; ++i) {
+            night_.PlaySoundFile(chime, volume);
+        }
+    }
+    if (!message.empty()) {
+        night_.PlaySoundFile(message, VolumeFromPercent(options_.VolumeMessageFile()));
+    }
+}
+
+void TrainingSession::EndRound() {
+    if (PlannedTimeOver()) {
+        StartClosing();
+    } else {
+        EnterStep(Step::Pause);
+    }
+}
+
+void TrainingSession::StartClosing() {
+    EnterStep(Step::Closing);
+    night_.PlaySoundFile(kClosingSound, VolumeFromPercent(options_.VolumeMessageFile()));
+}
+
+bool TrainingSession::PlannedTimeOver() const {
+    return clock_.Now() - record_.startedAt >= record_.plannedMinutes * 60;
+}
+
+void TrainingSession::EnterStep(Step step) {
+    step_ = step;
+    stepStartedAt_ = clock_.Now();
+}
+
+void TrainingSession::Finish(Ending ending) {
+    // Reaching the closing instruction completes the session, however it ends after that.
+    record_.completed = step_ == Step::Closing;
+    ending_ = ending;
+    record_.endedAt = clock_.Now();
+    EnterStep(Step::Finished);
+    if (journal_ == nullptr) {
+        return;
+    }
+    try {
+        record_.id = journal_->AddTraining(record_);
+    } catch (const JournalError& error) {
+        journalProblem_ = error.what();
+    }
+}

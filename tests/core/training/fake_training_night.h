@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/engine/engine_fakes.h"
+#include "core/training/training_night.h"
+
+// The night's sounds as a queue: what was asked in order, what still plays, every stop.
+struct FakeTrainingNight : TrainingNight {
+    std::string chime = "/sounds/Chimes/bell.mp3";
+    std::string message = "/sounds/Messages/dream.mp3";
+    std::vector<QueuedSound> asked;
+    std::vector<QueuedSound> playing;
+    int stops = 0;
+    bool engaged = false;
+
+    std::string ChooseChimeFile() override { return chime; }
+    std::string ChooseMessageFile() override { return message; }
+    void PlaySoundFile(const std::string& name, int volume) override {
+        asked.push_back({name, volume});
+        playing.push_back({name, volume});
+    }
+    bool SoundsBusy() override { return !playing.empty(); }
+    void StopAllSounds() override {
+        ++stops;
+        playing.clear();
+    }
+    bool NightEngaged() const override { return engaged; }
+
+    // The sounds asked for since the last call.
+    std::vector<QueuedSound> TakeAsked() { return std::exchange(asked, {}); }
+};

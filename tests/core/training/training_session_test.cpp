@@ -1,0 +1,328 @@
+// The pre-sleep training session stepped with a fixed clock and a fake night.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/engine/engine_fakes.h"
+#include "core/training/fake_training_night.h"
+#include "core/training/training_session.h"
+#include "support/fake_clock.h"
+#include "support/fake_journal_store.h"
+
+namespace {
+
+using Step = TrainingSession::Step;
+
+constexpr int64_t kEvening = 1797114600;
+
+class TrainingSessionTest : public testing::Test {
+protected:
+    TrainingSessionTest() {
+        options.chimeTimes = 2;
+        options.chimeVolume = 40;
+        options.messageVolume = 70;
+    }
+
+    // Lets `seconds` pass in quarter-second ticks, as the window's timer does; what plays ends
+    // `endSoundsAt` seconds in (never when negative).
+    void Pass(int64_t seconds, int64_t endSoundsAt = -1) {
+        for (int64_t s = 1; s <= seconds; ++s) {
+            for (int quarter = 0; quarter < 4; ++quarter) {
+                session.Tick();
+            }
+            clock.Advance(1);
+            if (s == endSoundsAt) {
+                night.playing.clear();
+            }
+        }
+        session.Tick();
+    }
+    // Ends what plays and lets the session see it.
+    void EndSounds() {
+        night.playing.clear();
+        session.Tick();
+    }
+
+    FakeClock clock{kEvening};
+    FakeOptions options;
+    FakeTrainingNight night;
+    FakeJournalStore journal;
+    TrainingSession session{clock, options, night, &journal};
+};
+
+const QueuedSound kWelcome{"Training/welcome", 700};
+const QueuedSound kPrompt{"Training/prompt", 700};
+const QueuedSound kGoodnight{"Training/goodnight", 700};
+const QueuedSound kChime{"/sounds/Chimes/bell.mp3", 400};
+const QueuedSound kMessage{"/sounds/Messages/dream.mp3", 700};
+
+}  // namespace
+
+TEST_F(TrainingSessionTest, ARoundPlaysCueAndPromptEachAfterTheSoundsBeforeHaveEnded) {
+    ASSERT_TRUE(session.Start(15));
+    EXPECT_EQ(night.TakeAsked(), std::vector<QueuedSound>{kWelcome});
+    EXPECT_FALSE(session.Start(15));  // one session at a time
+
+    Pass(20);  // the opening instruction still plays
+    EXPECT_EQ(session.CurrentStep(), Step::Opening);
+    EXPECT_TRUE(night.asked.empty());
+
+    EndSounds();
+    EXPECT_EQ(session.CurrentStep(), Step::Cue);
+    // The night's chime as often as an episode plays it, then its message, at the night's volumes.
+    EXPECT_EQ(night.TakeAsked(), (std::vector<QueuedSound>{kChime, kChime, kMessage}));
+    EXPECT_EQ(session.Record().roundsPlayed, 1);
+    EXPECT_FALSE(session.Confirm());  // too early: the prompt has not played yet
+
+    Pass(5);
+    EXPECT_EQ(session.CurrentStep(), Step::Cue);
+    EndSounds();
+    EXPECT_EQ(session.CurrentStep(), Step::Prompt);
+    EXPECT_EQ(night.TakeAsked(), std::vector<QueuedSound>{kPrompt});
+    EXPECT_FALSE(session.Confirm());
+
+    EndSounds();
+    EXPECT_EQ(session.CurrentStep(), Step::AwaitingConfirmation);
+    EXPECT_TRUE(session.Confirm());
+    EXPECT_FALSE(session.Confirm());  // one confirmation per round
+    EXPECT_EQ(session.CurrentStep(), Step::Pause);
+    EXPECT_EQ(session.Record().roundsConfirmed, 1);
+
+    Pass(TrainingSession::kPauseSeconds - 1);
+    EXPECT_EQ(session.CurrentStep(), Step::Pause);
+    EXPECT_TRUE(night.asked.empty());
+    Pass(1);
+    EXPECT_EQ(session.CurrentStep(), Step::Cue);
+    EXPECT_EQ(night.TakeAsked(), (std::vector<QueuedSound>{kChime, kChime, kMessage}));
+    EXPECT_EQ(session.Record().roundsPlayed, 2);
+    EXPECT_TRUE(journal.trainings.empty());  // written at the end only
+}
+
+TEST_F(TrainingSessionTest, ARoundNotConfirmedInTimeCountsAsUnconfirmedAndTheSessionGoesOn) {
+    session.Start(15);
+    EndSounds();  // opening
+    EndSounds();  // cue
+    EndSounds();  // prompt
+    ASSERT_EQ(session.CurrentStep(), Step::AwaitingConfirmation);
+    Pass(TrainingSession::kConfirmSeconds - 1);
+    EXPECT_EQ(session.CurrentStep(), Step::AwaitingConfirmation);
+    Pass(1);
+    EXPECT_EQ(session.CurrentStep(), Step::Pause);
+    EXPECT_FALSE(session.Confirm());  // a late key counts for nothing
+    EXPECT_EQ(session.Record().roundsPlayed, 1);
+    EXPECT_EQ(session.Record().roundsConfirmed, 0);
+}
+
+TEST_F(TrainingSessionTest, WhatIsNotEnabledIsLeftOutOfTheCue) {
+    struct Case {
+        const char* what;
+        std::string chime;
+        std::string message;
+        int64_t chimeTimes;
+        std::vector<QueuedSound> cue;
+    };
+    for (const Case& c : {
+             Case{"no chime enabled", "", kMessage.path, 2, {kMessage}},
+             Case{"chime set to play 0 times", kChime.path, kMessage.path, 0, {kMessage}},
+             Case{"no message enabled", kChime.path, "", 1, {kChime}},
+             Case{"nothing enabled", "", "", 3, {}},
+         }) {
+        SCOPED_TRACE(c.what);
+        FakeTrainingNight sparse;
+        sparse.chime = c.chime;
+        sparse.message = c.message;
+        options.chimeTimes = c.chimeTimes;
+        TrainingSession alone(clock, options, sparse, nullptr);
+        alone.Start(15);
+        sparse.playing.clear();
+        sparse.TakeAsked();
+        alone.Tick();
+        EXPECT_EQ(sparse.TakeAsked(), c.cue);
+        // With nothing to wait for, the prompt follows at the next tick.
+        sparse.playing.clear();
+        alone.Tick();
+        EXPECT_EQ(alone.CurrentStep(), Step::Prompt);
+    }
+}
+
+TEST_F(TrainingSessionTest, ThePlannedLengthEndsTheSessionAfterTheRoundUnderWay) {
+    // Opening 30 s; each round: cue 10 s, prompt 5 s, confirmed after 5 s, then the 30 s pause.
+    // Rounds start at 30, 80, ..., 280 s; the sixth is confirmed at 300 s, when the five planned
+    // minutes have passed: the closing instruction follows at once, without a pause.
+    session.Start(5);
+    Pass(30, 30);
+    for (int round = 1; round <= 6; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(session.CurrentStep(), Step::Cue);
+        Pass(10, 10);
+        ASSERT_EQ(session.CurrentStep(), Step::Prompt);
+        Pass(5, 5);
+        ASSERT_EQ(session.CurrentStep(), Step::AwaitingConfirmation);
+        Pass(5);
+        ASSERT_TRUE(session.Confirm());
+        if (round < 6) {
+            Pass(TrainingSession::kPauseSeconds);
+        }
+    }
+    EXPECT_EQ(clock.Now() - kEvening, 300);
+    EXPECT_EQ(session.CurrentStep(), Step::Closing);
+    EXPECT_EQ(night.asked.back(), kGoodnight);
+    Pass(10);
+    EXPECT_EQ(session.CurrentStep(), Step::Closing);  // until the good night has been said
+    EndSounds();
+    EXPECT_EQ(session.CurrentStep(), Step::Finished);
+    EXPECT_EQ(session.HowItEnded(), TrainingSession::Ending::Completed);
+
+    ASSERT_EQ(journal.trainings.size(), 1u);
+    const TrainingRecord& written = journal.trainings[0];
+    EXPECT_EQ(written.startedAt, kEvening);
+    EXPECT_EQ(written.endedAt, kEvening + 310);
+    EXPECT_EQ(written.plannedMinutes, 5);
+    EXPECT_EQ(written.roundsPlayed, 6);
+    EXPECT_EQ(written.roundsConfirmed, 6);
+    EXPECT_TRUE(written.completed);
+    EXPECT_EQ(session.Record().id, written.id);
+
+    // A round without a confirmation waits its full minute; the plan is checked after the pause.
+    session.Start(5);
+    int rounds = 0;
+    while (session.Running() && rounds < 100) {
+        EndSounds();
+        if (session.CurrentStep() == Step::AwaitingConfirmation) {
+            ++rounds;
+            Pass(TrainingSession::kConfirmSeconds + TrainingSession::kPauseSeconds);
+        }
+    }
+    EXPECT_EQ(rounds, 4);  // starting at 0, 90, 180 and 270 s
+    EXPECT_EQ(journal.trainings.back().roundsConfirmed, 0);
+    EXPECT_TRUE(journal.trainings.back().completed);
+}
+
+TEST_F(TrainingSessionTest, ThePlannedLengthIsHeldToFiveToTwentyMinutes) {
+    for (const auto& [asked, planned] :
+         std::vector<std::pair<int64_t, int64_t>>{{1, 5}, {5, 5}, {12, 12}, {20, 20}, {90, 20}}) {
+        SCOPED_TRACE(asked);
+        ASSERT_TRUE(session.Start(asked));
+        EXPECT_EQ(session.Record().plannedMinutes, planned);
+        session.Cancel();
+    }
+}
+
+TEST_F(TrainingSessionTest, CancelStopsTheSoundsAtOnceAndWritesTheSessionDown) {
+    struct Case {
+        const char* what;
+        int soundSteps;  // steps whose sounds end before the cancel
+        bool confirmFirstRound;
+        Step cancelledIn;
+        int64_t played;
+        int64_t confirmed;
+        bool completed;
+    };
+    for (const Case& c : {
+             Case{"during the opening", 0, false, Step::Opening, 0, 0, false},
+             Case{"during the prompt", 2, false, Step::Prompt, 1, 0, false},
+             Case{"awaiting the confirmation", 3, false, Step::AwaitingConfirmation, 1, 0, false},
+             Case{"in the pause", 3, true, Step::Pause, 1, 1, false},
+         }) {
+        SCOPED_TRACE(c.what);
+        FakeTrainingNight fresh;
+        FakeJournalStore written;
+        TrainingSession one(clock, options, fresh, &written);
+        one.Start(15);
+        for (int i = 0; i < c.soundSteps; ++i) {
+            fresh.playing.clear();
+            one.Tick();
+        }
+        if (c.confirmFirstRound) {
+            one.Confirm();
+        }
+        ASSERT_EQ(one.CurrentStep(), c.cancelledIn);
+        const size_t asked = fresh.asked.size();
+        clock.Advance(7);
+        one.Cancel();
+        EXPECT_EQ(fresh.stops, 1);
+        EXPECT_TRUE(fresh.playing.empty());
+        EXPECT_EQ(one.CurrentStep(), Step::Finished);
+        EXPECT_EQ(one.HowItEnded(), TrainingSession::Ending::Cancelled);
+        ASSERT_EQ(written.trainings.size(), 1u);
+        EXPECT_EQ(written.trainings[0].roundsPlayed, c.played);
+        EXPECT_EQ(written.trainings[0].roundsConfirmed, c.confirmed);
+        EXPECT_EQ(written.trainings[0].completed, c.completed);
+        EXPECT_EQ(written.trainings[0].endedAt, clock.Now());
+
+        // A finished session stays finished: nothing more plays, nothing more is written.
+        clock.Advance(TrainingSession::kPauseSeconds + 1);
+        one.Tick();
+        EXPECT_FALSE(one.Confirm());
+        one.Cancel();
+        EXPECT_EQ(fresh.asked.size(), asked);
+        EXPECT_EQ(fresh.stops, 1);
+        EXPECT_EQ(written.trainings.size(), 1u);
+    }
+}
+
+TEST_F(TrainingSessionTest, ACancelDuringTheClosingInstructionStillCountsAsCompleted) {
+    session.Start(5);
+    while (session.CurrentStep() != Step::Closing && clock.Now() < kEvening + 3600) {
+        EndSounds();
+        session.Confirm();
+        Pass(TrainingSession::kPauseSeconds);
+    }
+    ASSERT_EQ(session.CurrentStep(), Step::Closing);
+    session.Cancel();
+    EXPECT_EQ(night.stops, 1);
+    ASSERT_EQ(journal.trainings.size(), 1u);
+    EXPECT_TRUE(journal.trainings[0].completed);
+}
+
+TEST_F(TrainingSessionTest, TrainingIsForTheTimeBeforeTheNightIsEngaged) {
+    night.engaged = true;
+    EXPECT_FALSE(session.Start(15));
+    EXPECT_FALSE(session.Running());
+    EXPECT_TRUE(night.asked.empty());
+
+    night.engaged = false;
+    ASSERT_TRUE(session.Start(15));
+    EndSounds();
+    ASSERT_EQ(session.CurrentStep(), Step::Cue);
+    night.engaged = true;  // the user engages the night from the window or the tray
+    session.Tick();
+    EXPECT_EQ(night.stops, 1);
+    EXPECT_TRUE(night.playing.empty());
+    EXPECT_EQ(session.HowItEnded(), TrainingSession::Ending::NightEngaged);
+    ASSERT_EQ(journal.trainings.size(), 1u);
+    EXPECT_FALSE(journal.trainings[0].completed);
+    EXPECT_EQ(journal.trainings[0].roundsPlayed, 1);
+}
+
+TEST_F(TrainingSessionTest, AFailingJournalDoesNotStopTheTraining) {
+    journal.failing = true;
+    ASSERT_TRUE(session.Start(15));
+    EndSounds();
+    EndSounds();
+    EndSounds();
+    EXPECT_TRUE(session.Confirm());
+    session.Cancel();
+    EXPECT_EQ(session.CurrentStep(), Step::Finished);
+    EXPECT_EQ(night.stops, 1);
+    EXPECT_EQ(session.JournalProblem(), "database is locked");
+    EXPECT_EQ(session.Record().roundsConfirmed, 1);
+
+    // The next session starts afresh and is written once the journal works again.
+    journal.failing = false;
+    ASSERT_TRUE(session.Start(10));
+    EXPECT_TRUE(session.JournalProblem().empty());
+    EXPECT_EQ(session.Record().roundsPlayed, 0);
+    session.Cancel();
+    ASSERT_EQ(journal.trainings.size(), 1u);
+    EXPECT_EQ(journal.trainings[0].plannedMinutes, 10);
+
+    // Without a journal the training runs and records nothing.
+    FakeTrainingNight quiet;
+    TrainingSession unrecorded(clock, options, quiet, nullptr);
+    ASSERT_TRUE(unrecorded.Start(5));
+    unrecorded.Cancel();
+    EXPECT_EQ(unrecorded.CurrentStep(), Step::Finished);
+    EXPECT_TRUE(unrecorded.JournalProblem().empty());
+}
