@@ -127,6 +127,10 @@ void BuildMainMenu(QMainWindow* window, MainFormControls& c) {
     c.openVolumeMixerMenuItem =
         AddItem(c.toolsMenu, "OpenVolumeMixerMenuItem", "Open volume mixer..");
     c.findMyVolumeMenuItem = AddItem(c.toolsMenu, "FindMyVolumeMenuItem", "Find my volume..");
+    c.preSleepTrainingMenuItem =
+        AddItem(c.toolsMenu, "PreSleepTrainingMenuItem", "Pre-sleep training...");
+    c.preSleepTrainingMenuItem->setToolTip(
+        "Before sleep: hear tonight's cue and practise the reality check it should bring");
 
     c.helpMenu = AddMenu(bar, "HelpMenu", "&Help");
     c.learnMoreItem = AddItem(c.helpMenu, "LearmMoreMenuItem", "Learn more about Lucid Dreaming..");

@@ -58,6 +58,7 @@ struct MainFormControls {
     QMenu* toolsMenu = nullptr;
     QAction* openVolumeMixerMenuItem = nullptr;
     QAction* findMyVolumeMenuItem = nullptr;
+    QAction* preSleepTrainingMenuItem = nullptr;
     QMenu* helpMenu = nullptr;
     QAction* learnMoreItem = nullptr;
     QAction* helpContentsItem = nullptr;

@@ -11,6 +11,7 @@
 
 #include "core/config/settings_table.h"
 #include "core/engine/night_engine.h"
+#include "core/training/engine_training_night.h"
 #include "core/update/update_switches.h"
 #include "gui/desktop/desktop_help_links.h"
 #include "gui/desktop/single_instance.h"
@@ -19,6 +20,7 @@
 #include "gui/main_window/plain_text_log_view.h"
 #include "gui/options/options_controller.h"
 #include "gui/options/options_form.h"
+#include "gui/training/training_dialog.h"
 #include "gui/volume/find_volume_dialog.h"
 
 namespace {
@@ -36,6 +38,7 @@ TMainForm::TMainForm(NightEngine& engine, const MainFormEnvironment& environment
       instance_(GivenOr<InstanceService>(environment.instance, desktop_)),
       help_(GivenOr<HelpLinks>(environment.help, desktop_)),
       updates_(GivenOr<UpdateChecker>(environment.updates, desktop_)),
+      journal_(environment.journal),
       controls_(BuildMainFormControls(this)) {
     setWindowTitle("Somnicue");
     resize(416, 340);
@@ -96,6 +99,8 @@ TMainForm::~TMainForm() {
     engine_.SettingsFile().SetWindowPlace(nullptr);
     engine_.SettingsFile().RemoveFollower(this);
     engine_.Log().AttachView(nullptr);
+    // A training still running is cancelled, written down and silenced while the night is here.
+    trainingDialog_.reset();
     optionsForm_.reset();
     logView_.reset();
 }
@@ -174,6 +179,7 @@ void TMainForm::ConnectMenus() {
     on(c.trayTestAlertItem, [this] { windowStates_->ShowTestAlert(); });
     on(c.openVolumeMixerMenuItem, [this] { OpenVolumeMixerMenuItemClick(); });
     on(c.findMyVolumeMenuItem, [this] { FindMyVolume(); });
+    on(c.preSleepTrainingMenuItem, [this] { PreSleepTraining(); });
     on(c.learnMoreItem, [this] { help_.LearnMoreAboutLucidDreaming(); });
     on(c.helpContentsItem, [this] { help_.ShowHelpContents(); });
     on(c.visitHomepageItem, [this] { help_.VisitHomepage(); });
@@ -233,4 +239,17 @@ void TMainForm::FindMyVolume() {
                             },
                             isVisible() ? this : nullptr);
     dialog.exec();
+}
+
+void TMainForm::PreSleepTraining() {
+    if (!trainingDialog_) {
+        trainingNight_ = std::make_unique<EngineTrainingNight>(engine_);
+        trainingDialog_ = std::make_unique<TrainingDialog>(
+            TrainingDialog::Services{engine_.WallClock(), trainingNight_->Options(),
+                                     *trainingNight_, journal_, engine_.CurrentSettings()},
+            this);
+    }
+    trainingDialog_->show();
+    trainingDialog_->raise();
+    trainingDialog_->activateWindow();
 }

@@ -11,10 +11,13 @@
 #include "gui/desktop/desktop_services_hub.h"
 #include "gui/main_window/main_form_controls.h"
 
+class EngineTrainingNight;
+class JournalStore;
 class NightEngine;
 class OptionsController;
 class PlainTextLogView;
 class TOptionsForm;
+class TrainingDialog;
 class TrayWindowStates;
 
 // The desktop integration the main window works with. The tray and window states are always the
@@ -24,6 +27,8 @@ struct MainFormEnvironment {
     InstanceService* instance = nullptr;
     HelpLinks* help = nullptr;
     UpdateChecker* updates = nullptr;
+    // The dream journal; none shows the journal's windows disabled.
+    JournalStore* journal = nullptr;
 };
 
 // The program's main window: a view and controller of the night engine. It shows the engine's
@@ -85,6 +90,8 @@ private:
     void OpenVolumeMixerMenuItemClick();
     // The "Find my volume" dialog, from the Tools menu or the Sound Volumes page.
     void FindMyVolume();
+    // The pre-sleep training dialog, made at its first use and shown without blocking the window.
+    void PreSleepTraining();
     // "No sound output" as a balloon from the tray icon, when there is one showing.
     void ShowSoundOutputAlarm(const std::string& text);
 
@@ -117,6 +124,7 @@ private:
     InstanceService& instance_;
     HelpLinks& help_;
     UpdateChecker& updates_;
+    JournalStore* journal_;
 
     MainFormControls controls_;
     // Tray, hiding and restoring, on-top, docking, the alert pop-up. A child of the window.
@@ -125,6 +133,9 @@ private:
     // Lives with the dialog (its child): the dialog's commands and its binding to the settings.
     OptionsController* optionsController_ = nullptr;
     std::unique_ptr<PlainTextLogView> logView_;
+    // The training's view of the night, then the dialog that uses it (destroyed first).
+    std::unique_ptr<EngineTrainingNight> trainingNight_;
+    std::unique_ptr<TrainingDialog> trainingDialog_;
 
     bool setupDone_ = false;
     bool ownCommandLinePending_ = false;

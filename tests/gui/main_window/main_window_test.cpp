@@ -150,6 +150,7 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsAndHiddenItemsArePresentButHidden)
         {"ClearEventHistoryLogTrayMenuItem", "Clear event history log", true},
         {"ImAwakeMenuItem", "I'm awake", true},
         {"FindMyVolumeMenuItem", "Find my volume..", true},
+        {"PreSleepTrainingMenuItem", "Pre-sleep training...", true},
     };
     for (const Expected& item : items) {
         SCOPED_TRACE(item.name);
@@ -298,6 +299,26 @@ TEST_F(MainWindowTest, FindMyVolumeOpensFromTheToolsMenuAndTheVolumesPage) {
     }
     EXPECT_EQ(engine->CurrentSettings().Int(kChimeVolume), 100);
     EXPECT_EQ(engine->CurrentSettings().Int(kVolumeCap), 100);
+}
+
+// Not modal: the window stays usable while the training plays the night's own cue; a window
+// closed during a session ends it and its sound.
+TEST_F(MainWindowTest, PreSleepTrainingOpensBesideTheWindowAndPlaysTheNightsCue) {
+    Start();
+    window->Controls().preSleepTrainingMenuItem->trigger();
+    auto* training = window->findChild<QDialog*>("TrainingDialog");
+    ASSERT_NE(training, nullptr);
+    EXPECT_TRUE(training->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    training->findChild<QPushButton*>("ButtonStart")->click();
+    // This program folder has no instructions: that is reported, and the cue follows.
+    ASSERT_TRUE(WaitUntil([&] { return audio.PlayingDevice() != nullptr; }));
+    EXPECT_EQ(audio.PlayingDevice()->path(), chime);
+    EXPECT_NE(History().find("Sound file not found: '" + program + "Sounds/Training/welcome.mp3'."),
+              std::string::npos);
+    window.reset();
+    EXPECT_EQ(audio.PlayingDevice(), nullptr);
 }
 
 TEST_F(MainWindowTest, EditOptionsSavesTheSettingsAndShowsTheDialogOnce) {

@@ -1,0 +1,68 @@
+// The pre-sleep training dialog on a fake night, its timer stepped by hand.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+#include "core/config/settings.h"
+#include "core/config/settings_table.h"
+#include "core/engine/engine_fakes.h"
+#include "core/training/fake_training_night.h"
+#include "gui/training/training_dialog.h"
+#include "support/fake_clock.h"
+#include "support/fake_journal_store.h"
+#include "support/qt_wait.h"
+
+TEST(TrainingDialog, StartsASessionConfirmsARoundWithSpaceAndCancels) {
+    FakeClock clock(1797114600);
+    FakeOptions options;
+    FakeTrainingNight night;
+    FakeJournalStore journal;
+    journal.failing = true;  // the training goes on; the dialog says why nothing was kept
+    Settings settings;
+    settings.SetInt(kTrainingMinutes, 8);
+    TrainingDialog dialog({clock, options, night, &journal, settings});
+    dialog.show();
+    ASSERT_TRUE(WaitUntil([&] { return dialog.isActiveWindow(); }));
+    EXPECT_FALSE(dialog.isModal());
+
+    auto* minutes = dialog.findChild<QSpinBox*>("NumberEditTrainingMinutes");
+    auto* done = dialog.findChild<QPushButton*>("ButtonDone");
+    auto* step = dialog.findChild<QLabel*>("LabelStep");
+    ASSERT_NE(minutes, nullptr);
+    EXPECT_EQ(minutes->value(), 8);  // the remembered length
+    minutes->setValue(6);
+    EXPECT_EQ(settings.Int(kTrainingMinutes), 6);
+    EXPECT_FALSE(done->isEnabled());
+
+    dialog.findChild<QPushButton*>("ButtonStart")->click();
+    EXPECT_TRUE(dialog.TickTimer()->isActive());
+    EXPECT_FALSE(minutes->isEnabled());
+    EXPECT_TRUE(done->isEnabled());
+    const std::vector<QueuedSound> welcome = {{"Training/welcome", 1000}};
+    EXPECT_EQ(night.TakeAsked(), welcome);
+
+    QTest::keyClick(&dialog, Qt::Key_Space);      // too early: nothing to confirm yet
+    for (int sounds = 0; sounds < 3; ++sounds) {  // the opening, the cue, the prompt
+        night.playing.clear();
+        dialog.Tick();
+    }
+    EXPECT_EQ(step->text().toStdString(),
+              "Round 1: press Done (or Space) once you have done the reality check.");
+    QTest::keyClick(&dialog, Qt::Key_Space);
+    EXPECT_EQ(step->text().toStdString(), "Rest. The next round comes soon.");
+    EXPECT_EQ(dialog.findChild<QLabel*>("LabelRounds")->text().toStdString(),
+              "Rounds: 1, confirmed: 1");
+
+    night.playing.push_back({"something else still playing", 500});
+    dialog.findChild<QPushButton*>("ButtonCancel")->click();
+    EXPECT_EQ(night.stops, 1);
+    EXPECT_TRUE(night.playing.empty());
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_FALSE(dialog.TickTimer()->isActive());
+    EXPECT_EQ(step->text().toStdString(),
+              "Training cancelled. The journal could not keep this session: database is locked");
+}
