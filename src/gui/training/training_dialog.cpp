@@ -22,6 +22,7 @@ TrainingDialog::TrainingDialog(const Services& services, QWidget* parent, int ti
       timer_(new QTimer(this)) {
     setObjectName("TrainingDialog");
     setWindowTitle("Pre-sleep training");
+    setMinimumWidth(360);
     auto* layout = new QVBoxLayout(this);
     auto* intro = new QLabel(
         "Train your mind to notice tonight's cue. Lie down as you will sleep and press Start. "
