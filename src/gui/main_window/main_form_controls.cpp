@@ -128,6 +128,12 @@ void BuildMainMenu(QMainWindow* window, MainFormControls& c) {
         AddItem(c.toolsMenu, "OpenVolumeMixerMenuItem", "Open volume mixer..");
     c.findMyVolumeMenuItem = AddItem(c.toolsMenu, "FindMyVolumeMenuItem", "Find my volume..");
 
+    c.journalMenu = AddMenu(bar, "JournalMenu", "&Journal");
+    c.morningReportMenuItem = AddItem(c.journalMenu, "MorningReportMenuItem", "Morning report...");
+    c.progressMenuItem = AddItem(c.journalMenu, "ProgressMenuItem", "Progress...");
+    c.exportJournalMenuItem =
+        AddItem(c.journalMenu, "ExportJournalMenuItem", "Export journal as CSV...");
+
     c.helpMenu = AddMenu(bar, "HelpMenu", "&Help");
     c.learnMoreItem = AddItem(c.helpMenu, "LearmMoreMenuItem", "Learn more about Lucid Dreaming..");
     c.helpContentsItem = AddItem(c.helpMenu, "HelpContentsItem", "&Help contents");

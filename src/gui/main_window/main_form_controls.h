@@ -58,6 +58,10 @@ struct MainFormControls {
     QMenu* toolsMenu = nullptr;
     QAction* openVolumeMixerMenuItem = nullptr;
     QAction* findMyVolumeMenuItem = nullptr;
+    QMenu* journalMenu = nullptr;
+    QAction* morningReportMenuItem = nullptr;
+    QAction* progressMenuItem = nullptr;
+    QAction* exportJournalMenuItem = nullptr;
     QMenu* helpMenu = nullptr;
     QAction* learnMoreItem = nullptr;
     QAction* helpContentsItem = nullptr;

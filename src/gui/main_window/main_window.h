@@ -11,6 +11,8 @@
 #include "gui/desktop/desktop_services_hub.h"
 #include "gui/main_window/main_form_controls.h"
 
+class JournalStore;
+class JournalWindows;
 class NightEngine;
 class OptionsController;
 class PlainTextLogView;
@@ -24,6 +26,8 @@ struct MainFormEnvironment {
     InstanceService* instance = nullptr;
     HelpLinks* help = nullptr;
     UpdateChecker* updates = nullptr;
+    // The dream journal; none shows the journal's windows disabled.
+    JournalStore* journal = nullptr;
 };
 
 // The program's main window: a view and controller of the night engine. It shows the engine's
@@ -87,6 +91,8 @@ private:
     void FindMyVolume();
     // "No sound output" as a balloon from the tray icon, when there is one showing.
     void ShowSoundOutputAlarm(const std::string& text);
+    // The morning report, when a night is due for one (at the window's restore and at engage).
+    void AskForMorningReport();
 
     // FormCloseQuery: answers whether the window may close.
     bool FormCloseQuery();
@@ -121,6 +127,8 @@ private:
     MainFormControls controls_;
     // Tray, hiding and restoring, on-top, docking, the alert pop-up. A child of the window.
     TrayWindowStates* windowStates_ = nullptr;
+    // The journal's windows and menu commands; none without a journal. A child of the window.
+    JournalWindows* journalWindows_ = nullptr;
     std::unique_ptr<TOptionsForm> optionsForm_;
     // Lives with the dialog (its child): the dialog's commands and its binding to the settings.
     OptionsController* optionsController_ = nullptr;
