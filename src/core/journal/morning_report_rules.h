@@ -23,7 +23,7 @@
 
 inline constexpr int64_t kReportLookBackSeconds = int64_t{7} * 24 * 60 * 60;
 // How long after its end a night engaged on the same calendar day becomes due.
-inline constexpr int64_t kReportDelaySeconds = 60 * 60;
+inline constexpr int64_t kReportDelaySeconds = int64_t{60} * 60;
 
 // The night due for a report at `now`, given the journal's recent nights in any order and whether
 // the program is engaged now; nullopt when none is due. Nights engaged before
