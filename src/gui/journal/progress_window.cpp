@@ -22,6 +22,7 @@
 namespace {
 
 constexpr qint64 kWeekMs = qint64{7} * 24 * 60 * 60 * 1000;
+constexpr qint64 kHalfWeekMs = kWeekMs / 2;
 // Beyond this many weeks the points would hide the lines.
 constexpr size_t kMostWeeksWithPoints = 60;
 
@@ -61,12 +62,15 @@ void AddAxes(QChart* chart) {
     }
 }
 
-// Whole-number ticks, about five of them, from 0 to at least `most`.
+// Whole-number ticks, about five of them, from 0 to above `most` (a line at the top edge would
+// be hidden by the frame).
 void SetCountRange(QChart* chart, int most) {
     auto* y = static_cast<QValueAxis*>(chart->axes(Qt::Vertical).constFirst());
-    const int step = std::max(1, (most + 4) / 5);
+    const int top = most + 1;
+    const int step = std::max(1, (top + 4) / 5);
     y->setTickInterval(step);
-    y->setRange(0, std::max(1, (most + step - 1) / step) * step);
+    const int ticks = (top + step - 1) / step;
+    y->setRange(0, ticks * step);
 }
 
 void SetTimeRange(QChart* chart, qint64 fromMs, qint64 toMs) {
@@ -138,12 +142,12 @@ void ProgressWindow::Reload() {
     activateWindow();
 }
 
-void ProgressWindow::ShowNights(const std::vector<JournalNight>& nights) {
-    nights_ = nights;
+void ProgressWindow::ShowNights(std::vector<JournalNight> nights) {
+    nights_ = std::move(nights);
     error_->hide();
     content_->show();
 
-    const std::vector<WeekProgress> weeks = WeeklyProgress(nights);
+    const std::vector<WeekProgress> weeks = WeeklyProgress(nights_);
     QList<QPointF> nightPoints, lucidPoints, wakeUpPoints, cuePoints;
     for (QList<QPointF>* points : {&nightPoints, &lucidPoints, &wakeUpPoints, &cuePoints}) {
         points->reserve(static_cast<qsizetype>(weeks.size()));
@@ -152,7 +156,7 @@ void ProgressWindow::ShowNights(const std::vector<JournalNight>& nights) {
     int mostCues = 0;
     for (const WeekProgress& week : weeks) {
         // Each week's point sits in the middle of its week.
-        const double x = static_cast<double>(week.weekStart * 1000 + kWeekMs / 2);
+        const double x = static_cast<double>(week.weekStart * 1000 + kHalfWeekMs);
         nightPoints.append({x, static_cast<double>(week.nights)});
         lucidPoints.append({x, static_cast<double>(week.lucidNights)});
         wakeUpPoints.append({x, static_cast<double>(week.wakeUps)});
@@ -176,7 +180,7 @@ void ProgressWindow::ShowNights(const std::vector<JournalNight>& nights) {
     SetCountRange(nightsView_->chart(), mostNights);
     SetCountRange(cuesView_->chart(), mostCues);
 
-    rate_->setText(QString::fromStdString(LucidRateText(nights)));
+    rate_->setText(QString::fromStdString(LucidRateText(nights_)));
     ShowAdvice();
 }
 

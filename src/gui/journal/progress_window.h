@@ -33,8 +33,9 @@ public:
 
     // Reads every night up to now from the journal and shows them; shows the window.
     void Reload();
-    // Draws the nights (oldest first) and the advice for the current volumes.
-    void ShowNights(const std::vector<JournalNight>& nights);
+    // Draws the nights (oldest first) and the advice for the current volumes. The nights are kept
+    // for the advice after an Apply (taken by value, so a caller done with them moves them in).
+    void ShowNights(std::vector<JournalNight> nights);
 
 private:
     void ShowAdvice();
