@@ -1,15 +1,18 @@
 // Building and drawing the progress window for ten years of nights: 3,650 nights with 20,000
 // episodes and a report on most of them, in memory. Each round makes a new window, reads the
 // nights from an in-memory journal, draws the charts and paints the whole window (grab()), as
-// opening it from the menu does; the first round, which also loads fonts and Qt Charts, is shown
-// on its own. Goal: under 200 ms together with opening the journal file (measured beside the
-// store).
+// opening it from the menu does; the first round, which also loads Qt Charts, is shown on its own
+// (after a window of plain widgets was painted, as the main window is in the program). Goal: under
+// 200 ms together with opening the journal file (measured beside the store).
 //
 //   bench/journal/progress_draw [rounds]      (10 unless said otherwise)
 //
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM names another.
 #include <QApplication>
+#include <QLabel>
 #include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <chrono>
@@ -44,7 +47,7 @@ std::vector<JournalNight> TenYears() {
         JournalNight& n = nights[static_cast<size_t>(i)];
         n.night.id = i + 1;
         n.night.engagedAt = kFirstNight + int64_t{i} * 86400;
-        n.night.disengagedAt = n.night.engagedAt + 8 * 3600;
+        n.night.disengagedAt = n.night.engagedAt + int64_t{8} * 3600;
         n.night.settings.chimeVolume = 60;
         n.night.settings.messageVolume = 60;
         const int episodes = episodesLeft / (kNights - i);  // 5 or 6, 20,000 in all
@@ -54,7 +57,7 @@ std::vector<JournalNight> TenYears() {
             episode.id = static_cast<int64_t>(i) * 10 + e;
             episode.nightId = n.night.id;
             episode.label = e == 0 ? "primary episode" : "subsequent episode " + std::to_string(e);
-            episode.dueAt = n.night.engagedAt + 3 * 3600 + int64_t{e} * 3600;
+            episode.dueAt = n.night.engagedAt + int64_t{3 + e} * 3600;
             episode.firedAt = episode.dueAt + 1;
             episode.chime = "/home/sleeper/Somnicue/Sounds/Chimes/soft bell.mp3";
             episode.message = "/home/sleeper/Somnicue/Sounds/Messages/you are dreaming.mp3";
@@ -109,6 +112,20 @@ int main(int argc, char** argv) {
     const FakeClock clock(kFirstNight + int64_t{kNights} * 86400);
     Settings settings;
 
+    // In the program the main window has been painted before the menu opens this one: fonts and
+    // the style are loaded already. A painted window of plain widgets stands in for it.
+    double plainPaint = 0;
+    {
+        QWidget main;
+        auto* layout = new QVBoxLayout(&main);
+        layout->addWidget(new QLabel("Event history log:"));
+        layout->addWidget(new QPushButton("Engage"));
+        main.show();
+        const auto start = BenchClock::now();
+        const QPixmap painted = main.grab();
+        plainPaint = Milliseconds(start);
+    }
+
     // Drawing alone, from nights already in memory, on a window already made.
     ProgressWindow reused(journal, clock, settings, [] {});
     reused.resize(800, 640);
@@ -128,7 +145,8 @@ int main(int argc, char** argv) {
     std::sort(draws.begin(), draws.end());
     std::printf("progress window, %d nights, %d episodes (%d rounds)\n", kNights, kEpisodes,
                 rounds);
-    std::printf("  first opening (fonts, Qt Charts)  %7.1f ms\n", first);
+    std::printf("  first painting of plain widgets   %7.1f ms (not counted)\n", plainPaint);
+    std::printf("  first opening (loads Qt Charts)   %7.1f ms\n", first);
     std::printf("  opening: make, read, draw, paint  %7.1f ms median, %7.1f ms worst\n",
                 opens[opens.size() / 2], opens.back());
     std::printf("  redraw of an open window          %7.1f ms median\n", draws[draws.size() / 2]);
