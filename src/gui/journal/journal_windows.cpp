@@ -27,6 +27,12 @@ JournalWindows::~JournalWindows() = default;
 MorningReportDialog& JournalWindows::ReportDialog() {
     if (report_ == nullptr) {
         report_ = new MorningReportDialog(context_.journal, clock_, context_.window);
+        // An open progress window shows the new answers at once.
+        connect(report_, &MorningReportDialog::ReportKept, this, [this] {
+            if (progress_ != nullptr && progress_->isVisible()) {
+                progress_->Reload();
+            }
+        });
     }
     return *report_;
 }

@@ -145,4 +145,5 @@ void MorningReportDialog::Write(const MorningReport& report) {
         return;
     }
     hide();
+    emit ReportKept();
 }

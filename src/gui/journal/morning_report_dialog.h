@@ -30,6 +30,10 @@ public:
     // The night the dialog asks about; 0 before the first ShowFor.
     int64_t NightId() const { return nightId_; }
 
+signals:
+    // A report (answered or skipped) was kept in the journal.
+    void ReportKept();
+
 private:
     void Save();
     void Skip();

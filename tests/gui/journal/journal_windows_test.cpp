@@ -195,6 +195,16 @@ TEST_F(JournalWindowsTest, TheProgressWindowChartsTheWeeksAndShowsTheRate) {
               "(2 of 4)");
     EXPECT_FALSE(Child<QPushButton>(progress, "ButtonApplyAdvice")->isVisible());
 
+    // A report kept while the window is open shows at once.
+    windows.ShowMorningReport();
+    ASSERT_NE(Report(), nullptr);
+    EXPECT_EQ(Report()->NightId(), 4);
+    Child<QRadioButton>(Report(), "BecameLucidYes")->click();
+    Child<QPushButton>(Report(), "ButtonSave")->click();
+    EXPECT_EQ(Child<QLabel>(progress, "RateText")->text(),
+              "Lucid-night rate: last 7 cued nights 75 % (3 of 4), last 30 cued nights 75 % "
+              "(3 of 4)");
+
     // A night added since: the window reads the journal again when opened again.
     journal.nights.push_back(MakeNight(5, DecemberAt(23, 1), DecemberAt(23, 7), 1));
     clock.Set(DecemberAt(23, 12));
