@@ -132,6 +132,12 @@ void BuildMainMenu(QMainWindow* window, MainFormControls& c) {
     c.preSleepTrainingMenuItem->setToolTip(
         "Before sleep: hear tonight's cue and practise the reality check it should bring");
 
+    c.journalMenu = AddMenu(bar, "JournalMenu", "&Journal");
+    c.morningReportMenuItem = AddItem(c.journalMenu, "MorningReportMenuItem", "Morning report...");
+    c.progressMenuItem = AddItem(c.journalMenu, "ProgressMenuItem", "Progress...");
+    c.exportJournalMenuItem =
+        AddItem(c.journalMenu, "ExportJournalMenuItem", "Export journal as CSV...");
+
     c.helpMenu = AddMenu(bar, "HelpMenu", "&Help");
     c.learnMoreItem = AddItem(c.helpMenu, "LearmMoreMenuItem", "Learn more about Lucid Dreaming..");
     c.helpContentsItem = AddItem(c.helpMenu, "HelpContentsItem", "&Help contents");

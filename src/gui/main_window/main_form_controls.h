@@ -59,6 +59,10 @@ struct MainFormControls {
     QAction* openVolumeMixerMenuItem = nullptr;
     QAction* findMyVolumeMenuItem = nullptr;
     QAction* preSleepTrainingMenuItem = nullptr;
+    QMenu* journalMenu = nullptr;
+    QAction* morningReportMenuItem = nullptr;
+    QAction* progressMenuItem = nullptr;
+    QAction* exportJournalMenuItem = nullptr;
     QMenu* helpMenu = nullptr;
     QAction* learnMoreItem = nullptr;
     QAction* helpContentsItem = nullptr;

@@ -17,6 +17,7 @@
 #include "gui/desktop/single_instance.h"
 #include "gui/desktop/tray_window_states.h"
 #include "gui/desktop/window_state_settings.h"
+#include "gui/journal/journal_windows.h"
 #include "gui/main_window/plain_text_log_view.h"
 #include "gui/options/options_controller.h"
 #include "gui/options/options_form.h"
@@ -81,6 +82,18 @@ TMainForm::TMainForm(NightEngine& engine, const MainFormEnvironment& environment
             SetStatusText(text.toStdString(), false);
         };
         desktop_.AttachHelpLinks(std::make_unique<DesktopHelpLinks>(std::move(help)));
+    }
+    if (environment.journal != nullptr) {
+        journalWindows_ = new JournalWindows(JournalWindows::Context{
+            this,
+            *environment.journal,
+            engine_.CurrentSettings(),
+            [this] { engine_.SettingsFile().SaveSettings(); },
+            [this] { return engine_.Schedule().engaged; },
+            [this](const QString& text) { SetStatusText(text.toStdString(), false); },
+            {},
+            nullptr,
+        });
     }
     engine_.SetView(this);
     engine_.SetSoundOutputAlarm([this](const std::string& text) { ShowSoundOutputAlarm(text); });
@@ -180,6 +193,14 @@ void TMainForm::ConnectMenus() {
     on(c.openVolumeMixerMenuItem, [this] { OpenVolumeMixerMenuItemClick(); });
     on(c.findMyVolumeMenuItem, [this] { FindMyVolume(); });
     on(c.preSleepTrainingMenuItem, [this] { PreSleepTraining(); });
+    for (QAction* item : {c.morningReportMenuItem, c.progressMenuItem, c.exportJournalMenuItem}) {
+        item->setEnabled(journalWindows_ != nullptr);
+    }
+    if (journalWindows_ != nullptr) {
+        on(c.morningReportMenuItem, [this] { journalWindows_->ShowMorningReport(); });
+        on(c.progressMenuItem, [this] { journalWindows_->ShowProgress(); });
+        on(c.exportJournalMenuItem, [this] { journalWindows_->ExportCsv(); });
+    }
     on(c.learnMoreItem, [this] { help_.LearnMoreAboutLucidDreaming(); });
     on(c.helpContentsItem, [this] { help_.ShowHelpContents(); });
     on(c.visitHomepageItem, [this] { help_.VisitHomepage(); });
@@ -194,6 +215,9 @@ void TMainForm::CheckBoxEngageClick() {
     // The box and the tray item always agree.
     QSignalBlocker blocker(controls_.engageTimerMenuItem);
     controls_.engageTimerMenuItem->setChecked(controls_.checkBoxEngage->isChecked());
+    if (controls_.checkBoxEngage->isChecked()) {
+        AskForMorningReport();  // before the new night begins, which would be the latest
+    }
     engine_.Engage(controls_.checkBoxEngage->isChecked());
 }
 
@@ -202,7 +226,16 @@ void TMainForm::EngageTimerMenuItemClick(bool checked) {
         QSignalBlocker blocker(controls_.checkBoxEngage);
         controls_.checkBoxEngage->setChecked(checked);
     }
+    if (checked) {
+        AskForMorningReport();  // before the new night begins, which would be the latest
+    }
     engine_.Engage(checked);
+}
+
+void TMainForm::AskForMorningReport() {
+    if (journalWindows_ != nullptr && engine_.IsRunningNormally()) {
+        journalWindows_->AskForReportIfDue();
+    }
 }
 
 void TMainForm::OpenVolumeMixerMenuItemClick() {

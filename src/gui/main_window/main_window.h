@@ -13,6 +13,7 @@
 
 class EngineTrainingNight;
 class JournalStore;
+class JournalWindows;
 class NightEngine;
 class OptionsController;
 class PlainTextLogView;
@@ -94,6 +95,8 @@ private:
     void PreSleepTraining();
     // "No sound output" as a balloon from the tray icon, when there is one showing.
     void ShowSoundOutputAlarm(const std::string& text);
+    // The morning report, when a night is due for one (at the window's restore and at engage).
+    void AskForMorningReport();
 
     // FormCloseQuery: answers whether the window may close.
     bool FormCloseQuery();
@@ -129,6 +132,8 @@ private:
     MainFormControls controls_;
     // Tray, hiding and restoring, on-top, docking, the alert pop-up. A child of the window.
     TrayWindowStates* windowStates_ = nullptr;
+    // The journal's windows and menu commands; none without a journal. A child of the window.
+    JournalWindows* journalWindows_ = nullptr;
     std::unique_ptr<TOptionsForm> optionsForm_;
     // Lives with the dialog (its child): the dialog's commands and its binding to the settings.
     OptionsController* optionsController_ = nullptr;

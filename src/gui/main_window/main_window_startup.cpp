@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <QWindowStateChangeEvent>
 
 #include "core/engine/night_engine.h"
 #include "core/update/update_switches.h"
@@ -89,6 +90,9 @@ void TMainForm::showEvent(QShowEvent* event) {
     if (!shownOnce_) {
         shownOnce_ = true;
         controls_.timerFirstDisplay->start();
+    } else {
+        // Shown again: restored from the tray, or (on most desktops) from minimised.
+        AskForMorningReport();
     }
 }
 
@@ -101,6 +105,10 @@ void TMainForm::changeEvent(QEvent* event) {
         // Minimised by the window manager: the tray items and icon follow.
         windowStates_->UpdateTrayMenuItems();
         windowStates_->UpdateTrayIconVisibility();
+    } else if (event->type() == QEvent::WindowStateChange &&
+               (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized)) {
+        // Restored from minimised, where no show event says so; asking twice asks once.
+        AskForMorningReport();
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -26,9 +27,12 @@
 #include "core/config/settings_fakes.h"
 #include "core/engine/night_engine.h"
 #include "core/sound/fake_audio.h"
+#include "gui/journal/morning_report_dialog.h"
 #include "gui/main_window/main_window.h"
 #include "gui/options/options_form.h"
 #include "support/fake_clock.h"
+#include "support/fake_journal_store.h"
+#include "support/journal_nights.h"
 #include "support/qt_wait.h"
 #include "support/temp_dir.h"
 
@@ -85,7 +89,7 @@ protected:
         window.reset();
         engine =
             std::make_unique<NightEngine>(NightServices{paths, audio, messages, autostart, clock});
-        window = std::make_unique<TMainForm>(*engine);
+        window = std::make_unique<TMainForm>(*engine, environment);
         if (prepare) {
             prepare(engine->CurrentSettings());
         }
@@ -119,6 +123,7 @@ protected:
     SpinningMessages messages;
     FakeAutostart autostart;
     FakeClock clock{kSaturdayNight};
+    MainFormEnvironment environment;
     std::unique_ptr<NightEngine> engine;
     std::unique_ptr<TMainForm> window;
 };
@@ -151,6 +156,9 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsAndHiddenItemsArePresentButHidden)
         {"ImAwakeMenuItem", "I'm awake", true},
         {"FindMyVolumeMenuItem", "Find my volume..", true},
         {"PreSleepTrainingMenuItem", "Pre-sleep training...", true},
+        {"MorningReportMenuItem", "Morning report...", true},
+        {"ProgressMenuItem", "Progress...", true},
+        {"ExportJournalMenuItem", "Export journal as CSV...", true},
     };
     for (const Expected& item : items) {
         SCOPED_TRACE(item.name);
@@ -164,7 +172,12 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsAndHiddenItemsArePresentButHidden)
     for (QAction* menu : window->menuBar()->actions()) {
         titles << menu->text();
     }
-    EXPECT_EQ(titles, QStringList({"&File", "&Edit", "Tools", "&Help"}));
+    EXPECT_EQ(titles, QStringList({"&File", "&Edit", "Tools", "&Journal", "&Help"}));
+    // Without a journal its items are there but disabled.
+    for (const char* name :
+         {"MorningReportMenuItem", "ProgressMenuItem", "ExportJournalMenuItem"}) {
+        EXPECT_FALSE(FindItem(name)->isEnabled()) << name;
+    }
 
     // The tray menu, in its order; "Toggle docking" shows only while docking is allowed (off).
     QStringList tray;
@@ -224,6 +237,66 @@ TEST_F(MainWindowTest, StartEngagedEngagesOnceStartUpCompletes) {
     EXPECT_TRUE(window->Controls().checkBoxEngage->isChecked());
     EXPECT_TRUE(window->Controls().engageTimerMenuItem->isChecked());
     EXPECT_TRUE(engine->Scheduler().Schedule().engaged);
+}
+
+// The morning report asks by itself at a restore (from hidden or minimised) and at engage, without
+// holding the engage; the menu opens it too. The journal's windows read the wall clock, so the
+// nights lie in the real past.
+TEST_F(MainWindowTest, TheMorningReportAsksAtRestoreAndAtEngage) {
+    FakeJournalStore journal;
+    const int64_t twoDaysAgo = QDateTime::currentSecsSinceEpoch() - 2 * 86400;
+    const auto addDueNight = [&] {
+        const auto id = static_cast<int64_t>(journal.nights.size()) + 1;
+        journal.nights.push_back(MakeNight(id, twoDaysAgo + id * 60, twoDaysAgo + 8 * 3600, 2));
+        return id;
+    };
+    addDueNight();
+    environment.journal = &journal;
+    Start();
+    const MainFormControls& c = window->Controls();
+    const auto report = [&] { return window->findChild<MorningReportDialog*>(); };
+    EXPECT_EQ(report(), nullptr);  // start-up alone does not ask
+    for (const char* name :
+         {"MorningReportMenuItem", "ProgressMenuItem", "ExportJournalMenuItem"}) {
+        EXPECT_TRUE(FindItem(name)->isEnabled()) << name;
+    }
+
+    struct Trigger {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Trigger triggers[] = {
+        {"restored from hidden",
+         [&] {
+             window->hide();
+             window->show();
+         }},
+        {"restored from minimised",
+         [&] {
+             window->showMinimized();
+             window->showNormal();
+         }},
+        {"the engage box", [&] { c.checkBoxEngage->click(); }},
+        {"the tray's engage item", [&] { c.engageTimerMenuItem->trigger(); }},
+    };
+    for (const Trigger& trigger : triggers) {
+        SCOPED_TRACE(trigger.what);
+        const int64_t night = addDueNight();  // each night is asked about once
+        trigger.run();
+        ASSERT_NE(report(), nullptr);
+        EXPECT_TRUE(report()->isVisible());
+        EXPECT_EQ(report()->NightId(), night);
+        report()->reject();
+        if (c.checkBoxEngage->isChecked()) {
+            EXPECT_TRUE(engine->Schedule().engaged);
+            addDueNight();
+            c.checkBoxEngage->click();  // disengaging does not ask
+            EXPECT_FALSE(report()->isVisible());
+        }
+    }
+    // The menu asks at any time.
+    FindItem("MorningReportMenuItem")->trigger();
+    EXPECT_TRUE(report()->isVisible());
 }
 
 TEST_F(MainWindowTest, ASoundThatCannotPlayIsReportedAndTheMessageStillPlays) {

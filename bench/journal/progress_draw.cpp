@@ -1,0 +1,154 @@
+// Building and drawing the progress window for ten years of nights: 3,650 nights with 20,000
+// episodes and a report on most of them, in memory. Each round makes a new window, reads the
+// nights from an in-memory journal, draws the charts and paints the whole window (grab()), as
+// opening it from the menu does; the first round, which also loads Qt Charts, is shown on its own
+// (after a window of plain widgets was painted, as the main window is in the program). Goal: under
+// 200 ms together with opening the journal file (measured beside the store).
+//
+//   bench/journal/progress_draw [rounds]      (10 unless said otherwise)
+//
+// Runs on Qt's offscreen platform unless QT_QPA_PLATFORM names another.
+#include <QApplication>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/config/settings.h"
+#include "gui/journal/progress_window.h"
+#include "support/fake_clock.h"
+#include "support/fake_journal_store.h"
+
+namespace {
+
+using BenchClock = std::chrono::steady_clock;
+
+constexpr int kNights = 3650;
+constexpr int kEpisodes = 20000;
+constexpr int64_t kFirstNight = 1481842800;  // 2016-12-15 23:00 UTC
+
+ReportAnswer RandomAnswer(std::mt19937& random) {
+    return static_cast<ReportAnswer>(std::uniform_int_distribution<int>(0, 2)(random));
+}
+
+std::vector<JournalNight> TenYears() {
+    std::mt19937 random(15);
+    std::vector<JournalNight> nights(kNights);
+    int episodesLeft = kEpisodes;
+    for (int i = 0; i < kNights; ++i) {
+        JournalNight& n = nights[static_cast<size_t>(i)];
+        n.night.id = i + 1;
+        n.night.engagedAt = kFirstNight + int64_t{i} * 86400;
+        n.night.disengagedAt = n.night.engagedAt + int64_t{8} * 3600;
+        n.night.settings.chimeVolume = 60;
+        n.night.settings.messageVolume = 60;
+        const int episodes = episodesLeft / (kNights - i);  // 5 or 6, 20,000 in all
+        episodesLeft -= episodes;
+        for (int e = 0; e < episodes; ++e) {
+            EpisodeRecord episode;
+            episode.id = static_cast<int64_t>(i) * 10 + e;
+            episode.nightId = n.night.id;
+            episode.label = e == 0 ? "primary episode" : "subsequent episode " + std::to_string(e);
+            episode.dueAt = n.night.engagedAt + int64_t{3 + e} * 3600;
+            episode.firedAt = episode.dueAt + 1;
+            episode.chime = "/home/sleeper/Somnicue/Sounds/Chimes/soft bell.mp3";
+            episode.message = "/home/sleeper/Somnicue/Sounds/Messages/you are dreaming.mp3";
+            episode.chimeRepeats = 1;
+            episode.chimeVolume = 60;
+            episode.messageVolume = 60;
+            n.episodes.push_back(episode);
+        }
+        if (i % 5 != 0) {
+            MorningReport report;
+            report.nightId = n.night.id;
+            report.answeredAt = n.night.disengagedAt + 3600;
+            report.heardCue = RandomAnswer(random);
+            report.becameLucid = RandomAnswer(random);
+            report.wokeByCue = RandomAnswer(random);
+            report.notes = "Walked through a house I did not know; the chime rang twice.";
+            n.report = report;
+        }
+    }
+    return nights;
+}
+
+double Milliseconds(BenchClock::time_point start) {
+    return std::chrono::duration<double, std::milli>(BenchClock::now() - start).count();
+}
+
+// One opening of the window: made, filled from the journal, painted whole; answers the time.
+double OpenAndPaint(FakeJournalStore& journal, const Clock& clock, Settings& settings) {
+    const auto start = BenchClock::now();
+    ProgressWindow window(journal, clock, settings, [] {});
+    window.resize(800, 640);
+    window.Reload();
+    const QPixmap painted = window.grab();
+    const double elapsed = Milliseconds(start);
+    if (painted.isNull()) {
+        std::fprintf(stderr, "nothing was painted\n");
+        std::exit(1);
+    }
+    return elapsed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    QApplication app(argc, argv);
+    FakeJournalStore journal;
+    journal.nights = TenYears();
+    const FakeClock clock(kFirstNight + int64_t{kNights} * 86400);
+    Settings settings;
+
+    // In the program the main window has been painted before the menu opens this one: fonts and
+    // the style are loaded already. A painted window of plain widgets stands in for it.
+    double plainPaint = 0;
+    {
+        QWidget main;
+        auto* layout = new QVBoxLayout(&main);
+        layout->addWidget(new QLabel("Event history log:"));
+        layout->addWidget(new QPushButton("Engage"));
+        main.show();
+        const auto start = BenchClock::now();
+        const QPixmap painted = main.grab();
+        plainPaint = Milliseconds(start);
+    }
+
+    // Drawing alone, from nights already in memory, on a window already made.
+    ProgressWindow reused(journal, clock, settings, [] {});
+    reused.resize(800, 640);
+    reused.show();
+
+    const double first = OpenAndPaint(journal, clock, settings);
+    std::vector<double> opens;
+    std::vector<double> draws;
+    for (int round = 0; round < rounds; ++round) {
+        opens.push_back(OpenAndPaint(journal, clock, settings));
+        const auto start = BenchClock::now();
+        reused.ShowNights(journal.nights);
+        const QPixmap painted = reused.grab();
+        draws.push_back(Milliseconds(start));
+    }
+    std::sort(opens.begin(), opens.end());
+    std::sort(draws.begin(), draws.end());
+    std::printf("progress window, %d nights, %d episodes (%d rounds)\n", kNights, kEpisodes,
+                rounds);
+    std::printf("  first painting of plain widgets   %7.1f ms (not counted)\n", plainPaint);
+    std::printf("  first opening (loads Qt Charts)   %7.1f ms\n", first);
+    std::printf("  opening: make, read, draw, paint  %7.1f ms median, %7.1f ms worst\n",
+                opens[opens.size() / 2], opens.back());
+    std::printf("  redraw of an open window          %7.1f ms median\n", draws[draws.size() / 2]);
+    return 0;
+}

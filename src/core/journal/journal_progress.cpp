@@ -1,0 +1,105 @@
+#include "core/journal/journal_progress.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+
+#include "core/util/clock.h"
+
+namespace {
+
+using std::chrono::days;
+using std::chrono::sys_days;
+
+// The local calendar day of a wall-clock second, as a count of days since 1970-01-01.
+sys_days LocalDay(int64_t time) {
+    const std::tm local = LocalTime(time);
+    return sys_days{std::chrono::year{local.tm_year + 1900} /
+                    std::chrono::month{static_cast<unsigned>(local.tm_mon + 1)} /
+                    std::chrono::day{static_cast<unsigned>(local.tm_mday)}};
+}
+
+sys_days MondayOf(sys_days day) {
+    return day - (std::chrono::weekday{day} - std::chrono::Monday);
+}
+
+// 00:00 local time of a calendar day.
+int64_t LocalMidnight(sys_days day) {
+    const std::chrono::year_month_day date{day};
+    std::tm local{};
+    local.tm_year = static_cast<int>(date.year()) - 1900;
+    local.tm_mon = static_cast<int>(static_cast<unsigned>(date.month())) - 1;
+    local.tm_mday = static_cast<int>(static_cast<unsigned>(date.day()));
+    local.tm_isdst = -1;
+    const std::time_t time = std::mktime(&local);
+    // Not representable: the day at 00:00 UTC is close enough for a chart's week.
+    return time == static_cast<std::time_t>(-1)
+               ? std::chrono::duration_cast<std::chrono::seconds>(day.time_since_epoch()).count()
+               : static_cast<int64_t>(time);
+}
+
+bool Yes(const JournalNight& night, ReportAnswer MorningReport::*answer) {
+    return night.report.has_value() && !night.report->skipped &&
+           (*night.report).*answer == ReportAnswer::Yes;
+}
+
+int Percent(const LucidRate& rate) {
+    return (rate.lucidNights * 100 + rate.nights / 2) / rate.nights;
+}
+
+std::string RateText(const LucidRate& rate, int count) {
+    return "last " + std::to_string(count) + " cued nights " + std::to_string(Percent(rate)) +
+           " % (" + std::to_string(rate.lucidNights) + " of " + std::to_string(rate.nights) + ")";
+}
+
+}  // namespace
+
+int64_t WeekStart(int64_t time) {
+    return LocalMidnight(MondayOf(LocalDay(time)));
+}
+
+std::vector<WeekProgress> WeeklyProgress(const std::vector<JournalNight>& nights) {
+    if (nights.empty()) {
+        return {};
+    }
+    std::vector<sys_days> mondays;
+    mondays.reserve(nights.size());
+    for (const JournalNight& night : nights) {
+        mondays.push_back(MondayOf(LocalDay(night.night.engagedAt)));
+    }
+    const auto [first, last] = std::minmax_element(mondays.begin(), mondays.end());
+    const sys_days firstMonday = *first;
+    std::vector<WeekProgress> weeks(static_cast<size_t>((*last - firstMonday).count() / 7 + 1));
+    for (size_t i = 0; i < weeks.size(); ++i) {
+        weeks[i].weekStart = LocalMidnight(firstMonday + days{7 * static_cast<int64_t>(i)});
+    }
+    for (size_t i = 0; i < nights.size(); ++i) {
+        WeekProgress& week = weeks[static_cast<size_t>((mondays[i] - firstMonday).count() / 7)];
+        const JournalNight& night = nights[i];
+        ++week.nights;
+        week.cues += static_cast<int>(night.episodes.size());
+        week.lucidNights += Yes(night, &MorningReport::becameLucid) ? 1 : 0;
+        week.wakeUps += Yes(night, &MorningReport::wokeByCue) ? 1 : 0;
+    }
+    return weeks;
+}
+
+LucidRate LastNightsLucidRate(const std::vector<JournalNight>& nights, int count) {
+    LucidRate rate;
+    for (auto it = nights.rbegin(); it != nights.rend() && rate.nights < count; ++it) {
+        if (!it->episodes.empty()) {
+            ++rate.nights;
+            rate.lucidNights += Yes(*it, &MorningReport::becameLucid) ? 1 : 0;
+        }
+    }
+    return rate;
+}
+
+std::string LucidRateText(const std::vector<JournalNight>& nights) {
+    const LucidRate week = LastNightsLucidRate(nights, 7);
+    if (week.nights == 0) {
+        return "Lucid-night rate: no cued nights yet";
+    }
+    return "Lucid-night rate: " + RateText(week, 7) + ", " +
+           RateText(LastNightsLucidRate(nights, 30), 30);
+}

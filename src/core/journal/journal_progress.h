@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/journal/journal_records.h"
+
+// The figures of the progress window, from the journal's nights.
+//
+// A night is one engaged stretch of the journal. A lucid night is one whose report answers "Yes"
+// to "became lucid"; a wake-up is a night whose report answers "Yes" to "woke because of a cue".
+// Cues are the night's episodes.
+
+// One calendar week (local time, Monday to Sunday) by the engage times of its nights.
+struct WeekProgress {
+    int64_t weekStart = 0;  // Monday 00:00 local time
+    int nights = 0;
+    int cues = 0;
+    int lucidNights = 0;
+    int wakeUps = 0;
+};
+
+// Every week from the first night's to the last night's, oldest first, weeks without nights
+// included (as zeros), so a chart shows the pauses. Empty for no nights.
+std::vector<WeekProgress> WeeklyProgress(const std::vector<JournalNight>& nights);
+
+// Monday 00:00 local time of the week holding `time`.
+int64_t WeekStart(int64_t time);
+
+// The lucid-night rate is taken over cued nights (at least one episode): a night whose program
+// was disengaged before any cue did not try, and the report is only asked after cued nights.
+struct LucidRate {
+    int lucidNights = 0;
+    int nights = 0;  // fewer than asked for while the journal is young
+};
+
+// The rate over the last `count` cued nights; `nights` oldest first.
+LucidRate LastNightsLucidRate(const std::vector<JournalNight>& nights, int count);
+
+// "Lucid-night rate: last 7 cued nights 29 % (2 of 7), last 30 cued nights 17 % (5 of 30)";
+// while there are none, "Lucid-night rate: no cued nights yet".
+std::string LucidRateText(const std::vector<JournalNight>& nights);

@@ -1,0 +1,74 @@
+#include "core/journal/morning_report_rules.h"
+
+#include <algorithm>
+#include <ctime>
+
+#include "core/util/clock.h"
+
+namespace {
+
+bool EngagedOn(const JournalNight& night, bool engagedNow) {
+    return engagedNow && night.night.disengagedAt == 0;
+}
+
+bool EarlierCalendarDay(int64_t earlier, int64_t later) {
+    const std::tm a = LocalTime(earlier);
+    const std::tm b = LocalTime(later);
+    return a.tm_year != b.tm_year ? a.tm_year < b.tm_year : a.tm_yday < b.tm_yday;
+}
+
+bool Later(const JournalNight& a, const JournalNight& b) {
+    if (a.night.engagedAt != b.night.engagedAt) {
+        return a.night.engagedAt > b.night.engagedAt;
+    }
+    return a.night.id > b.night.id;
+}
+
+// The latest night of `nights` that passes `keep`; nullptr for none.
+template <typename Keep>
+const JournalNight* LatestWhere(const std::vector<JournalNight>& nights, Keep keep) {
+    const JournalNight* latest = nullptr;
+    for (const JournalNight& night : nights) {
+        if (keep(night) && (latest == nullptr || Later(night, *latest))) {
+            latest = &night;
+        }
+    }
+    return latest;
+}
+
+}  // namespace
+
+int64_t NightEnd(const JournalNight& night) {
+    if (night.night.disengagedAt != 0) {
+        return night.night.disengagedAt;
+    }
+    int64_t end = night.night.engagedAt;
+    for (const EpisodeRecord& episode : night.episodes) {
+        end = std::max({end, episode.dueAt, episode.firedAt});
+    }
+    return end;
+}
+
+std::optional<JournalNight> NightDueForReport(const std::vector<JournalNight>& nights, int64_t now,
+                                              bool engagedNow) {
+    const JournalNight* latest = LatestWhere(nights, [](const JournalNight&) { return true; });
+    if (latest == nullptr || EngagedOn(*latest, engagedNow) || latest->episodes.empty() ||
+        latest->report.has_value() || latest->night.engagedAt < now - kReportLookBackSeconds) {
+        return std::nullopt;
+    }
+    if (EarlierCalendarDay(latest->night.engagedAt, now) ||
+        now - NightEnd(*latest) >= kReportDelaySeconds) {
+        return *latest;
+    }
+    return std::nullopt;
+}
+
+std::optional<JournalNight> NightForReportMenu(const std::vector<JournalNight>& nights,
+                                               bool engagedNow) {
+    const JournalNight* latest = LatestWhere(
+        nights, [engagedNow](const JournalNight& n) { return !EngagedOn(n, engagedNow); });
+    if (latest == nullptr) {
+        return std::nullopt;
+    }
+    return *latest;
+}

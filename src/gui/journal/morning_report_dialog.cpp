@@ -1,0 +1,149 @@
+#include "gui/journal/morning_report_dialog.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QDateTime>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "core/journal/journal_store.h"
+#include "core/util/clock.h"
+
+namespace {
+
+// The button ids of each question's group are the answers' numbers.
+QButtonGroup* AddQuestion(QGridLayout* grid, QDialog* dialog, const char* name,
+                          const char* question) {
+    const int row = grid->rowCount();
+    grid->addWidget(new QLabel(question, dialog), row, 0);
+    auto* group = new QButtonGroup(dialog);
+    group->setObjectName(name);
+    int column = 1;
+    for (const auto& [answer, caption] :
+         {std::pair{ReportAnswer::Yes, "Yes"}, std::pair{ReportAnswer::No, "No"}}) {
+        auto* button = new QRadioButton(caption, dialog);
+        button->setObjectName(QString(name) + caption);
+        group->addButton(button, static_cast<int>(answer));
+        grid->addWidget(button, row, column++);
+    }
+    return group;
+}
+
+QString NightText(const JournalNight& night) {
+    const QDateTime engaged = QDateTime::fromSecsSinceEpoch(night.night.engagedAt);
+    const auto cues = static_cast<qsizetype>(night.episodes.size());
+    return QString("The night of %1, engaged at %2: %3 %4.")
+        .arg(engaged.toString("dddd d MMMM yyyy"), engaged.toString("HH:mm"))
+        .arg(cues)
+        .arg(cues == 1 ? "cue" : "cues");
+}
+
+}  // namespace
+
+MorningReportDialog::MorningReportDialog(JournalStore& journal, const Clock& clock, QWidget* parent)
+    : QDialog(parent), journal_(journal), clock_(clock) {
+    setObjectName("MorningReportDialog");
+    setWindowTitle("Morning report");
+    setModal(false);
+    auto* layout = new QVBoxLayout(this);
+    night_ = new QLabel(this);
+    night_->setObjectName("NightText");
+    night_->setWordWrap(true);
+    layout->addWidget(night_);
+
+    auto* grid = new QGridLayout;
+    heardCue_ = AddQuestion(grid, this, "HeardCue", "Did you hear a cue?");
+    becameLucid_ = AddQuestion(grid, this, "BecameLucid", "Did you become lucid?");
+    wokeByCue_ = AddQuestion(grid, this, "WokeByCue", "Did a cue wake you?");
+    layout->addLayout(grid);
+
+    layout->addWidget(new QLabel("Dream notes:", this));
+    notes_ = new QPlainTextEdit(this);
+    notes_->setObjectName("DreamNotes");
+    notes_->setTabChangesFocus(true);
+    layout->addWidget(notes_, 1);
+
+    error_ = new QLabel(this);
+    error_->setObjectName("ReportErrorText");
+    error_->setWordWrap(true);
+    error_->hide();
+    layout->addWidget(error_);
+
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* save = buttons->addButton("&Save", QDialogButtonBox::AcceptRole);
+    save->setObjectName("ButtonSave");
+    save->setDefault(true);
+    QPushButton* skip = buttons->addButton("S&kip", QDialogButtonBox::RejectRole);
+    skip->setObjectName("ButtonSkip");
+    skip->setToolTip("Not today: this night is not asked about again");
+    connect(save, &QPushButton::clicked, this, &MorningReportDialog::Save);
+    connect(skip, &QPushButton::clicked, this, &MorningReportDialog::Skip);
+    layout->addWidget(buttons);
+    resize(420, 360);
+}
+
+void MorningReportDialog::ShowFor(const JournalNight& night) {
+    nightId_ = night.night.id;
+    night_->setText(NightText(night));
+    const MorningReport report =
+        night.report.has_value() && !night.report->skipped ? *night.report : MorningReport{};
+    SetAnswer(heardCue_, report.heardCue);
+    SetAnswer(becameLucid_, report.becameLucid);
+    SetAnswer(wokeByCue_, report.wokeByCue);
+    notes_->setPlainText(QString::fromStdString(report.notes));
+    error_->hide();
+    show();
+    raise();
+    activateWindow();
+}
+
+ReportAnswer MorningReportDialog::Answer(const QButtonGroup* group) const {
+    const int id = group->checkedId();
+    return id < 0 ? ReportAnswer::NotAnswered : static_cast<ReportAnswer>(id);
+}
+
+void MorningReportDialog::SetAnswer(QButtonGroup* group, ReportAnswer answer) {
+    // An exclusive group keeps one button checked; none is checked only with it off.
+    group->setExclusive(false);
+    for (QAbstractButton* button : group->buttons()) {
+        button->setChecked(group->id(button) == static_cast<int>(answer));
+    }
+    group->setExclusive(true);
+}
+
+void MorningReportDialog::Save() {
+    MorningReport report;
+    report.nightId = nightId_;
+    report.answeredAt = clock_.Now();
+    report.heardCue = Answer(heardCue_);
+    report.becameLucid = Answer(becameLucid_);
+    report.wokeByCue = Answer(wokeByCue_);
+    report.notes = notes_->toPlainText().toStdString();
+    Write(report);
+}
+
+void MorningReportDialog::Skip() {
+    MorningReport report;
+    report.nightId = nightId_;
+    report.answeredAt = clock_.Now();
+    report.skipped = true;
+    Write(report);
+}
+
+void MorningReportDialog::Write(const MorningReport& report) {
+    try {
+        journal_.SaveReport(report);
+    } catch (const JournalError& error) {
+        error_->setText(QString("The report could not be kept in the dream journal: %1")
+                            .arg(QString::fromUtf8(error.what())));
+        error_->show();
+        return;
+    }
+    hide();
+    emit ReportKept();
+}

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/journal/journal_progress.h"
+#include "support/journal_nights.h"
+#include "support/scoped_time_zone.h"
+
+namespace {
+
+using A = ReportAnswer;
+
+JournalNight Night(int64_t id, int64_t engagedAt, int episodes, A lucid, A woke) {
+    JournalNight night = MakeNight(id, engagedAt, engagedAt + 8 * 3600, episodes);
+    night.report = MakeReport(id, A::Yes, lucid, woke);
+    return night;
+}
+
+constexpr int64_t kMonday7December = 1796601600;  // 2026-12-07 00:00 UTC
+
+}  // namespace
+
+TEST(JournalProgress, WeeksCountNightsCuesLucidNightsAndWakeUpsWithEmptyWeeksBetween) {
+    std::vector<JournalNight> nights = {
+        Night(1, DecemberAt(0, 23), 3, A::Yes, A::No),      // Saturday 12th
+        Night(2, DecemberAt(1, 23, 59), 2, A::No, A::Yes),  // Sunday 13th, the same week
+        Night(3, DecemberAt(2, 0, 1), 1, A::Yes, A::Yes),   // Monday 14th, the next week
+        Night(4, DecemberAt(16, 22), 0, A::NotAnswered, A::NotAnswered),  // Monday 28th
+    };
+    // A skipped report says nothing, whatever its answers.
+    nights[3].report->skipped = true;
+    nights[3].report->becameLucid = A::Yes;
+    std::swap(nights[0], nights[2]);  // in any order
+
+    const std::vector<WeekProgress> weeks = WeeklyProgress(nights);
+    ASSERT_EQ(weeks.size(), 4u);
+    EXPECT_EQ(weeks[0].weekStart, kMonday7December);
+    EXPECT_EQ(weeks[3].weekStart, kMonday7December + 21 * 86400);
+    const int expected[4][4] = {{2, 5, 1, 1}, {1, 1, 1, 1}, {0, 0, 0, 0}, {1, 0, 0, 0}};
+    for (size_t i = 0; i < weeks.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(weeks[i].nights, expected[i][0]);
+        EXPECT_EQ(weeks[i].cues, expected[i][1]);
+        EXPECT_EQ(weeks[i].lucidNights, expected[i][2]);
+        EXPECT_EQ(weeks[i].wakeUps, expected[i][3]);
+    }
+    EXPECT_TRUE(WeeklyProgress({}).empty());
+}
+
+TEST(JournalProgress, WeeksBeginAtLocalMidnightAcrossTimeZonesAndSummerTime) {
+    {
+        ScopedTimeZone tenHoursEast("<+10>-10");
+        // Sunday 13th 15:00 UTC is already Monday 14th 01:00 there.
+        EXPECT_EQ(WeekStart(DecemberAt(1, 15)), kMonday7December + 7 * 86400 - 10 * 3600);
+    }
+    ScopedTimeZone centralEurope("CET-1CEST,M3.5.0,M10.5.0/3");
+    constexpr int64_t kWednesday25March = 1774396800;  // 2026-03-25 00:00 UTC
+    const std::vector<JournalNight> nights = {
+        Night(1, kWednesday25March + 22 * 3600, 1, A::No, A::No),
+        Night(2, kWednesday25March + 7 * 86400 + 22 * 3600, 1, A::No, A::No)};
+    const std::vector<WeekProgress> weeks = WeeklyProgress(nights);
+    ASSERT_EQ(weeks.size(), 2u);
+    // Monday 23rd 00:00 CET, then Monday 30th 00:00 CEST: the clocks went forward in between.
+    EXPECT_EQ(weeks[0].weekStart, kWednesday25March - 2 * 86400 - 3600);
+    EXPECT_EQ(weeks[1].weekStart - weeks[0].weekStart, 7 * 86400 - 3600);
+}
+
+TEST(JournalProgress, LucidRateOverTheLastCuedNights) {
+    std::vector<JournalNight> nights;
+    for (int i = 0; i < 10; ++i) {
+        const bool lucid = i == 0 || i == 1 || i == 9;
+        nights.push_back(
+            Night(i + 1, DecemberAt(i, 23), 2, lucid ? A::Yes : A::No, A::NotAnswered));
+    }
+    // Lucid without a cue: not a cued night, so it does not count either way.
+    nights.push_back(Night(11, DecemberAt(10, 23), 0, A::Yes, A::No));
+
+    const LucidRate week = LastNightsLucidRate(nights, 7);
+    EXPECT_EQ(week.lucidNights, 1);
+    EXPECT_EQ(week.nights, 7);
+    EXPECT_EQ(LucidRateText(nights),
+              "Lucid-night rate: last 7 cued nights 14 % (1 of 7), last 30 cued nights 30 % "
+              "(3 of 10)");
+    EXPECT_EQ(LucidRateText({Night(1, DecemberAt(0, 23), 0, A::Yes, A::No)}),
+              "Lucid-night rate: no cued nights yet");
+}

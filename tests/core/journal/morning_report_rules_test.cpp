@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/journal/morning_report_rules.h"
+#include "support/fake_clock.h"
+#include "support/journal_nights.h"
+#include "support/scoped_time_zone.h"
+
+namespace {
+
+using A = ReportAnswer;
+
+JournalNight Reported(JournalNight night, bool skipped) {
+    night.report = MakeReport(night.night.id, A::Yes, A::No, A::No, skipped);
+    return night;
+}
+
+// The night a case expects to be asked about: its id, or 0 for none.
+int64_t DueId(const std::vector<JournalNight>& nights, const Clock& clock, bool engagedNow) {
+    const std::optional<JournalNight> due = NightDueForReport(nights, clock.Now(), engagedNow);
+    return due ? due->night.id : 0;
+}
+
+// Sets TZ for the test's time and back to UTC (as every test runs) after it.
+
+}  // namespace
+
+TEST(MorningReportRules, WhichNightIsDueWhen) {
+    // Night 1: engaged Saturday 23:00, ended Sunday 05:00, three cues.
+    const JournalNight usual = MakeNight(1, DecemberAt(0, 23), DecemberAt(1, 5), 3);
+    // Night 2: engaged after midnight (Sunday 00:30), ended 06:00.
+    const JournalNight late = MakeNight(2, DecemberAt(1, 0, 30), DecemberAt(1, 6), 2);
+    // Night 3: the program was killed at night; its last cue fired at 02:00.
+    const JournalNight killed = MakeNight(3, DecemberAt(1, 0, 30), 0, 3);
+    // Night 4: a nap on Sunday afternoon.
+    const JournalNight nap = MakeNight(4, DecemberAt(1, 14), DecemberAt(1, 15, 30), 1);
+    // Night 5: disengaged before any cue.
+    const JournalNight uncued = MakeNight(5, DecemberAt(1, 23), DecemberAt(2, 6), 0);
+
+    struct Case {
+        const char* what;
+        std::vector<JournalNight> nights;
+        int64_t now;
+        bool engagedNow;
+        int64_t due;
+    };
+    const std::vector<Case> cases = {
+        {"restored at 07:00 after a night engaged the day before",
+         {usual},
+         DecemberAt(1, 7),
+         false,
+         1},
+        {"the next calendar day is enough, even soon after the end",
+         {usual},
+         DecemberAt(1, 5, 10),
+         false,
+         1},
+        {"a night still engaged is never due",
+         {MakeNight(1, DecemberAt(0, 23), 0, 3)},
+         DecemberAt(1, 9),
+         true,
+         0},
+        {"engaged after midnight: not within the hour after its end",
+         {late},
+         DecemberAt(1, 6, 59),
+         false,
+         0},
+        {"engaged after midnight: an hour after its end", {late}, DecemberAt(1, 7), false, 2},
+        {"killed in the night: ends at its last cue", {killed}, DecemberAt(1, 3, 1), false, 3},
+        {"killed in the night: not yet an hour after its last cue",
+         {killed},
+         DecemberAt(1, 2, 59),
+         false,
+         0},
+        {"a nap, half an hour after", {nap}, DecemberAt(1, 16), false, 0},
+        {"a nap, an hour after", {nap}, DecemberAt(1, 16, 30), false, 4},
+        {"a night without cues is not asked about", {uncued}, DecemberAt(2, 9), false, 0},
+        {"an answered report is not asked again",
+         {Reported(usual, false)},
+         DecemberAt(1, 9),
+         false,
+         0},
+        {"a skipped report is not asked again",
+         {Reported(usual, true)},
+         DecemberAt(1, 9),
+         false,
+         0},
+        {"only the latest night: a later night without cues hides an earlier one",
+         {usual, uncued},
+         DecemberAt(2, 9),
+         false,
+         0},
+        {"only the latest night: a later reported night hides an earlier one",
+         {usual, Reported(nap, false)},
+         DecemberAt(2, 9),
+         false,
+         0},
+        {"the latest by its engage, in whatever order the nights come",
+         {nap, usual},
+         DecemberAt(2, 9),
+         false,
+         4},
+        {"engaged again: the new night is the latest and still engaged",
+         {usual, MakeNight(6, DecemberAt(1, 22), 0, 0)},
+         DecemberAt(1, 22, 5),
+         true,
+         0},
+        {"a night from more than a week ago is not asked about",
+         {usual},
+         DecemberAt(8, 0),
+         false,
+         0},
+        {"six days later it still is", {usual}, DecemberAt(6, 22), false, 1},
+        {"an empty journal", {}, DecemberAt(1, 9), false, 0},
+    };
+    FakeClock clock;
+    for (const Case& c : cases) {
+        clock.Set(c.now);
+        EXPECT_EQ(DueId(c.nights, clock, c.engagedNow), c.due) << c.what;
+    }
+}
+
+TEST(MorningReportRules, TheCalendarDayIsTheLocalOne) {
+    // Engaged at 13:30 UTC, ended 14:00 UTC, asked at 14:10 UTC.
+    const std::vector<JournalNight> nights = {
+        MakeNight(1, DecemberAt(0, 13, 30), DecemberAt(0, 14), 1)};
+    FakeClock clock(DecemberAt(0, 14, 10));
+    EXPECT_EQ(DueId(nights, clock, false), 0);  // UTC: the same afternoon
+    ScopedTimeZone tenHoursEast("<+10>-10");
+    EXPECT_EQ(DueId(nights, clock, false), 1);  // 23:30 to 00:10 local: the next day
+}
+
+TEST(MorningReportRules, TheMenuOffersTheLatestNightNotEngaged) {
+    const JournalNight first = MakeNight(1, DecemberAt(0, 23), DecemberAt(1, 5), 3);
+    JournalNight reported = MakeNight(2, DecemberAt(1, 23), DecemberAt(2, 5), 0);
+    reported.report = MakeReport(2, A::No, A::No, A::No);
+    const JournalNight running = MakeNight(3, DecemberAt(2, 23), 0, 1);
+
+    // A reported night and one without cues are offered too: the report can be changed.
+    EXPECT_EQ(NightForReportMenu({first, reported}, false)->night.id, 2);
+    EXPECT_EQ(NightForReportMenu({first, reported, running}, true)->night.id, 2);
+    EXPECT_EQ(NightForReportMenu({first, reported, running}, false)->night.id, 3);
+    EXPECT_FALSE(NightForReportMenu({}, false).has_value());
+    EXPECT_FALSE(NightForReportMenu({running}, true).has_value());
+}

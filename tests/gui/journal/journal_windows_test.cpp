@@ -1,0 +1,325 @@
+// The journal's windows against an in-memory journal: the morning report's Save and Skip, when it
+// asks by itself, the progress window's charts, rate and advice, the CSV export, and a journal
+// that fails at every call.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QLabel>
+#include <QLineSeries>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <string>
+#include <vector>
+
+#include "core/config/settings.h"
+#include "core/journal/journal_csv.h"
+#include "gui/journal/journal_windows.h"
+#include "gui/journal/morning_report_dialog.h"
+#include "gui/journal/progress_window.h"
+#include "support/fake_clock.h"
+#include "support/fake_journal_store.h"
+#include "support/journal_nights.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using A = ReportAnswer;
+
+template <typename T>
+T* TopLevel(const char* name) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<T*>(widget);
+            found != nullptr && found->objectName() == name) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+class JournalWindowsTest : public testing::Test {
+protected:
+    JournalWindowsTest() {
+        // Saturday night, with three cues; Sunday 07:00 is the morning after.
+        journal.nights.push_back(MakeNight(1, DecemberAt(0, 23), DecemberAt(1, 5), 3));
+    }
+
+    JournalWindows::Context Context() {
+        return {&window,
+                journal,
+                settings,
+                [this] { ++saves; },
+                [this] { return engaged; },
+                [this](const QString& text) { status = text; },
+                [this] { return csvPath; },
+                &clock};
+    }
+
+    MorningReportDialog* Report() { return window.findChild<MorningReportDialog*>(); }
+    ProgressWindow* Progress() { return window.findChild<ProgressWindow*>(); }
+    QStringList Messages() {
+        QStringList texts;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+                texts << box->text();
+            }
+        }
+        return texts;
+    }
+    template <typename T>
+    T* Child(QWidget* parent, const char* name) {
+        T* child = parent->findChild<T*>(name);
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+
+    QWidget window;  // the messages and windows go with it
+    FakeJournalStore journal;
+    Settings settings;
+    FakeClock clock{DecemberAt(1, 7)};
+    int saves = 0;
+    bool engaged = false;
+    QString status;
+    QString csvPath;
+};
+
+}  // namespace
+
+TEST_F(JournalWindowsTest, SaveKeepsTheAnswersAndNotesAndSkipKeepsASkippedReport) {
+    JournalWindows windows(Context());
+    windows.AskForReportIfDue();
+    MorningReportDialog* dialog = Report();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->isModal());
+    EXPECT_EQ(dialog->NightId(), 1);
+    EXPECT_TRUE(Child<QLabel>(dialog, "NightText")->text().contains("3 cues"));
+
+    // Heard: yes; lucid: no; woke: left open.
+    Child<QRadioButton>(dialog, "HeardCueYes")->click();
+    Child<QRadioButton>(dialog, "BecameLucidNo")->click();
+    Child<QPlainTextEdit>(dialog, "DreamNotes")->setPlainText("Flew, \"high\"\nover Zürich");
+    Child<QPushButton>(dialog, "ButtonSave")->click();
+    EXPECT_FALSE(dialog->isVisible());
+    ASSERT_TRUE(journal.nights[0].report.has_value());
+    const MorningReport& saved = *journal.nights[0].report;
+    EXPECT_EQ(saved.nightId, 1);
+    EXPECT_EQ(saved.answeredAt, DecemberAt(1, 7));
+    EXPECT_FALSE(saved.skipped);
+    EXPECT_EQ(saved.heardCue, A::Yes);
+    EXPECT_EQ(saved.becameLucid, A::No);
+    EXPECT_EQ(saved.wokeByCue, A::NotAnswered);
+    EXPECT_EQ(saved.notes, "Flew, \"high\"\nover Zürich");
+
+    // From the menu, the answers come back to be changed; Skip then keeps a skipped report.
+    windows.ShowMorningReport();
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(Child<QRadioButton>(dialog, "HeardCueYes")->isChecked());
+    EXPECT_TRUE(Child<QRadioButton>(dialog, "BecameLucidNo")->isChecked());
+    EXPECT_FALSE(Child<QRadioButton>(dialog, "WokeByCueYes")->isChecked());
+    EXPECT_FALSE(Child<QRadioButton>(dialog, "WokeByCueNo")->isChecked());
+    EXPECT_EQ(Child<QPlainTextEdit>(dialog, "DreamNotes")->toPlainText(),
+              "Flew, \"high\"\nover Zürich");
+    clock.Advance(60);
+    Child<QPushButton>(dialog, "ButtonSkip")->click();
+    EXPECT_FALSE(dialog->isVisible());
+    ASSERT_TRUE(journal.nights[0].report.has_value());
+    EXPECT_TRUE(journal.nights[0].report->skipped);
+    EXPECT_EQ(journal.nights[0].report->answeredAt, DecemberAt(1, 7) + 60);
+    EXPECT_EQ(journal.nights[0].report->heardCue, A::NotAnswered);
+    EXPECT_TRUE(journal.nights[0].report->notes.empty());
+}
+
+TEST_F(JournalWindowsTest, AsksByItselfOnlyWhenDueAndOncePerNight) {
+    JournalWindows windows(Context());
+    clock.Set(DecemberAt(0, 23, 30));  // the night has not begun to be due
+    windows.AskForReportIfDue();
+    EXPECT_EQ(Report(), nullptr);
+
+    clock.Set(DecemberAt(1, 7));
+    engaged = true;
+    journal.nights[0].night.disengagedAt = 0;  // still engaged
+    windows.AskForReportIfDue();
+    EXPECT_EQ(Report(), nullptr);
+
+    engaged = false;
+    journal.nights[0].night.disengagedAt = DecemberAt(1, 5);
+    windows.AskForReportIfDue();
+    ASSERT_NE(Report(), nullptr);
+    EXPECT_TRUE(Report()->isVisible());
+    // Closed without an answer: not asked again while the program runs; nothing written.
+    Report()->reject();
+    windows.AskForReportIfDue();
+    EXPECT_FALSE(Report()->isVisible());
+    EXPECT_FALSE(journal.nights[0].report.has_value());
+
+    // The next night is asked about in its turn.
+    journal.nights.push_back(MakeNight(2, DecemberAt(1, 23), DecemberAt(2, 5), 1));
+    clock.Set(DecemberAt(2, 7));
+    windows.AskForReportIfDue();
+    EXPECT_TRUE(Report()->isVisible());
+    EXPECT_EQ(Report()->NightId(), 2);
+}
+
+TEST_F(JournalWindowsTest, TheProgressWindowChartsTheWeeksAndShowsTheRate) {
+    // Three more nights in the following weeks; the first two are lucid.
+    journal.nights[0].report = MakeReport(1, A::Yes, A::Yes, A::No);
+    for (int i = 0; i < 3; ++i) {
+        journal.nights.push_back(MakeNight(i + 2, DecemberAt(2 + 7 * i, 23), 0, 2));
+        journal.nights.back().report = MakeReport(i + 2, A::Yes, i == 0 ? A::Yes : A::No, A::No);
+    }
+    clock.Set(DecemberAt(20, 12));
+    JournalWindows windows(Context());
+    windows.ShowProgress();
+    ProgressWindow* progress = Progress();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_TRUE(progress->isVisible());
+    // Saturday 12th, then Mondays 14th, 21st and 28th: four weeks.
+    for (const char* name : {"NightsSeries", "LucidNightsSeries", "WakeUpsSeries"}) {
+        QChart* chart = Child<QChartView>(progress, "NightsChart")->chart();
+        const auto series = chart->findChild<QLineSeries*>(name);
+        ASSERT_NE(series, nullptr) << name;
+        EXPECT_EQ(series->count(), 4) << name;
+    }
+    const auto cues = Child<QChartView>(progress, "CuesChart")->chart()->findChild<QLineSeries*>();
+    ASSERT_NE(cues, nullptr);
+    ASSERT_EQ(cues->count(), 4);
+    EXPECT_EQ(cues->at(0).y(), 3);
+    EXPECT_EQ(cues->at(1).y(), 2);
+    EXPECT_EQ(Child<QLabel>(progress, "RateText")->text(),
+              "Lucid-night rate: last 7 cued nights 50 % (2 of 4), last 30 cued nights 50 % "
+              "(2 of 4)");
+    EXPECT_FALSE(Child<QPushButton>(progress, "ButtonApplyAdvice")->isVisible());
+
+    // A report kept while the window is open shows at once.
+    windows.ShowMorningReport();
+    ASSERT_NE(Report(), nullptr);
+    EXPECT_EQ(Report()->NightId(), 4);
+    Child<QRadioButton>(Report(), "BecameLucidYes")->click();
+    Child<QPushButton>(Report(), "ButtonSave")->click();
+    EXPECT_EQ(Child<QLabel>(progress, "RateText")->text(),
+              "Lucid-night rate: last 7 cued nights 75 % (3 of 4), last 30 cued nights 75 % "
+              "(3 of 4)");
+
+    // A night added since: the window reads the journal again when opened again.
+    journal.nights.push_back(MakeNight(5, DecemberAt(23, 1), DecemberAt(23, 7), 1));
+    clock.Set(DecemberAt(23, 12));
+    windows.ShowProgress();
+    EXPECT_EQ(Progress(), progress);
+    EXPECT_EQ(cues->count(), 5);
+}
+
+TEST_F(JournalWindowsTest, TheAdviceIsAppliedToTheVolumesAndSaved) {
+    // Woken by the cues on the last two of three nights at chime 100 %, message 80 %.
+    settings.SetInt(kMessageVolume, 80);
+    journal.nights.clear();
+    for (int i = 0; i < 3; ++i) {
+        journal.nights.push_back(
+            MakeNight(i + 1, DecemberAt(i, 23), DecemberAt(i + 1, 6), 2, 100, 80));
+        journal.nights.back().report = MakeReport(i + 1, A::Yes, A::No, i == 0 ? A::No : A::Yes);
+    }
+    clock.Set(DecemberAt(3, 12));
+    JournalWindows windows(Context());
+    windows.ShowProgress();
+    ProgressWindow* progress = Progress();
+    ASSERT_NE(progress, nullptr);
+    auto* advice = Child<QLabel>(progress, "AdviceText");
+    auto* apply = Child<QPushButton>(progress, "ButtonApplyAdvice");
+    EXPECT_TRUE(advice->isVisible());
+    EXPECT_TRUE(advice->text().contains("try lower volumes (chime 80 %, message 64 %)"));
+    ASSERT_TRUE(apply->isVisible());
+    apply->click();
+    EXPECT_EQ(settings.Int(kChimeVolume), 80);
+    EXPECT_EQ(settings.Int(kMessageVolume), 64);
+    EXPECT_EQ(saves, 1);
+    // The nights so far were at the old volumes: no advice until new nights.
+    EXPECT_FALSE(apply->isVisible());
+    EXPECT_EQ(advice->text(), "The volumes are now chime 80 %, message 64 %.");
+    windows.ShowProgress();
+    EXPECT_FALSE(apply->isVisible());
+    EXPECT_FALSE(advice->isVisible());
+}
+
+TEST_F(JournalWindowsTest, TheCsvExportWritesTheWholeJournal) {
+    journal.nights[0].report = MakeReport(1, A::Yes, A::No, A::No);
+    journal.nights[0].report->notes = "a, \"b\"\nc — ü";
+    TempDir dir;
+    JournalWindows windows(Context());
+
+    csvPath.clear();  // cancelled: nothing happens
+    windows.ExportCsv();
+    EXPECT_TRUE(status.isEmpty());
+
+    csvPath = QString::fromStdString(dir.file("journal é.csv"));
+    windows.ExportCsv();
+    EXPECT_EQ(ReadFile(dir.file("journal é.csv")), JournalCsv(journal.nights));
+    EXPECT_EQ(status, "Journal exported to " + csvPath);
+    EXPECT_TRUE(Messages().isEmpty());
+
+    csvPath = QString::fromStdString(dir.file("no such folder/journal.csv"));
+    windows.ExportCsv();
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_TRUE(Messages()[0].startsWith("The journal could not be exported to " + csvPath));
+}
+
+TEST_F(JournalWindowsTest, AFailingJournalIsSaidAndNothingEnds) {
+    JournalWindows windows(Context());
+    journal.failing = true;
+
+    // Asked by itself: quiet.
+    windows.AskForReportIfDue();
+    EXPECT_EQ(Report(), nullptr);
+    EXPECT_TRUE(Messages().isEmpty());
+
+    // From the menu: a message that does not wait.
+    windows.ShowMorningReport();
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_EQ(Messages()[0], "The dream journal cannot be read: database is locked");
+    EXPECT_FALSE(TopLevel<QMessageBox>("JournalMessageBox")->isModal());
+
+    csvPath = "/tmp/never-written.csv";
+    windows.ExportCsv();
+    EXPECT_EQ(Messages().size(), 2);
+
+    windows.ShowProgress();
+    ASSERT_NE(Progress(), nullptr);
+    EXPECT_TRUE(Progress()->isVisible());
+    EXPECT_EQ(Child<QLabel>(Progress(), "JournalErrorText")->text(),
+              "The dream journal cannot be read: database is locked");
+    EXPECT_FALSE(Child<QChartView>(Progress(), "NightsChart")->isVisible());
+
+    // The report could be read but not written: the dialog says so and keeps the answers.
+    journal.failing = false;
+    windows.AskForReportIfDue();
+    ASSERT_NE(Report(), nullptr);
+    journal.failing = true;
+    Child<QRadioButton>(Report(), "BecameLucidYes")->click();
+    Child<QPushButton>(Report(), "ButtonSave")->click();
+    EXPECT_TRUE(Report()->isVisible());
+    EXPECT_TRUE(Child<QRadioButton>(Report(), "BecameLucidYes")->isChecked());
+    EXPECT_TRUE(Child<QLabel>(Report(), "ReportErrorText")->isVisible());
+    EXPECT_EQ(Child<QLabel>(Report(), "ReportErrorText")->text(),
+              "The report could not be kept in the dream journal: database is locked");
+    journal.failing = false;
+    Child<QPushButton>(Report(), "ButtonSave")->click();
+    EXPECT_FALSE(Report()->isVisible());
+    EXPECT_EQ(journal.nights[0].report->becameLucid, A::Yes);
+}
+
+TEST(ProgressWindowDrawing, AnEmptyJournalDrawsEmptyCharts) {
+    FakeJournalStore journal;
+    FakeClock clock(DecemberAt(0, 12));
+    Settings settings;
+    ProgressWindow progress(journal, clock, settings, [] {});
+    progress.Reload();
+    EXPECT_EQ(progress.findChild<QLabel*>("RateText")->text(),
+              "Lucid-night rate: no cued nights yet");
+    EXPECT_EQ(
+        progress.findChild<QChartView*>("CuesChart")->chart()->findChild<QLineSeries*>()->count(),
+        0);
+    EXPECT_FALSE(progress.grab().isNull());
+}
