@@ -1,52 +1,18 @@
 // The SQLite journal: its schema and migration, every field kept, and files it must leave alone.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <limits>
 
 #include "platform/journal/journal_schema.h"
 #include "platform/journal/sqlite_journal_store.h"
+#include "raw_db.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 constexpr int64_t kNight = 1797118200;  // Sat Dec 12, 2026 at 11:30pm UTC
 constexpr int64_t kAll = std::numeric_limits<int64_t>::max();
-
-// A raw connection, as another program (or the sqlite3 shell) would hold one.
-class RawDb {
-public:
-    explicit RawDb(const std::string& path) {
-        if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) {
-            ADD_FAILURE() << sqlite3_errmsg(db_);
-        }
-    }
-    ~RawDb() { sqlite3_close(db_); }
-    RawDb(const RawDb&) = delete;
-    RawDb& operator=(const RawDb&) = delete;
-
-    void Exec(const std::string& sql) {
-        char* error = nullptr;
-        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-            ADD_FAILURE() << sql << ": " << (error != nullptr ? error : "?");
-        }
-        sqlite3_free(error);
-    }
-    int64_t Int(const std::string& sql) {
-        sqlite3_stmt* statement = nullptr;
-        int64_t value = -1;
-        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW) {
-            value = sqlite3_column_int64(statement, 0);
-        }
-        sqlite3_finalize(statement);
-        return value;
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-};
 
 NightRecord SomeNight(int64_t engagedAt) {
     NightRecord night;
