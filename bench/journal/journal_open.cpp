@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 
 constexpr int kNights = 3650;
 constexpr int kEpisodes = 20000;
+constexpr int64_t kHour = 3600;
 constexpr int64_t kFirstNight = 1481578200;  // ten years before Dec 12, 2026, 11:30pm UTC
 
 // The journal, written through the store's own calls, one transaction each, as the program
@@ -40,7 +41,7 @@ public:
         store.Open(path_);
         int episodes = 0;
         for (int i = 0; i < kNights; ++i) {
-            const int64_t engaged = kFirstNight + int64_t{i} * 86400;
+            const int64_t engaged = kFirstNight + 24 * kHour * i;
             NightRecord night;
             night.engagedAt = engaged;
             night.trained = i % 3 == 0;
@@ -53,7 +54,7 @@ public:
                 episode.nightId = id;
                 episode.label = e == 0 ? "primary episode"
                                        : "subsequent episode (" + std::to_string(e) + " of 5)";
-                episode.dueAt = engaged + 3 * 3600 + e * 3600;
+                episode.dueAt = engaged + (3 + e) * kHour;
                 episode.firedAt = episode.dueAt + 2;
                 episode.chime = "/home/sleeper/Documents/Larkspan/Somnicue/Sounds/Chimes/bell.mp3";
                 episode.message =
@@ -63,10 +64,10 @@ public:
                 episode.messageVolume = 90;
                 store.AddEpisode(episode);
             }
-            store.EndNight(id, engaged + 8 * 3600);
+            store.EndNight(id, engaged + 8 * kHour);
             if (i % 10 != 0) {
                 MorningReport report{id,
-                                     engaged + 9 * 3600,
+                                     engaged + 9 * kHour,
                                      false,
                                      ReportAnswer::Yes,
                                      i % 6 == 0 ? ReportAnswer::Yes : ReportAnswer::No,

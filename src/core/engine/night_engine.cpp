@@ -116,8 +116,7 @@ std::string NightEngine::SoundOutputError() {
         return {};
     }
     SetStatusText(std::string(kNoSoundOutputText) + ".", false);
-    const std::string error =
-        "ERROR: " + std::string(kNoSoundOutputText) + " (" + result.text + ").";
+    std::string error = "ERROR: " + std::string(kNoSoundOutputText) + " (" + result.text + ").";
     ReportError(error);
     if (soundOutputAlarm_) {
         soundOutputAlarm_(kNoSoundOutputText);

@@ -6,7 +6,7 @@
 namespace {
 
 // A training session lasts at most 20 minutes; a day back finds every one that can count.
-constexpr int64_t kTrainingLookBack = 24 * 3600;
+constexpr int64_t kTrainingLookBack = int64_t{24} * 3600;
 
 }  // namespace
 

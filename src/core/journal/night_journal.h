@@ -24,7 +24,7 @@
 //   it wakes says so a little later.
 class NightJournal {
 public:
-    static constexpr int64_t kTrainedWithin = 3 * 3600;
+    static constexpr int64_t kTrainedWithin = int64_t{3} * 3600;
     static constexpr int64_t kImAwakeAfterEnd = 3600;
 
     // Where a failure is told: the event history and the operations log.

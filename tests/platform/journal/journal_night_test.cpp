@@ -27,7 +27,9 @@ std::string InChild(const std::function<std::string()>& body) {
     if (pipe(pipeEnds) != 0) {
         return "no pipe";
     }
-    std::fflush(nullptr);
+    if (std::fflush(nullptr) != 0) {
+        return "output not flushed before the fork";
+    }
     const pid_t child = fork();
     if (child == 0) {
         close(pipeEnds[0]);
