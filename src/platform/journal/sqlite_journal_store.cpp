@@ -1,5 +1,8 @@
 #include "platform/journal/sqlite_journal_store.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <unordered_map>
 
 #include "platform/journal/journal_schema.h"
@@ -72,6 +75,12 @@ void RequireChange(sqlite3* db) {
 
 void SqliteJournalStore::Open(const std::string& path) {
     Close();
+    // The dream notes are the sleeper's own: a new journal is readable by its user only (SQLite
+    // gives its rollback file the same mode). An empty file is an empty database to SQLite.
+    const int created = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (created >= 0) {
+        close(created);
+    }
     sqlite3* db = nullptr;
     // Without SQLITE_OPEN_CREATE an existing file is never replaced; with it, only a missing one
     // is made. A write-protected file opens read-only, and its writes fail one by one.

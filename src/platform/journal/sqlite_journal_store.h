@@ -20,6 +20,7 @@
 //   shell) to let go, then fails with "database is locked": the night must not wait on it.
 // - A file that cannot be opened or read (corrupt, newer, unreadable) is reported and left as it
 //   is: it is never deleted, truncated or created afresh.
+// - A new journal is made readable and writable by its user only: it holds the dream notes.
 class SqliteJournalStore : public JournalStore {
 public:
     static constexpr std::chrono::milliseconds kBusyTimeout{1000};

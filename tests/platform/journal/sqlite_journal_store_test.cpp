@@ -52,6 +52,8 @@ TEST_F(SqliteJournalTest, AFreshJournalIsCreatedAtTheCurrentVersion) {
     store.Open(path);
     EXPECT_TRUE(store.Nights(0, kAll).empty());
     store.Close();
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     RawDb raw(path);
     EXPECT_EQ(raw.Int("PRAGMA user_version"), kJournalSchemaVersion);
     EXPECT_EQ(raw.Int("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND "
