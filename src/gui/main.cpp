@@ -29,6 +29,7 @@ int main(int argc, char* argv[]) {
         UpdateCheckService updates(engine.Folders());
         MainFormEnvironment environment;
         environment.updates = &updates;
+        environment.journal = &engine.Journal();
         TMainForm window(engine, environment);
         platform.messages.SetParent(&window);
         updates.SetOwnerWindow(&window);

@@ -22,6 +22,20 @@ private:
     bool& flag_;
 };
 
+// Points the playback's error notes at `errors` while an episode is played.
+class NotedErrors {
+public:
+    NotedErrors(std::vector<std::string>*& slot, std::vector<std::string>& errors) : slot_(slot) {
+        slot_ = &errors;
+    }
+    ~NotedErrors() { slot_ = nullptr; }
+    NotedErrors(const NotedErrors&) = delete;
+    NotedErrors& operator=(const NotedErrors&) = delete;
+
+private:
+    std::vector<std::string>*& slot_;
+};
+
 }  // namespace
 
 int VolumeFromPercent(int64_t percent) {
@@ -41,7 +55,14 @@ EpisodePlayback::EpisodePlayback(const Clock& clock, const EngineOptions& option
                                  EpisodeSchedule& schedule)
     : clock_(clock), options_(options), output_(output), sounds_(sounds), schedule_(schedule) {}
 
-void EpisodePlayback::TriggerEpisode(const std::string& label) {
+EpisodeRecord EpisodePlayback::PlayEpisode(const std::string& label) {
+    EpisodeRecord episode;
+    episode.label = label;
+    episode.dueAt = schedule_.targetTime;
+    episode.firedAt = clock_.Now();
+    std::vector<std::string> errors;
+    const NotedErrors noting(episodeErrors_, errors);
+
     TriggeringFlag triggering(schedule_.triggering);
     output_.AddHistoryLine("Triggering " + label + " on " + NowText(false, true, clock_) + ".");
     output_.SetStatusText("Triggering " + label + ".", true);
@@ -50,22 +71,38 @@ void EpisodePlayback::TriggerEpisode(const std::string& label) {
     const std::string chime = sounds_.ChooseChimeFile();
     const std::string message = sounds_.ChooseMessageFile();
 
+    episode.chime = chime;
+    episode.message = message;
+    episode.chimeVolume = options_.VolumeChimeFile();
+    episode.messageVolume = options_.VolumeMessageFile();
+
     if (!chime.empty()) {
-        QueueChimes(chime);
+        episode.chimeRepeats = QueueChimes(chime);
     } else {
-        output_.ReportError("ERROR: No chime file found to play.");
+        Report("ERROR: No chime file found to play.");
     }
     if (!message.empty()) {
         const std::string text = ".. playing message file: " + message;
         output_.AddHistoryLine(text);
         output_.SetStatusText(text, false);
-        PlaySoundFile(message, VolumeFromPercent(options_.VolumeMessageFile()));
+        PlaySoundFile(message, VolumeFromPercent(episode.messageVolume));
     } else {
-        output_.ReportError("ERROR: No message file found to play.");
+        Report("ERROR: No message file found to play.");
+    }
+    for (const std::string& error : errors) {
+        episode.errors += (episode.errors.empty() ? "" : "\n") + error;
+    }
+    return episode;
+}
+
+void EpisodePlayback::Report(const std::string& text) {
+    output_.ReportError(text);
+    if (episodeErrors_ != nullptr) {
+        episodeErrors_->push_back(text);
     }
 }
 
-void EpisodePlayback::QueueChimes(const std::string& chime) {
+int64_t EpisodePlayback::QueueChimes(const std::string& chime) {
     const int volume = VolumeFromPercent(options_.VolumeChimeFile());
     const int64_t times = std::min(options_.HowManyTimesChime(), kMostChimes);
     for (int64_t i = 1; i <= times; ++i) {
@@ -76,6 +113,7 @@ void EpisodePlayback::QueueChimes(const std::string& chime) {
         output_.SetStatusText(text, false);
         PlaySoundFile(chime, volume);
     }
+    return std::max<int64_t>(times, 0);
 }
 
 void EpisodePlayback::SimulateEpisode() {
@@ -99,13 +137,13 @@ void EpisodePlayback::PlaySoundFile(const std::string& name, int volume) {
     }
     if (!KO_FileExists(path)) {
         output_.Beep();
-        output_.ReportError("Sound file not found: '" + path + "'.");
+        Report("Sound file not found: '" + path + "'.");
         return;
     }
     try {
         sounds_.QueueSoundFile(path, volume);
     } catch (const std::exception& error) {
         // The player could not take the file; the rest of the episode still plays.
-        output_.ReportError(std::string("ERROR: ") + error.what());
+        Report(std::string("ERROR: ") + error.what());
     }
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/engine/engine_ports.h"
 #include "core/engine/episode_schedule.h"
+#include "core/journal/journal_records.h"
 #include "core/util/clock.h"
 
 // Plays episodes: one random enabled chime a set number of times, then one random enabled
@@ -24,7 +26,12 @@ public:
     // Writes the episode's start to the history and the status line, then queues its sounds.
     // A failing player does not cut the episode short: the failure is reported and the rest
     // still plays, and `triggering` is always cleared.
-    void TriggerEpisode(const std::string& label) override;
+    void TriggerEpisode(const std::string& label) override { PlayEpisode(label); }
+    // TriggerEpisode, answering what the episode was for the journal: its label, due time (the
+    // schedule's target) and start, the chosen files, the chimes queued, the volumes in percent
+    // and the errors it met while queueing, one per line as the history shows them. The night id
+    // is left to the journal.
+    EpisodeRecord PlayEpisode(const std::string& label);
     // An episode outside the schedule, for trying the sounds out.
     void SimulateEpisode();
     // Turns a sound name into a file and queues it: "None" or empty text plays nothing, a name
@@ -36,7 +43,10 @@ public:
     std::string SoundPathFor(const std::string& name) const;
 
 private:
-    void QueueChimes(const std::string& chime);
+    // Answers how many times the chime was queued.
+    int64_t QueueChimes(const std::string& chime);
+    // ReportError, noting the text for the episode being played (if any).
+    void Report(const std::string& text);
 
     const Clock& clock_;
     const EngineOptions& options_;
@@ -44,6 +54,7 @@ private:
     EpisodeSounds& sounds_;
     EpisodeSchedule& schedule_;
     std::string programSoundsFolder_;
+    std::vector<std::string>* episodeErrors_ = nullptr;  // while PlayEpisode runs
 };
 
 // Percent of the options to the 0..1000 scale of the sound queue, saturating at the int range.

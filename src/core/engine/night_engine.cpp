@@ -11,6 +11,9 @@ NightEngine::NightEngine(const NightServices& services)
       settingsManager_(settings_, folders_, *this, services.autostart,
                        services.paths.ExecutablePath()),
       operationsLog_(services.clock),
+      journal_(services.journal),
+      nightJournal_(services.journal != nullptr ? &journal_ : nullptr,
+                    [this](const std::string& text) { ReportError(text); }),
       stayAwake_(services.sleep, *this),
       audio_(services.audio,
              GentleAudioBackend::Hooks{
@@ -51,6 +54,7 @@ NightEngine::~NightEngine() {
     exitRequested_ = true;
     stayAwake_.Follow(false);
     soundQueue_.ReleaseSoundPlayer();
+    nightJournal_.NightDisengaged(services_.clock.Now());
     operationsLog_.Finish();
 }
 
@@ -71,6 +75,7 @@ void NightEngine::SetUp() {
     if (!folders_.configDirProblem.empty()) {
         ShowUserMessage(folders_.configDirProblem);
     }
+    nightJournal_.Open(folders_.dataFolder + "Journal.sqlite");
     // A first, quiet read, so that the single-instance option is known.
     settingsManager_.LoadSettingsQuietly();
 }
@@ -90,26 +95,33 @@ void NightEngine::ShutDown() {
     exitRequested_ = true;
     soundQueue_.ReleaseSoundPlayer();
     UpdateStayAwake();
+    nightJournal_.NightDisengaged(services_.clock.Now());
 }
 
 void NightEngine::ImAwake() {
     ReportError("I'm awake: sounds stopped and disengaged for the rest of the night on " +
                 NowText(false, true, services_.clock) + ".");
+    nightJournal_.ImAwake(services_.clock.Now());
     soundQueue_.StopAllSounds();
     scheduler_.SetEngaged(false);
 }
 
 bool NightEngine::CheckSoundOutput() {
+    return SoundOutputError().empty();
+}
+
+std::string NightEngine::SoundOutputError() {
     const DeviceResult result = audio_.ProbeOutput();
     if (result.ok) {
-        return true;
+        return {};
     }
     SetStatusText(std::string(kNoSoundOutputText) + ".", false);
-    ReportError("ERROR: " + std::string(kNoSoundOutputText) + " (" + result.text + ").");
+    std::string error = "ERROR: " + std::string(kNoSoundOutputText) + " (" + result.text + ").";
+    ReportError(error);
     if (soundOutputAlarm_) {
         soundOutputAlarm_(kNoSoundOutputText);
     }
-    return false;
+    return error;
 }
 
 void NightEngine::CheckTriggerEvent() {
@@ -123,8 +135,26 @@ void NightEngine::CheckTriggerEvent() {
 void NightEngine::TriggerEpisode(const std::string& label) {
     // The episode plays all the same: the output may be back by the time its sounds start.
     soundOutputCheckDue_ = false;
-    CheckSoundOutput();
-    playback_.TriggerEpisode(label);
+    const std::string outputError = SoundOutputError();
+    EpisodeRecord episode = playback_.PlayEpisode(label);
+    if (!outputError.empty()) {
+        episode.errors = outputError + (episode.errors.empty() ? "" : "\n") + episode.errors;
+    }
+    nightJournal_.EpisodePlayed(std::move(episode));
+}
+
+NightSettings NightEngine::CurrentNightSettings() const {
+    NightSettings night;
+    night.firstEpisodeMinutes = settings_.Int(kFirstEpisodeMinutes);
+    night.subsequentMinutes = settings_.Int(kSubsequentMinutes);
+    night.subsequentEpisodes = settings_.Int(kSubsequentEpisodeCount);
+    night.randomizationPercent = settings_.Int(kRandomizationPercent);
+    night.chimeRepeats = settings_.Int(kChimeRepeats);
+    night.chimeVolume = settings_.Int(kChimeVolume);
+    night.messageVolume = settings_.Int(kMessageVolume);
+    night.fadeInMs = settings_.Int(kFadeInMs);
+    night.volumeCap = settings_.Int(kVolumeCap);
+    return night;
 }
 
 void NightEngine::UpdateStayAwake() {
@@ -169,6 +199,11 @@ void NightEngine::SetTriggerTimerEnabled(bool enabled) {
     // Called whenever the engaged state changes.
     UpdateStayAwake();
     soundOutputCheckDue_ = enabled;
+    if (enabled) {
+        nightJournal_.NightEngaged(services_.clock.Now(), CurrentNightSettings());
+    } else {
+        nightJournal_.NightDisengaged(services_.clock.Now());
+    }
 }
 
 void NightEngine::FollowSettings(long long) {

@@ -18,6 +18,9 @@
 #include "core/engine/settings_engine_options.h"
 #include "core/engine/sleep_inhibitor.h"
 #include "core/engine/stay_awake.h"
+#include "core/journal/guarded_journal.h"
+#include "core/journal/journal_store.h"
+#include "core/journal/night_journal.h"
 #include "core/sound/audio_device.h"
 #include "core/sound/sound_lists.h"
 #include "core/sound/sound_queue.h"
@@ -32,12 +35,14 @@ struct NightServices {
     const Clock& clock;
     // Keeps the computer awake while engaged; none keeps nothing awake.
     SleepInhibitor* sleep = nullptr;
+    // The dream journal's storage, opened at set-up; none records nothing.
+    JournalStore* journal = nullptr;
 };
 
 // The night: the settings and their file, the sound lists and the sound queue, the episode
-// schedule, scheduler and playback, and the operations log. It is made before any window and
-// destroyed after the last one; the main window, the tray and the other desktop parts are views
-// and controllers of it. Plain C++, so every rule of the night runs without a window.
+// schedule, scheduler and playback, the operations log and the dream journal. It is made before any
+// window and destroyed after the last one; the main window, the tray and the other desktop parts
+// are views and controllers of it. Plain C++, so every rule of the night runs without a window.
 class NightEngine : private EngineOutput,
                     private EngageControls,
                     private SettingsFollower,
@@ -56,7 +61,9 @@ public:
     void SetView(NightView* view) { view_ = view; }
 
     // The night's part of set-up: the program's folders, the operations log (a failure to open it
-    // is shown to the user) and a first quiet read of the settings.
+    // is shown to the user), the journal (Journal.sqlite in the configuration folder; a failure
+    // is noted in the history and the log, and the program goes on without it) and a first quiet
+    // read of the settings.
     void SetUp();
     // Start-up complete: the sound lists are scanned and the schedule starts, engaging when the
     // options ask for it.
@@ -108,6 +115,9 @@ public:
     SoundLists& Sounds() { return soundLists_; }
     EpisodeScheduler& Scheduler() { return scheduler_; }
     EpisodePlayback& Playback() { return playback_; }
+    // The journal the windows read and write (reports, trainings). Every call throws JournalError
+    // while there is no usable journal ("The journal is not open: <why>"), or when it fails.
+    JournalStore& Journal() { return journal_; }
 
 private:
     // EngineOutput: the history, status line and beep go to the view, log lines to the log.
@@ -127,8 +137,11 @@ private:
     // Holds the sleep inhibitor while engaged (with the option on) and while the episode that
     // ended the night still plays.
     void UpdateStayAwake();
-    // EpisodeTrigger: the scheduler's episodes check the sound output first.
+    // EpisodeTrigger: the scheduler's episodes check the sound output first, and are recorded.
     void TriggerEpisode(const std::string& label) override;
+    // CheckSoundOutput, answering the error line it reported (empty when the output is fine).
+    std::string SoundOutputError();
+    NightSettings CurrentNightSettings() const;
 
     const NightServices services_;
     NightView* view_ = nullptr;
@@ -139,10 +152,12 @@ private:
     Settings settings_;
     SettingsManager settingsManager_;  // settings_, folders_
     OperationsLog operationsLog_;
-    StayAwake stayAwake_;       // reports through this engine
-    GentleAudioBackend audio_;  // settings_, the audio service
-    SoundQueue soundQueue_;     // audio_, reports through this engine
-    SoundLists soundLists_;     // settings_, soundQueue_, playback_ (called only once running)
+    GuardedJournal journal_;     // the journal service
+    NightJournal nightJournal_;  // journal_, reports through this engine
+    StayAwake stayAwake_;        // reports through this engine
+    GentleAudioBackend audio_;   // settings_, the audio service
+    SoundQueue soundQueue_;      // audio_, reports through this engine
+    SoundLists soundLists_;      // settings_, soundQueue_, playback_ (called only once running)
     EpisodeSchedule schedule_;
     SettingsEngineOptions engineOptions_;  // settings_
     QueueEpisodeSounds episodeSounds_;     // soundLists_, soundQueue_

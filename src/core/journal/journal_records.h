@@ -19,6 +19,8 @@ struct NightSettings {
     int64_t messageVolume = 0;
     int64_t fadeInMs = 0;
     int64_t volumeCap = 100;
+
+    bool operator==(const NightSettings&) const = default;
 };
 
 // One engaged stretch: from "Engage" to the disengage (by the user, "I'm awake", the last
@@ -33,6 +35,8 @@ struct NightRecord {
     // A pre-sleep training session came shortly before the night.
     bool trained = false;
     NightSettings settings;
+
+    bool operator==(const NightRecord&) const = default;
 };
 
 // One episode: the chime (played `chimeRepeats` times) and the message.
@@ -53,6 +57,8 @@ struct EpisodeRecord {
     std::string errors;
     // "I'm awake" was said while this episode was the night's latest.
     bool imAwake = false;
+
+    bool operator==(const EpisodeRecord&) const = default;
 };
 
 // A morning-report answer; stored as its number.
@@ -68,6 +74,8 @@ struct MorningReport {
     ReportAnswer becameLucid = ReportAnswer::NotAnswered;
     ReportAnswer wokeByCue = ReportAnswer::NotAnswered;
     std::string notes;
+
+    bool operator==(const MorningReport&) const = default;
 };
 
 // One pre-sleep cue training session.
@@ -80,6 +88,8 @@ struct TrainingRecord {
     int64_t roundsConfirmed = 0;
     // Ran to its end rather than being cancelled.
     bool completed = false;
+
+    bool operator==(const TrainingRecord&) const = default;
 };
 
 // A night with everything the journal knows about it.
@@ -87,4 +97,6 @@ struct JournalNight {
     NightRecord night;
     std::vector<EpisodeRecord> episodes;  // in the order they fired
     std::optional<MorningReport> report;
+
+    bool operator==(const JournalNight&) const = default;
 };

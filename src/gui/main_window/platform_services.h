@@ -4,17 +4,21 @@
 #include "core/engine/night_engine.h"
 #include "gui/main_window/message_boxes.h"
 #include "platform/clock/system_clock.h"
+#include "platform/journal/sqlite_journal_store.h"
 #include "platform/session/logind_sleep_inhibitor.h"
 #include "platform/xdg/xdg_autostart_entry.h"
 #include "platform/xdg/xdg_system_paths.h"
 
 // The real services of the night engine on a Linux desktop: XDG folders, GStreamer (loaded at the
-// first sound), the XDG autostart entry, the wall clock, message boxes and logind's sleep
-// inhibitor. Made first and destroyed last, so it outlives the engine and the windows.
+// first sound), the XDG autostart entry, the wall clock, message boxes, logind's sleep inhibitor
+// and the SQLite journal. Made first and destroyed last, so it outlives the engine and the
+// windows.
 struct PlatformServices {
     PlatformServices();
 
-    NightServices Services() { return {paths, audio, messages, autostart, clock, &sleep}; }
+    NightServices Services() {
+        return {paths, audio, messages, autostart, clock, &sleep, &journal};
+    }
 
     XdgSystemPaths paths;
     LazyAudioBackend audio;
@@ -22,4 +26,5 @@ struct PlatformServices {
     SystemClock clock;
     MessageBoxes messages;
     LogindSleepInhibitor sleep;
+    SqliteJournalStore journal;
 };

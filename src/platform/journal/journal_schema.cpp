@@ -1,0 +1,102 @@
+#include "platform/journal/journal_schema.h"
+
+#include <string>
+
+#include "core/journal/journal_store.h"
+#include "platform/journal/sqlite_statement.h"
+
+namespace {
+
+int UserVersion(sqlite3* db) {
+    SqliteStatement statement(db, "PRAGMA user_version");
+    return statement.Step() ? static_cast<int>(statement.Int(0)) : 0;
+}
+
+void CreateVersion1(sqlite3* db) {
+    Exec(db,
+         "CREATE TABLE nights ("
+         " id INTEGER PRIMARY KEY,"
+         " engaged_at INTEGER NOT NULL,"
+         " disengaged_at INTEGER NOT NULL DEFAULT 0,"
+         " im_awake_at INTEGER NOT NULL DEFAULT 0,"
+         " first_episode_minutes INTEGER NOT NULL,"
+         " subsequent_minutes INTEGER NOT NULL,"
+         " subsequent_episodes INTEGER NOT NULL,"
+         " randomization_percent INTEGER NOT NULL,"
+         " chime_repeats INTEGER NOT NULL,"
+         " chime_volume INTEGER NOT NULL,"
+         " message_volume INTEGER NOT NULL,"
+         " fade_in_ms INTEGER NOT NULL,"
+         " volume_cap INTEGER NOT NULL);"
+         "CREATE INDEX nights_by_engaged_at ON nights (engaged_at);"
+         "CREATE TABLE episodes ("
+         " id INTEGER PRIMARY KEY,"
+         " night_id INTEGER NOT NULL REFERENCES nights (id),"
+         " label TEXT NOT NULL,"
+         " due_at INTEGER NOT NULL,"
+         " fired_at INTEGER NOT NULL,"
+         " chime TEXT NOT NULL,"
+         " message TEXT NOT NULL,"
+         " chime_repeats INTEGER NOT NULL,"
+         " chime_volume INTEGER NOT NULL,"
+         " message_volume INTEGER NOT NULL,"
+         " errors TEXT NOT NULL,"
+         " im_awake INTEGER NOT NULL DEFAULT 0);"
+         "CREATE INDEX episodes_by_night ON episodes (night_id, id);"
+         "CREATE TABLE reports ("
+         " night_id INTEGER PRIMARY KEY REFERENCES nights (id),"
+         " answered_at INTEGER NOT NULL,"
+         " skipped INTEGER NOT NULL,"
+         " heard_cue INTEGER NOT NULL,"
+         " became_lucid INTEGER NOT NULL,"
+         " woke_by_cue INTEGER NOT NULL,"
+         " notes TEXT NOT NULL);"
+         "PRAGMA user_version = 1;");
+}
+
+// Each step ends by setting its own version, inside the one transaction of the migration.
+void MigrateToVersion2(sqlite3* db) {
+    Exec(db,
+         "ALTER TABLE nights ADD COLUMN trained INTEGER NOT NULL DEFAULT 0;"
+         "CREATE TABLE trainings ("
+         " id INTEGER PRIMARY KEY,"
+         " started_at INTEGER NOT NULL,"
+         " ended_at INTEGER NOT NULL,"
+         " planned_minutes INTEGER NOT NULL,"
+         " rounds_played INTEGER NOT NULL,"
+         " rounds_confirmed INTEGER NOT NULL,"
+         " completed INTEGER NOT NULL);"
+         "CREATE INDEX trainings_by_started_at ON trainings (started_at);"
+         "PRAGMA user_version = 2;");
+}
+
+void RefuseNewer(int version) {
+    if (version > kJournalSchemaVersion) {
+        throw JournalError("the journal is of version " + std::to_string(version) +
+                           ", newer than this program knows (" +
+                           std::to_string(kJournalSchemaVersion) + ")");
+    }
+}
+
+}  // namespace
+
+static_assert(kJournalSchemaVersion == 2, "each version needs its step in BringSchemaUpToDate");
+
+void BringSchemaUpToDate(sqlite3* db) {
+    // Read first, outside a write transaction: a current journal on a read-only disk still opens.
+    int version = UserVersion(db);
+    RefuseNewer(version);
+    if (version == kJournalSchemaVersion) {
+        return;
+    }
+    SqliteTransaction transaction(db);
+    version = UserVersion(db);  // another copy of the program may have migrated meanwhile
+    RefuseNewer(version);
+    if (version < 1) {
+        CreateVersion1(db);
+    }
+    if (version < 2) {
+        MigrateToVersion2(db);
+    }
+    transaction.Commit();
+}

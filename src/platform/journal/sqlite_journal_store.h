@@ -1,0 +1,54 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "core/journal/journal_store.h"
+
+// The dream journal in an SQLite file (Journal.sqlite in the configuration folder).
+//
+// - The schema is versioned and migrated on open (journal_schema.h).
+// - Every write is one IMMEDIATE transaction, with values bound as parameters.
+// - Rollback journal, SQLite's default, with full syncs: the program writes a few rows a night
+//   from one thread, so write-ahead logging would gain nothing, and it needs a shared-memory file
+//   beside the journal that a read-only folder cannot give. A crash mid-write leaves the previous
+//   state, restored from the rollback file at the next open.
+// - A busy timeout waits briefly for another copy of the program (or a reader such as the sqlite3
+//   shell) to let go, then fails with "database is locked": the night must not wait on it.
+// - A file that cannot be opened or read (corrupt, newer, unreadable) is reported and left as it
+//   is: it is never deleted, truncated or created afresh.
+// - A new journal is made readable and writable by its user only: it holds the dream notes.
+class SqliteJournalStore : public JournalStore {
+public:
+    static constexpr std::chrono::milliseconds kBusyTimeout{1000};
+
+    explicit SqliteJournalStore(std::chrono::milliseconds busyTimeout = kBusyTimeout)
+        : busyTimeout_(busyTimeout) {}
+    ~SqliteJournalStore() override { Close(); }
+    SqliteJournalStore(const SqliteJournalStore&) = delete;
+    SqliteJournalStore& operator=(const SqliteJournalStore&) = delete;
+
+    // Opening again closes the journal opened before.
+    void Open(const std::string& path) override;
+    void Close();
+
+    int64_t AddNight(const NightRecord& night) override;
+    void EndNight(int64_t nightId, int64_t disengagedAt) override;
+    void MarkImAwake(int64_t nightId, int64_t at) override;
+    int64_t AddEpisode(const EpisodeRecord& episode) override;
+    int64_t AddTraining(const TrainingRecord& training) override;
+    void SaveReport(const MorningReport& report) override;
+
+    // One query per table for the whole span, in one read transaction.
+    std::vector<JournalNight> Nights(int64_t from, int64_t to) const override;
+    std::vector<TrainingRecord> Trainings(int64_t from, int64_t to) const override;
+
+private:
+    sqlite3* Db() const;
+
+    std::chrono::milliseconds busyTimeout_;
+    sqlite3* db_ = nullptr;
+};

@@ -1,0 +1,102 @@
+// The night's recorder over an in-memory journal: what it stores, and how it lives with a journal
+// that fails.
+#include "core/journal/night_journal.h"
+
+#include <gtest/gtest.h>
+
+#include "support/fake_journal_store.h"
+
+namespace {
+
+constexpr int64_t kEngage = 1797118200;
+
+class NightJournalTest : public testing::Test {
+protected:
+    NightJournalTest() { recorder.Open("/config/Journal.sqlite"); }
+
+    EpisodeRecord Episode(const std::string& label) {
+        EpisodeRecord episode;
+        episode.label = label;
+        episode.firedAt = kEngage + 3600;
+        return episode;
+    }
+
+    FakeJournalStore store;
+    std::vector<std::string> told;
+    NightJournal recorder{&store, [this](const std::string& text) { told.push_back(text); }};
+};
+
+}  // namespace
+
+TEST_F(NightJournalTest, ATrainingCountsWhenItEndedWithinThreeHoursWithARoundConfirmed) {
+    struct Case {
+        int64_t endedBefore;  // seconds before the engage
+        int64_t confirmed;
+        bool trained;
+    };
+    const Case cases[] = {
+        {60, 3, true},         {3 * 3600, 1, true}, {3 * 3600 + 1, 3, false},
+        {600, 0, false},       {-60, 3, false},  // ended after the engage: not before this night
+        {20 * 3600, 3, false},
+    };
+    for (const Case& c : cases) {
+        store.trainings = {{1, kEngage - c.endedBefore - 900, kEngage - c.endedBefore, 15, 5,
+                            c.confirmed, c.confirmed > 0}};
+        recorder.NightEngaged(kEngage, {});
+        EXPECT_EQ(store.nights.back().night.trained, c.trained)
+            << c.endedBefore << " s before, " << c.confirmed << " confirmed";
+        recorder.NightDisengaged(kEngage + 60);
+    }
+    EXPECT_TRUE(told.empty());
+}
+
+TEST_F(NightJournalTest, EachFailureAfterASuccessIsToldOnceAndAStoredNightGetsTheRest) {
+    store.failing = true;
+    recorder.NightEngaged(kEngage, {});
+    recorder.EpisodePlayed(Episode("primary episode"));
+    recorder.ImAwake(kEngage + 100);
+    ASSERT_EQ(told, std::vector<std::string>{"The journal cannot be read (database is locked): "
+                                             "tonight's cues play all the same."});
+    EXPECT_EQ(recorder.CurrentNightId(), 0);
+
+    store.failing = false;  // the disk has room again
+    recorder.EpisodePlayed(Episode("subsequent episode (1 of 2)"));
+    ASSERT_EQ(store.nights.size(), 1u);
+    EXPECT_EQ(store.nights[0].night.engagedAt, kEngage);
+    EXPECT_EQ(store.nights[0].night.imAwakeAt, kEngage + 100);
+    ASSERT_EQ(store.nights[0].episodes.size(), 1u);
+    EXPECT_EQ(store.nights[0].episodes[0].nightId, recorder.CurrentNightId());
+
+    store.failing = true;
+    recorder.EpisodePlayed(Episode("subsequent episode (2 of 2)"));
+    recorder.NightDisengaged(kEngage + 200);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[1],
+              "The journal cannot be written (database is locked): tonight's cues play all the "
+              "same.");
+}
+
+TEST_F(NightJournalTest, ImAwakeJustAfterTheLastEpisodeMarksTheNightItEnded) {
+    recorder.NightEngaged(kEngage, {});
+    recorder.EpisodePlayed(Episode("primary episode"));
+    recorder.NightDisengaged(kEngage + 3600);  // the last episode ends the night as it starts
+    recorder.ImAwake(kEngage + 3600 + 300);
+    EXPECT_EQ(store.nights[0].night.imAwakeAt, kEngage + 3600 + 300);
+    EXPECT_TRUE(store.nights[0].episodes[0].imAwake);
+
+    recorder.ImAwake(kEngage + 3600 + NightJournal::kImAwakeAfterEnd + 1);  // too late
+    EXPECT_EQ(store.nights[0].night.imAwakeAt, kEngage + 3600 + 300);
+}
+
+TEST_F(NightJournalTest, AnEpisodeOutsideANightAndANullJournalRecordNothing) {
+    recorder.EpisodePlayed(Episode("manual episode test"));
+    EXPECT_TRUE(store.nights.empty());
+
+    NightJournal none(nullptr, [this](const std::string& text) { told.push_back(text); });
+    none.Open("/config/Journal.sqlite");
+    none.NightEngaged(kEngage, {});
+    none.EpisodePlayed(Episode("primary episode"));
+    none.NightDisengaged(kEngage + 60);
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(none.CurrentNightId(), 0);
+}

@@ -1,0 +1,212 @@
+// A night over the real SQLite journal when the file cannot be used: corrupt, read-only, locked,
+// or on a full disk. The cues play all the same, the failure is told once, and the file is never
+// damaged.
+#include <sched.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <limits>
+
+#include "core/engine/journal_night_fixture.h"
+#include "platform/journal/sqlite_journal_store.h"
+#include "raw_db.h"
+
+namespace {
+
+constexpr int64_t kAll = std::numeric_limits<int64_t>::max();
+
+// Runs `body` in a child process and answers what it found wrong (empty when nothing), or how
+// the child died. For tests that change what the process may do (file size limits, privileges).
+std::string InChild(const std::function<std::string()>& body) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        return "no pipe";
+    }
+    if (std::fflush(nullptr) != 0) {
+        return "output not flushed before the fork";
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        const std::string found = body();
+        const ssize_t written = write(pipeEnds[1], found.data(), found.size());
+        _exit(written == static_cast<ssize_t>(found.size()) ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    std::string found;
+    char buffer[512];
+    ssize_t got = 0;
+    while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
+        found.append(buffer, static_cast<size_t>(got));
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) {
+        return "no child";
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return found + " (the child ended with status " + std::to_string(status) + ")";
+    }
+    return found;
+}
+
+// Root writes files whatever their mode. In a user namespace of its own a process keeps its
+// user id but loses that override on the files outside, so the mode holds as for anyone else.
+bool ModesHoldHere() {
+    if (geteuid() != 0) {
+        return true;
+    }
+    return unshare(CLONE_NEWUSER) == 0;
+}
+
+class JournalFileNightTest : public JournalNightTest {
+protected:
+    // Notes `what` unless `ok`; the text InChild answers.
+    void Check(bool ok, const std::string& what) {
+        if (!ok) {
+            found += what + "\n";
+        }
+    }
+
+    // Two episodes of the engaged night play, each its chime and message, whatever the journal
+    // does.
+    void PlayTwoEpisodes() {
+        for (int i = 0; i < 2; ++i) {
+            clock.Advance(60);
+            engine->CheckTriggerEvent();
+            Check(!audio.Lines("play").empty() && audio.Lines("play").back() == chime &&
+                      engine->Queue().PendingSounds().size() == 1,
+                  "the chime does not play with the message waiting");
+            Check(audio.EndPlaying() && audio.EndPlaying(), "the episode did not play out");
+        }
+    }
+
+    // A journal with one finished night, written before the test spoils it.
+    void MakeJournalWithANight() {
+        SqliteJournalStore setUp;
+        setUp.Open(journalPath);
+        setUp.EndNight(setUp.AddNight(NightRecord{}), 60);
+    }
+
+    SqliteJournalStore store{std::chrono::milliseconds(50)};
+    std::string found;
+};
+
+}  // namespace
+
+TEST_F(JournalFileNightTest, ANightIsKeptInTheJournalFile) {
+    Start(&store);
+    engine->Engage(true);
+    PlayTwoEpisodes();  // the second is the last: the night ends
+    EXPECT_EQ(found, "");
+    EXPECT_EQ(HistoryCount("journal"), 0);
+    engine.reset();
+
+    SqliteJournalStore reader;
+    reader.Open(journalPath);
+    const std::vector<JournalNight> nights = reader.Nights(0, kAll);
+    ASSERT_EQ(nights.size(), 1u);
+    EXPECT_EQ(nights[0].night.disengagedAt, kSaturdayNight + 120);
+    ASSERT_EQ(nights[0].episodes.size(), 2u);
+    EXPECT_EQ(nights[0].episodes[1].message, message);
+}
+
+TEST_F(JournalFileNightTest, ACorruptFileIsToldOnceAndLeftAsItWas) {
+    const std::string garbage(8192, '\x17');
+    WriteFile(journalPath, garbage);
+    Start(&store);
+    engine->Engage(true);
+    PlayTwoEpisodes();
+    EXPECT_EQ(found, "");
+    EXPECT_EQ(HistoryCount("The journal cannot"), 1);
+    const std::string told =
+        "The journal cannot be opened (file is not a database): tonight's cues play all the same.";
+    EXPECT_EQ(HistoryCount(told), 1);
+    EXPECT_THROW(engine->Journal().Nights(0, kAll), JournalError);
+    EXPECT_NE(LogText().find("] " + told), std::string::npos);
+    EXPECT_EQ(ReadFile(journalPath), garbage);
+}
+
+TEST_F(JournalFileNightTest, ALockedJournalIsToldOnceAndRecordsOnceLetGo) {
+    Start(&store, 2);
+    {
+        RawDb other(journalPath);
+        other.Exec("BEGIN EXCLUSIVE");
+        engine->Engage(true);
+        PlayTwoEpisodes();
+        other.Exec("COMMIT");
+    }
+    EXPECT_EQ(found, "");
+    EXPECT_EQ(HistoryCount("The journal cannot"), 1);
+    EXPECT_EQ(HistoryCount("The journal cannot be read (database is locked): tonight's cues play "
+                           "all the same."),
+              1);
+    clock.Advance(60);
+    engine->CheckTriggerEvent();  // the last episode: the night is stored with it, and ends
+    const std::vector<JournalNight> nights = engine->Journal().Nights(0, kAll);
+    ASSERT_EQ(nights.size(), 1u);
+    EXPECT_EQ(nights[0].night.engagedAt, kSaturdayNight);
+    EXPECT_EQ(nights[0].night.disengagedAt, kSaturdayNight + 180);
+    ASSERT_EQ(nights[0].episodes.size(), 1u);
+    EXPECT_EQ(nights[0].episodes[0].label, "subsequent episode (2 of 2)");
+}
+
+TEST_F(JournalFileNightTest, AReadOnlyFileIsToldOnceAndLeftAsItWas) {
+    MakeJournalWithANight();
+    ASSERT_EQ(chmod(journalPath.c_str(), 0444), 0);
+    const std::string before = ReadFile(journalPath);
+    if (InChild([] { return ModesHoldHere() ? "" : "no"; }) != "") {
+        GTEST_SKIP() << "running as root where no user namespace can be made: root writes "
+                        "read-only files, so there is no read-only file to meet";
+    }
+    EXPECT_EQ(InChild([&] {
+                  Check(ModesHoldHere(), "file modes do not hold");
+                  Start(&store);
+                  engine->Engage(true);
+                  PlayTwoEpisodes();
+                  Check(HistoryCount("The journal cannot") == 1, "not told once");
+                  Check(HistoryCount("The journal cannot be written (attempt to write a readonly "
+                                     "database): tonight's cues play all the same.") == 1,
+                        "not told why");
+                  Check(engine->Journal().Nights(0, kAll).size() == 1, "the old night is unread");
+                  return found;
+              }),
+              "");
+    EXPECT_EQ(ReadFile(journalPath), before);
+}
+
+TEST_F(JournalFileNightTest, AFullDiskIsToldOnceLeavesTheFileWholeAndTheNightGoesOnAfter) {
+    EXPECT_EQ(InChild([&] {
+                  Start(&store, 2);
+                  engine->Engage(true);  // the night is stored
+                  const std::string before = ReadFile(journalPath);
+                  // No file may grow past 4 KB from now on, as on a disk without room: a write
+                  // fails with EFBIG (or is cut short) instead of raising SIGXFSZ.
+                  signal(SIGXFSZ, SIG_IGN);
+                  rlimit limit{};
+                  getrlimit(RLIMIT_FSIZE, &limit);
+                  const rlim_t unlimited = limit.rlim_cur;
+                  limit.rlim_cur = 4096;
+                  Check(setrlimit(RLIMIT_FSIZE, &limit) == 0, "no file size limit");
+                  PlayTwoEpisodes();
+                  Check(HistoryCount("The journal cannot") == 1, "not told once");
+                  Check(HistoryCount("The journal cannot be written (") == 1, "not told");
+                  Check(ReadFile(journalPath) == before, "the journal file changed");
+
+                  limit.rlim_cur = unlimited;  // room again
+                  Check(setrlimit(RLIMIT_FSIZE, &limit) == 0, "the limit stays");
+                  clock.Advance(60);
+                  engine->CheckTriggerEvent();  // the last episode
+                  const std::vector<JournalNight> nights = engine->Journal().Nights(0, kAll);
+                  Check(nights.size() == 1 && nights[0].episodes.size() == 1 &&
+                            nights[0].night.disengagedAt == kSaturdayNight + 180,
+                        "the night after the disk had room is not complete");
+                  return found;
+              }),
+              "");
+}
