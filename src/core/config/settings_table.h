@@ -99,6 +99,7 @@ inline constexpr std::array kTable = {
     SettingEntry{"CheckBoxKeepAwake.Checked", "CheckBoxKeepAwake", K::Bool, kOpt, "True"},
     SettingEntry{"NumberEditFadeInMs.Value", "NumberEditFadeInMs", K::Int, kOpt, "0", 0, 60000},
     SettingEntry{"NumberEditVolumeCap.Value", "NumberEditVolumeCap", K::Int, kOpt, "100", 0, 100},
+    SettingEntry{"NumberEditLeadInMs.Value", "NumberEditLeadInMs", K::Int, kOpt, "0", 0, 60000},
 
     // Main-window values (section "MainForm.rsPropSaver"): placement and docking geometry.
     SettingEntry{"MRUFiles.pFFiles", "MRUFiles", K::Lines, kMain, ""},
@@ -213,6 +214,7 @@ inline constexpr BoolKey kHideCountdown{"CheckBoxHideCountdownTime"};
 inline constexpr BoolKey kKeepAwake{"CheckBoxKeepAwake"};
 inline constexpr IntKey kFadeInMs{"NumberEditFadeInMs"};
 inline constexpr IntKey kVolumeCap{"NumberEditVolumeCap"};
+inline constexpr IntKey kLeadInMs{"NumberEditLeadInMs"};
 // Main-window values:
 inline constexpr LinesKey kRecentFiles{"MRUFiles"};
 inline constexpr IntKey kPlace{"Place"};

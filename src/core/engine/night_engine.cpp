@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "core/update/updater_handoff.h"
 #include "core/util/time_text.h"
@@ -21,6 +22,7 @@ NightEngine::NightEngine(const NightServices& services)
                      return static_cast<int>(std::clamp(settings_.Int(kVolumeCap), 0LL, 100LL));
                  },
                  [this] { UpdateStayAwake(); },
+                 [this] { return std::exchange(pendingLeadInMs_, 0); },
              }),
       soundQueue_(audio_, SoundQueue::Hooks{
                               [this] { return IsRunningNormally(); },
@@ -124,7 +126,21 @@ void NightEngine::TriggerEpisode(const std::string& label) {
     // The episode plays all the same: the output may be back by the time its sounds start.
     soundOutputCheckDue_ = false;
     CheckSoundOutput();
-    playback_.TriggerEpisode(label);
+    LeadIn([&] { playback_.TriggerEpisode(label); });
+}
+
+void NightEngine::SimulateEpisode() {
+    LeadIn([this] { playback_.SimulateEpisode(); });
+}
+
+void NightEngine::LeadIn(const std::function<void()>& episode) {
+    pendingLeadInMs_ = static_cast<int>(std::clamp(settings_.Int(kLeadInMs), 0LL, 60000LL));
+    episode();
+    // Still armed with nothing playing or queued: the episode had no sound to lead in, and the
+    // next sound (a preview, say) must not take it.
+    if (!soundQueue_.IsSoundPlaying() && soundQueue_.PendingSounds().empty()) {
+        pendingLeadInMs_ = 0;
+    }
 }
 
 void NightEngine::UpdateStayAwake() {

@@ -107,6 +107,8 @@ public:
     SoundLists& Sounds() { return soundLists_; }
     EpisodeScheduler& Scheduler() { return scheduler_; }
     EpisodePlayback& Playback() { return playback_; }
+    // "Simulate/test episode": an episode out of the schedule, led in as a scheduled one is.
+    void SimulateEpisode();
 
 private:
     // EngineOutput: the history, status line and beep go to the view, log lines to the log.
@@ -128,6 +130,8 @@ private:
     void UpdateStayAwake();
     // EpisodeTrigger: the scheduler's episodes check the sound output first.
     void TriggerEpisode(const std::string& label) override;
+    // Runs `episode` with the silent lead-in armed for its first sound.
+    void LeadIn(const std::function<void()>& episode);
 
     const NightServices services_;
     NightView* view_ = nullptr;
@@ -154,6 +158,9 @@ private:
     bool sessionEnding_ = false;
     bool exitOnSignal_ = false;
     bool soundOutputCheckDue_ = false;  // engaged since the last check
+    // The silent lead-in the next sound opened starts with: armed as an episode starts, taken by
+    // the episode's first sound.
+    int pendingLeadInMs_ = 0;
     std::function<void(const std::string& text)> soundOutputAlarm_;
 };
 

@@ -34,6 +34,8 @@ public:
     DeviceResult GetVolume(int& volume) override;
     // Applies to the pipelines built from now on (gst_sound_filter.cpp).
     DeviceResult SetFadeIn(int milliseconds) override;
+    // Applies to the pipeline the next Open builds (gst_sound_filter.cpp).
+    DeviceResult SetLeadIn(int milliseconds) override;
 
 private:
     // Builds a pipeline for path_ and waits until it has prerolled; fills pipeline_.
@@ -62,5 +64,6 @@ private:
     bool fresh_ = false;
     int64_t lengthMs_ = 0;
     int fadeInMs_ = 0;
+    int leadInMs_ = 0;
     std::function<void(const DeviceResult&)> notice_;
 };

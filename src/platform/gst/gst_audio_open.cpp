@@ -63,6 +63,7 @@ DeviceResult GstAudioDevice::Open(const std::string& path) {
     path_ = path;
     volume_ = 1000;
     result = StartPipeline();
+    leadInMs_ = 0;  // only the first start after the open is led in
     if (result.ok) {
         open_ = true;
         mode_ = TMPMode::mpStopped;
@@ -77,7 +78,7 @@ DeviceResult GstAudioDevice::StartPipeline() {
                                      "GStreamer's playbin is missing (gstreamer1.0-plugins-base)");
     }
     gst_object_ref_sink(pipeline);
-    const SoundFilter filter = MakeSoundFilter(fadeInMs_);
+    const SoundFilter filter = MakeSoundFilter(fadeInMs_, leadInMs_);
     if (filter.element == nullptr) {
         gst_object_unref(pipeline);
         return DeviceResult::Failure(EIO,

@@ -239,7 +239,7 @@ TEST(OptionsDialogControls, EveryOptionHasAControlOfItsKind) {
         EXPECT_TRUE(widgetsFor.at(entry.kind).contains(control->metaObject()->className()))
             << entry.control << " is a " << control->metaObject()->className();
     }
-    EXPECT_EQ(options, 36);
+    EXPECT_EQ(options, 37);
 
     Settings settings;
     EXPECT_NO_THROW(std::make_unique<OptionsBinding>(form, settings));
