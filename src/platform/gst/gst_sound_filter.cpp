@@ -33,9 +33,9 @@ GstElement* MakeFadeIn(int milliseconds) {
     return volume;
 }
 
-// Moves every buffer, and the end of the segment, `user` nanoseconds later.
+// Moves every buffer, and the end of the segment, later by the GstClockTime `user` points to.
 GstPadProbeReturn ShiftLater(GstPad*, GstPadProbeInfo* info, gpointer user) {
-    const auto shift = static_cast<GstClockTime>(reinterpret_cast<guintptr>(user));
+    const GstClockTime shift = *static_cast<const GstClockTime*>(user);
     if ((GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) != 0) {
         GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
         if (GST_BUFFER_PTS_IS_VALID(buffer)) {
@@ -78,8 +78,8 @@ GstElement* MakeLeadIn(int milliseconds) {
     gst_pad_add_probe(sink,
                       static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER |
                                                    GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
-                      ShiftLater, reinterpret_cast<gpointer>(static_cast<guintptr>(shift)),
-                      nullptr);
+                      ShiftLater, new GstClockTime(shift),
+                      [](gpointer data) { delete static_cast<GstClockTime*>(data); });
     gst_object_unref(sink);
     return rate;
 }
