@@ -79,6 +79,7 @@ public:
     DeviceResult LengthMs(int64_t& ms) override { return inner_->LengthMs(ms); }
     DeviceResult PositionMs(int64_t& ms) override { return inner_->PositionMs(ms); }
     DeviceResult SetFadeIn(int ms) override { return inner_->SetFadeIn(ms); }
+    DeviceResult SetLeadIn(int ms) override { return inner_->SetLeadIn(ms); }
     DeviceResult SetVolume(int volume) override { return inner_->SetVolume(volume); }
     DeviceResult GetVolume(int& volume) override { return inner_->GetVolume(volume); }
 

@@ -41,3 +41,34 @@ TEST(TestEnvironment, TheTemporaryHomeIsRemovedAtExit) {
     // This process's own home is still there while its tests run.
     EXPECT_TRUE(std::filesystem::exists(std::getenv("HOME")));
 }
+
+// A test process killed before its end leaves its home; the next test process removes it, and
+// leaves the homes of processes that still run.
+TEST(TestEnvironment, TheHomesOfKilledTestProcessesAreRemovedByTheNextOne) {
+    const pid_t ended = fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0) {
+        _exit(0);
+    }
+    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    const std::filesystem::path temp = std::filesystem::temp_directory_path();
+    const std::filesystem::path left =
+        temp / ("somnicue-home-" + std::to_string(ended) + "-Ab1Cd2");
+    const std::filesystem::path running =
+        temp / ("somnicue-home-" + std::to_string(getpid()) + "-Ef3Gh4");
+    std::filesystem::create_directories(left / "runtime");
+    std::filesystem::create_directories(running / "runtime");
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SetUpTestEnvironment();
+        std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_FALSE(std::filesystem::exists(left)) << left;
+    EXPECT_TRUE(std::filesystem::exists(running)) << running;
+    std::filesystem::remove_all(running);
+    std::filesystem::remove_all(left);
+}

@@ -102,6 +102,7 @@ inline constexpr std::array kTable = {
     // Pre-sleep training, added later too; a length outside 5..20 minutes is not taken from a file.
     SettingEntry{"NumberEditTrainingMinutes.Value", "NumberEditTrainingMinutes", K::Int, kOpt, "15",
                  5, 20},
+    SettingEntry{"NumberEditLeadInMs.Value", "NumberEditLeadInMs", K::Int, kOpt, "0", 0, 60000},
 
     // Main-window values (section "MainForm.rsPropSaver"): placement and docking geometry.
     SettingEntry{"MRUFiles.pFFiles", "MRUFiles", K::Lines, kMain, ""},
@@ -217,6 +218,7 @@ inline constexpr BoolKey kKeepAwake{"CheckBoxKeepAwake"};
 inline constexpr IntKey kFadeInMs{"NumberEditFadeInMs"};
 inline constexpr IntKey kVolumeCap{"NumberEditVolumeCap"};
 inline constexpr IntKey kTrainingMinutes{"NumberEditTrainingMinutes"};
+inline constexpr IntKey kLeadInMs{"NumberEditLeadInMs"};
 // Main-window values:
 inline constexpr LinesKey kRecentFiles{"MRUFiles"};
 inline constexpr IntKey kPlace{"Place"};

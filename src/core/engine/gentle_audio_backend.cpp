@@ -16,6 +16,14 @@ public:
             inner_->SetFadeIn(fade);
             fadeSet_ = fade > 0;
         }
+        // The player opens a file once to read its length and again to play it: the lead-in is
+        // kept for every open until the sound is played.
+        if (leadInMs_ == 0 && hooks_.takeLeadInMs) {
+            leadInMs_ = std::max(hooks_.takeLeadInMs(), 0);
+        }
+        if (leadInMs_ > 0) {
+            inner_->SetLeadIn(leadInMs_);
+        }
         return inner_->Open(path);
     }
     DeviceResult Close() override { return inner_->Close(); }
@@ -26,6 +34,7 @@ public:
         if (inner_->GetVolume(volume).ok && Capped(volume) != volume) {
             inner_->SetVolume(Capped(volume));
         }
+        leadInMs_ = 0;  // this play is led in; any later one is not
         // Taken by value: the notice may destroy this device.
         std::function<void()> ended = hooks_.soundEnded;
         return inner_->Play([notice = std::move(notice), ended](const DeviceResult& result) {
@@ -55,6 +64,7 @@ public:
     DeviceResult SetVolume(int volume) override { return inner_->SetVolume(Capped(volume)); }
     DeviceResult GetVolume(int& volume) override { return inner_->GetVolume(volume); }
     DeviceResult SetFadeIn(int milliseconds) override { return inner_->SetFadeIn(milliseconds); }
+    DeviceResult SetLeadIn(int milliseconds) override { return inner_->SetLeadIn(milliseconds); }
 
 private:
     int Capped(int volume) const {
@@ -65,6 +75,7 @@ private:
     std::unique_ptr<AudioDevice> inner_;
     const GentleAudioBackend::Hooks hooks_;
     bool fadeSet_ = false;
+    int leadInMs_ = 0;
 };
 
 }  // namespace

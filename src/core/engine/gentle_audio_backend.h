@@ -7,7 +7,8 @@
 
 // The audio back end every sound of the program goes through: each sound fades in over the
 // configured time, and no sound is ever louder than the configured cap, whatever path asked for
-// it (episodes, previews, the mixer's test sound). It also tells the night when a sound ended,
+// it (episodes, previews, the mixer's test sound). The first sound opened after an episode starts
+// is led in by silence when the night asks for it. It also tells the night when a sound ended,
 // so the sleep inhibitor can be let go once the last episode has played out.
 class GentleAudioBackend : public AudioBackend {
 public:
@@ -18,6 +19,9 @@ public:
         std::function<int()> capPercent;
         // A sound played to its end (after its own notice) or was stopped while playing.
         std::function<void()> soundEnded;
+        // Milliseconds of silence the next sound opened starts with; asked at every open, so it
+        // answers a lead-in once and 0 after that.
+        std::function<int()> takeLeadInMs;
     };
 
     GentleAudioBackend(AudioBackend& inner, Hooks hooks)

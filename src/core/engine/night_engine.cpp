@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "core/update/updater_handoff.h"
 #include "core/util/time_text.h"
@@ -24,6 +25,7 @@ NightEngine::NightEngine(const NightServices& services)
                      return static_cast<int>(std::clamp(settings_.Int(kVolumeCap), 0LL, 100LL));
                  },
                  [this] { UpdateStayAwake(); },
+                 [this] { return std::exchange(pendingLeadInMs_, 0); },
              }),
       soundQueue_(audio_, SoundQueue::Hooks{
                               [this] { return IsRunningNormally(); },
@@ -136,11 +138,26 @@ void NightEngine::TriggerEpisode(const std::string& label) {
     // The episode plays all the same: the output may be back by the time its sounds start.
     soundOutputCheckDue_ = false;
     const std::string outputError = SoundOutputError();
-    EpisodeRecord episode = playback_.PlayEpisode(label);
+    EpisodeRecord episode;
+    LeadIn([&] { episode = playback_.PlayEpisode(label); });
     if (!outputError.empty()) {
         episode.errors = outputError + (episode.errors.empty() ? "" : "\n") + episode.errors;
     }
     nightJournal_.EpisodePlayed(std::move(episode));
+}
+
+void NightEngine::SimulateEpisode() {
+    LeadIn([this] { playback_.SimulateEpisode(); });
+}
+
+void NightEngine::LeadIn(const std::function<void()>& episode) {
+    pendingLeadInMs_ = static_cast<int>(std::clamp(settings_.Int(kLeadInMs), 0LL, 60000LL));
+    episode();
+    // Still armed with nothing playing or queued: the episode had no sound to lead in, and the
+    // next sound (a preview, say) must not take it.
+    if (!soundQueue_.IsSoundPlaying() && soundQueue_.PendingSounds().empty()) {
+        pendingLeadInMs_ = 0;
+    }
 }
 
 NightSettings NightEngine::CurrentNightSettings() const {

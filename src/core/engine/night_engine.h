@@ -118,6 +118,8 @@ public:
     // The journal the windows read and write (reports, trainings). Every call throws JournalError
     // while there is no usable journal ("The journal is not open: <why>"), or when it fails.
     JournalStore& Journal() { return journal_; }
+    // "Simulate/test episode": an episode out of the schedule, led in as a scheduled one is.
+    void SimulateEpisode();
 
 private:
     // EngineOutput: the history, status line and beep go to the view, log lines to the log.
@@ -142,6 +144,8 @@ private:
     // CheckSoundOutput, answering the error line it reported (empty when the output is fine).
     std::string SoundOutputError();
     NightSettings CurrentNightSettings() const;
+    // Runs `episode` with the silent lead-in armed for its first sound.
+    void LeadIn(const std::function<void()>& episode);
 
     const NightServices services_;
     NightView* view_ = nullptr;
@@ -170,6 +174,9 @@ private:
     bool sessionEnding_ = false;
     bool exitOnSignal_ = false;
     bool soundOutputCheckDue_ = false;  // engaged since the last check
+    // The silent lead-in the next sound opened starts with: armed as an episode starts, taken by
+    // the episode's first sound.
+    int pendingLeadInMs_ = 0;
     std::function<void(const std::string& text)> soundOutputAlarm_;
 };
 

@@ -30,6 +30,7 @@ public:
         return Fail();
     }
     DeviceResult SetFadeIn(int) override { return DeviceResult::Success(); }
+    DeviceResult SetLeadIn(int) override { return DeviceResult::Success(); }
 
 private:
     DeviceResult Fail() const { return DeviceResult::Failure(ENODEV, reason_); }

@@ -57,6 +57,10 @@ public:
     // Milliseconds over which the files opened from now on rise from silence to the volume when
     // played; 0 starts them at the volume at once. Kept until changed, also while no file is open.
     virtual DeviceResult SetFadeIn(int milliseconds) = 0;
+    // Milliseconds of silence the output is fed before the next file opened starts to sound, so an
+    // output that wakes up late (Bluetooth, HDMI) wakes on silence; 0 adds nothing. Used by the
+    // next Open only.
+    virtual DeviceResult SetLeadIn(int milliseconds) = 0;
 };
 
 // Calls a callback on the user-interface thread: once right away (from the event loop), then

@@ -175,8 +175,8 @@ void TMainForm::ConnectMenus() {
     });
     on(c.mainMenuEditOptions, [this] { OptionsandPreferencesItemClick(); });
     on(c.trayOptionsItem, [this] { OptionsandPreferencesItemClick(); });
-    on(c.simulateEpisodeMenuItem, [this] { engine_.Playback().SimulateEpisode(); });
-    on(c.traySimulateEpisodeItem, [this] { engine_.Playback().SimulateEpisode(); });
+    on(c.simulateEpisodeMenuItem, [this] { engine_.SimulateEpisode(); });
+    on(c.traySimulateEpisodeItem, [this] { engine_.SimulateEpisode(); });
     on(c.stopSoundsMenuItem, [this] { engine_.Queue().StopAllSounds(); });
     on(c.imAwakeMenuItem, [this] { engine_.ImAwake(); });
     on(c.trayImAwakeItem, [this] { engine_.ImAwake(); });

@@ -76,6 +76,11 @@ TOptionsForm::TOptionsForm(QWidget* parent)
         620, tree_->minimumWidth() + splitter->handleWidth() + right->minimumSizeHint().width()));
 
     BuildMenu();
+    // Nor lower than its tallest page, the buttons and the menu need: a page squeezed below that
+    // squeezes its controls to slivers, which still take a tab stop but show nothing readable (the
+    // General page at common desktop font sizes).
+    setMinimumHeight(std::max(minimumHeight(), minimumSizeHint().height()));
+    resize(size().expandedTo(minimumSize()));
 
     connector_ = new TVekOptionsTree_Connector(this);
     connector_->setObjectName("VekOptionsTree_Connector");

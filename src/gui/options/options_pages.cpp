@@ -234,6 +234,10 @@ void BuildNightSafety(QStackedWidget* stack) {
     gentle.Number("NumberEditVolumeCap",
                   "Never louder than this volume % (0-100), for every sound; default 100",
                   "Holds every sound the program plays, tests and samples included, to this level");
+    gentle.Number("NumberEditLeadInMs",
+                  "Silent lead-in before the first sound of an episode, in milliseconds (0 = none)",
+                  "For outputs that wake up late (Bluetooth, HDMI): the output is fed silence this "
+                  "long first, so it wakes on silence instead of the chime's first notes");
     EndPage(page);
 }
 

@@ -158,8 +158,8 @@ DeviceResult GstAudioDevice::SetVolume(int volume) {
         return NotOpen();
     }
     volume_ = std::clamp(volume, 0, 1000);
-    if (pipeline_ != nullptr) {
-        g_object_set(pipeline_, "volume", volume_ / 1000.0, nullptr);
+    if (level_ != nullptr) {
+        g_object_set(level_, "volume", volume_ / 1000.0, nullptr);
     }
     return DeviceResult::Success();
 }
@@ -176,6 +176,10 @@ void GstAudioDevice::ReleasePipeline() {
     RemoveSource(watchId_);
     RemoveSource(startId_);
     notice_ = nullptr;
+    if (level_ != nullptr) {
+        gst_object_unref(level_);
+        level_ = nullptr;
+    }
     if (pipeline_ != nullptr) {
         jobs_->Release(pipeline_);
         pipeline_ = nullptr;

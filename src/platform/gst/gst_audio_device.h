@@ -8,9 +8,9 @@
 #include "core/sound/audio_device.h"
 #include "platform/gst/gst_helpers.h"
 
-// An AudioDevice on a GStreamer playbin: audio only, software volume (so the desktop mixer's
-// level for the program stays where the user put it), end of stream and errors from a bus watch
-// on the user-interface thread's main context.
+// An AudioDevice on a GStreamer playbin: audio only, software volume in the sound filter (so the
+// desktop mixer's level for the program stays where the user put it; gst_sound_filter.h), end of
+// stream and errors from a bus watch on the user-interface thread's main context.
 //
 // Opening brings the pipeline up to PAUSED on a helper thread and waits for it on the bus, so a
 // damaged file is an error at once, and a sound output that does not answer is an error after
@@ -32,8 +32,10 @@ public:
     DeviceResult PositionMs(int64_t& milliseconds) override;
     DeviceResult SetVolume(int volume) override;
     DeviceResult GetVolume(int& volume) override;
-    // Applies to the pipelines built from now on (gst_fade_in.cpp).
+    // Applies to the pipelines built from now on (gst_sound_filter.cpp).
     DeviceResult SetFadeIn(int milliseconds) override;
+    // Applies to the pipeline the next Open builds (gst_sound_filter.cpp).
+    DeviceResult SetLeadIn(int milliseconds) override;
 
 private:
     // Builds a pipeline for path_ and waits until it has prerolled; fills pipeline_.
@@ -52,6 +54,7 @@ private:
     bool open_ = false;
     TMPMode mode_ = TMPMode::mpUnknown;
     GstElement* pipeline_ = nullptr;
+    GstElement* level_ = nullptr;  // the sound filter's volume element, while pipeline_ is set
     guint watchId_ = 0;
     guint startId_ = 0;
     int volume_ = 1000;
@@ -61,5 +64,6 @@ private:
     bool fresh_ = false;
     int64_t lengthMs_ = 0;
     int fadeInMs_ = 0;
+    int leadInMs_ = 0;
     std::function<void(const DeviceResult&)> notice_;
 };

@@ -7,12 +7,11 @@
 #include <mutex>
 
 #include "platform/gst/gst_audio_device.h"
-#include "platform/gst/gst_fade_in.h"
+#include "platform/gst/gst_sound_filter.h"
 
 namespace {
 
-constexpr int kPlayFlagAudio = 0x02;       // GST_PLAY_FLAG_AUDIO
-constexpr int kPlayFlagSoftVolume = 0x10;  // GST_PLAY_FLAG_SOFT_VOLUME
+constexpr int kPlayFlagAudio = 0x02;  // GST_PLAY_FLAG_AUDIO; the volume is the sound filter's
 constexpr const char* kStateResult = "somnicue-state-result";
 
 DeviceResult ErrnoFailure(int error, const std::string& path) {
@@ -64,6 +63,7 @@ DeviceResult GstAudioDevice::Open(const std::string& path) {
     path_ = path;
     volume_ = 1000;
     result = StartPipeline();
+    leadInMs_ = 0;  // only the first start after the open is led in
     if (result.ok) {
         open_ = true;
         mode_ = TMPMode::mpStopped;
@@ -78,9 +78,20 @@ DeviceResult GstAudioDevice::StartPipeline() {
                                      "GStreamer's playbin is missing (gstreamer1.0-plugins-base)");
     }
     gst_object_ref_sink(pipeline);
+    const SoundFilter filter = MakeSoundFilter(fadeInMs_, leadInMs_);
+    if (filter.element == nullptr) {
+        gst_object_unref(pipeline);
+        return DeviceResult::Failure(EIO,
+                                     "GStreamer's volume element is missing "
+                                     "(gstreamer1.0-plugins-base)");
+    }
+    prerollVolume_ = volume_;
+    g_object_set(filter.level, "volume", volume_ / 1000.0, nullptr);
+    g_object_set(pipeline, "audio-filter", filter.element, "flags", kPlayFlagAudio, nullptr);
     std::string sinkError;
     GstElement* sink = MakeAudioSink(sinkError);
     if (sink == nullptr) {
+        gst_object_unref(filter.level);
         gst_object_unref(pipeline);
         return DeviceResult::Failure(EINVAL, sinkError);
     }
@@ -91,16 +102,12 @@ DeviceResult GstAudioDevice::StartPipeline() {
                                                      GErrorText(uriError, path_));
         g_clear_error(&uriError);
         gst_object_unref(sink);
+        gst_object_unref(filter.level);
         gst_object_unref(pipeline);
         return failure;
     }
-    prerollVolume_ = volume_;
-    g_object_set(pipeline, "uri", uri, "audio-sink", sink, "flags",
-                 kPlayFlagAudio | kPlayFlagSoftVolume, "volume", volume_ / 1000.0, nullptr);
+    g_object_set(pipeline, "uri", uri, "audio-sink", sink, nullptr);
     g_free(uri);
-    if (GstElement* fade = MakeFadeInFilter(fadeInMs_)) {
-        g_object_set(pipeline, "audio-filter", fade, nullptr);  // playbin takes the floating ref
-    }
 
     // The state change may block inside the sound output, so it runs on a helper thread with its
     // own reference; the answer comes back over the bus.
@@ -134,9 +141,11 @@ DeviceResult GstAudioDevice::StartPipeline() {
             job->abandoned = true;  // the helper thread takes it down once it gets free
             gst_object_unref(pipeline);
         }
+        gst_object_unref(filter.level);
         return result;
     }
     pipeline_ = pipeline;
+    level_ = filter.level;
     fresh_ = true;
     gint64 duration = 0;
     lengthMs_ = gst_element_query_duration(pipeline_, GST_FORMAT_TIME, &duration) && duration > 0

@@ -31,8 +31,8 @@ TEST(SettingsTable, EveryEntryIsWellFormed) {
                 break;
         }
     }
-    EXPECT_EQ(options, 37u);
-    EXPECT_EQ(SettingsTable().size(), 37u + 14u);
+    EXPECT_EQ(options, 38u);
+    EXPECT_EQ(SettingsTable().size(), 38u + 14u);
     EXPECT_EQ(FindSetting("NoSuchControl"), nullptr);
 }
 

@@ -232,6 +232,56 @@ TEST_F(NightSafetyTest, ByDefaultSoundsStartAtTheirVolumeAtOnce) {
     EXPECT_EQ(audio.Lines("volume"), std::vector<std::string>{chime + " 1000"});
 }
 
+// The silent lead-in goes to the episode's first sound only, scheduled or simulated; the
+// sounds after it, and previews, start at once. 0 (the default) asks for none.
+TEST_F(NightSafetyTest, OnlyTheFirstSoundOfAnEpisodeIsLedIn) {
+    Settings& settings = engine->CurrentSettings();
+    settings.SetInt(kChimeRepeats, 2);
+    // Each sound played, with the lead-in its playing open was given ("-" for none).
+    auto played = [&] {
+        std::vector<std::string> sounds;
+        std::string leadIn = "-";
+        std::string opened;
+        for (const std::string& line : audio.log) {
+            if (line.rfind("lead-in ", 0) == 0) {
+                leadIn = line.substr(8);
+            } else if (line.rfind("open ", 0) == 0) {
+                opened = leadIn;
+                leadIn = "-";
+            } else if (line.rfind("play ", 0) == 0) {
+                sounds.push_back(line.substr(5) + " " + opened);
+            }
+        }
+        return sounds;
+    };
+    auto playAll = [&] {
+        for (int i = 0; i < 10 && audio.EndPlaying(); ++i) {
+        }
+    };
+    const std::vector<std::string> plain{chime + " -", chime + " -", message + " -"};
+    const std::vector<std::string> ledIn{chime + " 800", chime + " -", message + " -"};
+
+    engine->SimulateEpisode();
+    playAll();
+    EXPECT_EQ(played(), plain);
+
+    settings.SetInt(kLeadInMs, 800);
+    audio.log.clear();
+    engine->SimulateEpisode();
+    playAll();
+    EXPECT_EQ(played(), ledIn);
+
+    audio.log.clear();
+    engine->Playback().PlaySoundFile("test", 500);  // a preview is not an episode
+    EXPECT_EQ(played(), std::vector<std::string>{program + "Sounds/test.mp3 -"});
+    engine->Queue().StopAllSounds();
+
+    audio.log.clear();
+    StartEpisode();
+    playAll();
+    EXPECT_EQ(played(), ledIn);
+}
+
 TEST_F(NightSafetyTest, AMissingSoundOutputIsToldAfterEngagingAndBeforeEachEpisode) {
     std::vector<std::string> alarms;
     engine->SetSoundOutputAlarm([&](const std::string& text) { alarms.push_back(text); });

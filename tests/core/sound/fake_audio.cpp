@@ -90,6 +90,12 @@ DeviceResult FakeAudioDevice::SetFadeIn(int milliseconds) {
     return DeviceResult::Success();
 }
 
+// Logged with the file the next Open names, which the lead-in is for.
+DeviceResult FakeAudioDevice::SetLeadIn(int milliseconds) {
+    backend_.log.push_back("lead-in " + std::to_string(milliseconds));
+    return DeviceResult::Success();
+}
+
 bool FakeAudioDevice::End(const DeviceResult& result) {
     auto notice = std::move(notice_);
     notice_ = nullptr;

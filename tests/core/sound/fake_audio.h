@@ -31,6 +31,7 @@ public:
     DeviceResult SetVolume(int volume) override;
     DeviceResult GetVolume(int& volume) override;
     DeviceResult SetFadeIn(int milliseconds) override;
+    DeviceResult SetLeadIn(int milliseconds) override;
 
     // Calls the pending notice, as the event loop would; false when none is pending.
     bool End(const DeviceResult& result);
@@ -83,7 +84,7 @@ public:
     FakeAudioDevice* PlayingDevice() const;
 
     // What happened, one line each: "open <path>", "play <path>", "volume <path> <n>",
-    // "stop <path>", "close <path>", "fade <path> <ms>".
+    // "stop <path>", "close <path>", "fade <path> <ms>", "lead-in <ms>" (for the next open).
     std::vector<std::string> log;
     // The lines of the log that begin with the given word, without it.
     std::vector<std::string> Lines(const std::string& word) const;

@@ -450,7 +450,9 @@ TEST_F(MainWindowTest, AnOptionAndTheDialogPlaceAcceptedInTheDialogSurviveAResta
     auto* minutes = Dialog().findChild<QSpinBox*>("NumberEditFirstEpisodeMinutes");
     ASSERT_NE(minutes, nullptr);
     minutes->setValue(240);
-    Dialog().setGeometry(150, 40, 640, 550);  // on the 800 x 600 test screen
+    // On the 800 x 600 test screen, no lower than the dialog's pages need.
+    const int height = std::max(550, Dialog().minimumHeight());
+    Dialog().setGeometry(150, 40, 640, height);
     Dialog().findChild<QPushButton*>("ButtonAccept")->click();
     EXPECT_FALSE(Dialog().isVisible());
     window->Controls().exitItem->trigger();
@@ -462,7 +464,7 @@ TEST_F(MainWindowTest, AnOptionAndTheDialogPlaceAcceptedInTheDialogSurviveAResta
     Start();
     window->Controls().mainMenuEditOptions->trigger();
     EXPECT_EQ(Dialog().findChild<QSpinBox*>("NumberEditFirstEpisodeMinutes")->value(), 240);
-    EXPECT_EQ(Dialog().geometry(), QRect(150, 40, 640, 550));
+    EXPECT_EQ(Dialog().geometry(), QRect(150, 40, 640, height));
 }
 
 // Whatever box set-up shows runs an event loop; start-up must still wait until set-up is done, so

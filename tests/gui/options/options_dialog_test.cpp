@@ -1,6 +1,8 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -9,6 +11,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTreeWidget>
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -22,6 +25,7 @@
 #include "gui/options/options_binding.h"
 #include "gui/options/options_controller.h"
 #include "gui/options/options_form.h"
+#include "support/qt_wait.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -197,17 +201,20 @@ TEST_F(OptionsDialogTest, LoadingAMissingFileChangesNothingButStillApplies) {
 }
 
 TEST_F(OptionsDialogTest, DialogPlacementSurvivesARestart) {
+    int height = 550;
     {
         Program program(dir);
         program.controller->Open();
-        // A place on the 800 x 600 test screen, below the title bar's room.
-        program.form.setGeometry(120, 40, 660, 550);
+        // A place on the 800 x 600 test screen, below the title bar's room, no lower than the
+        // dialog's pages need.
+        height = std::max(height, program.form.minimumHeight());
+        program.form.setGeometry(120, 40, 660, height);
         program.Click("ButtonAccept");
     }
     Program restarted(dir);
     const QRect geometry = restarted.form.geometry();
     EXPECT_EQ(geometry.topLeft(), QPoint(120, 40));
-    EXPECT_EQ(geometry.size(), QSize(660, 550));
+    EXPECT_EQ(geometry.size(), QSize(660, height));
 }
 
 // Every option of the settings table is shown by a control of its name, of a widget kind that can
@@ -232,7 +239,7 @@ TEST(OptionsDialogControls, EveryOptionHasAControlOfItsKind) {
         EXPECT_TRUE(widgetsFor.at(entry.kind).contains(control->metaObject()->className()))
             << entry.control << " is a " << control->metaObject()->className();
     }
-    EXPECT_EQ(options, 37);
+    EXPECT_EQ(options, 38);
 
     Settings settings;
     EXPECT_NO_THROW(std::make_unique<OptionsBinding>(form, settings));
@@ -334,5 +341,43 @@ TEST_F(OptionsDialogTest, VolumeFieldsTakePercentsAndTheTextsNameTheLinuxDesktop
         EXPECT_FALSE(text.contains("Windows") ||
                      (text.contains("windows") && !text.contains("other windows")))
             << text.toStdString();
+    }
+}
+
+// Tab goes only to controls the user can see whole: on every page, each stop of the tab chain,
+// from the tree round to the tree again, is shown inside the window at no less than the size it
+// needs (a control squeezed below that shows a sliver or nothing, yet takes the focus).
+TEST_F(OptionsDialogTest, EveryTabStopIsAControlThatCanBeSeen) {
+    Program program(dir);
+    program.controller->Open();
+    program.form.activateWindow();
+    ASSERT_TRUE(WaitUntil([&] { return program.form.isActiveWindow(); }));
+    QTreeWidget* tree = program.form.OptionTreeTreeView();
+    for (int page = 0; page < tree->topLevelItemCount(); ++page) {
+        tree->setCurrentItem(tree->topLevelItem(page));
+        tree->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        const std::string caption = tree->topLevelItem(page)->text(0).toStdString();
+        int stops = 0;
+        for (QWidget* stop = tree; stops == 0 || stop != tree; ++stops) {
+            ASSERT_LT(stops, 50) << caption << ": the tab chain does not come back to the tree";
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier);
+            QApplication::sendEvent(stop, &press);
+            QApplication::sendEvent(stop, &release);
+            stop = QApplication::focusWidget();
+            ASSERT_NE(stop, nullptr) << caption;
+            const QRect inForm(stop->mapTo(&program.form, QPoint(0, 0)), stop->size());
+            // A size set on the control itself (the buttons' fixed 75 x 25) overrides its hint.
+            const QSize hint = stop->minimumSizeHint();
+            const QSize needed(stop->minimumWidth() > 0 ? stop->minimumWidth() : hint.width(),
+                               stop->minimumHeight() > 0 ? stop->minimumHeight() : hint.height());
+            EXPECT_TRUE(stop->isVisible() && program.form.rect().contains(inForm) &&
+                        stop->width() >= needed.width() && stop->height() >= needed.height())
+                << caption << ": " << stop->objectName().toStdString() << " is " << stop->width()
+                << "x" << stop->height() << " at " << inForm.x() << "," << inForm.y() << ", needs "
+                << needed.width() << "x" << needed.height();
+        }
+        EXPECT_GT(stops, 4) << caption;  // the buttons at least, and the tree
     }
 }

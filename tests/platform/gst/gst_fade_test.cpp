@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "core/engine/gentle_audio_backend.h"
 #include "platform/gst/gst_audio_backend.h"
@@ -27,6 +28,8 @@ struct Levels {
     double first = 0;  // RMS of the first 100 ms, 0..1
     double later = 0;  // RMS of the 100 ms from 1 s on
     double seconds = 0;
+    size_t samples = 0;
+    size_t firstAudible = 0;  // index of the first sample above a whisper (1/1000 of full scale)
 };
 
 double Rms(const int16_t* samples, size_t count) {
@@ -40,12 +43,16 @@ double Rms(const int16_t* samples, size_t count) {
 class GstFadeTest : public testing::Test {
 protected:
     // Plays the test sound at full volume through the program's gentle back end and measures it.
-    std::optional<Levels> Measure(int fadeInMs, int capPercent) {
+    std::optional<Levels> Measure(int fadeInMs, int capPercent, int leadInMs = 0) {
         const std::string raw = dir.file("out" + std::to_string(++runs) + ".raw");
         const std::string sink = "audioconvert ! audioresample ! audio/x-raw,format=S16LE,rate=" +
                                  std::to_string(kRate) + ",channels=1 ! filesink location=" + raw;
         setenv("SOMNICUE_AUDIO_SINK", sink.c_str(), 1);
-        GentleAudioBackend gentle(real, {[=] { return fadeInMs; }, [=] { return capPercent; }, {}});
+        int leadIn = leadInMs;
+        GentleAudioBackend gentle(real, {[=] { return fadeInMs; },
+                                         [=] { return capPercent; },
+                                         {},
+                                         [&] { return std::exchange(leadIn, 0); }});
         std::unique_ptr<AudioDevice> device = gentle.CreateDevice();
         const DeviceResult opened = device->Open(kTestSound);
         EXPECT_TRUE(opened.ok) << opened.text;
@@ -71,8 +78,12 @@ protected:
         }
         std::vector<int16_t> samples(count);
         std::memcpy(samples.data(), data.data(), count * sizeof(int16_t));
+        size_t audible = 0;
+        while (audible < count && std::abs(samples[audible]) <= 32) {
+            ++audible;
+        }
         return Levels{Rms(samples.data(), kWindow), Rms(samples.data() + kRate, kWindow),
-                      static_cast<double>(count) / kRate};
+                      static_cast<double>(count) / kRate, count, audible};
     }
 
     TempDir dir;
@@ -106,4 +117,28 @@ TEST_F(GstFadeTest, TheCapLowersEverySound) {
     ASSERT_GT(plain->later, 0.001);
     EXPECT_NEAR(capped->first, 0.25 * plain->first, 0.03 * plain->first);
     EXPECT_NEAR(capped->later, 0.25 * plain->later, 0.03 * plain->later);
+}
+
+// The lead-in feeds the output silence before the sound: with 500 ms, the output gets exactly
+// 500 ms more samples, all silent, and the first audible one comes 500 ms later than without.
+// With none, the sound starts as before.
+TEST_F(GstFadeTest, ALeadInFeedsSilenceBeforeTheFirstNoteAndNoneAddsNothing) {
+    const std::optional<Levels> plain = Measure(0, 100);
+    const std::optional<Levels> none = Measure(0, 100, 0);
+    const std::optional<Levels> led = Measure(0, 100, 500);
+    ASSERT_TRUE(plain && none && led);
+    std::printf(
+        "first audible sample: %zu of %zu plain, %zu of %zu with no lead-in, %zu of %zu "
+        "with 500 ms\n",
+        plain->firstAudible, plain->samples, none->firstAudible, none->samples, led->firstAudible,
+        led->samples);
+    ASSERT_LT(plain->firstAudible, kWindow);  // the file sounds within its first 100 ms
+    EXPECT_EQ(none->samples, plain->samples);
+    EXPECT_EQ(none->firstAudible, plain->firstAudible);
+    const size_t leadIn = kRate / 2;
+    EXPECT_NEAR(static_cast<double>(led->samples), static_cast<double>(plain->samples + leadIn),
+                kRate / 100.0);  // within 10 ms
+    EXPECT_GE(led->firstAudible, leadIn);
+    EXPECT_NEAR(static_cast<double>(led->firstAudible),
+                static_cast<double>(plain->firstAudible + leadIn), kRate / 100.0);
 }
