@@ -3,9 +3,13 @@
 // nights from an in-memory journal, draws the charts and paints the whole window (grab()), as
 // opening it from the menu does; the first round, which also loads Qt Charts, is shown on its own
 // (after a window of plain widgets was painted, as the main window is in the program). Goal: under
-// 200 ms together with opening the journal file (measured beside the store).
+// 200 ms together with opening the journal file.
 //
-//   bench/journal/progress_draw [rounds]      (10 unless said otherwise)
+//   bench/journal/progress_draw [rounds] [--sqlite]     (10 rounds unless said otherwise)
+//
+// With --sqlite the nights are first written into a real journal file (in /dev/shm where there
+// is one, removed at the end), and each opening also opens that file and reads it: the whole of
+// what the menu's "Progress..." costs over ten years.
 //
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM names another.
 #include <QApplication>
@@ -14,16 +18,22 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/config/settings.h"
 #include "gui/journal/progress_window.h"
+#include "platform/journal/sqlite_journal_store.h"
 #include "support/fake_clock.h"
 #include "support/fake_journal_store.h"
 
@@ -84,10 +94,58 @@ double Milliseconds(BenchClock::time_point start) {
     return std::chrono::duration<double, std::milli>(BenchClock::now() - start).count();
 }
 
-// One opening of the window: made, filled from the journal, painted whole; answers the time.
-double OpenAndPaint(FakeJournalStore& journal, const Clock& clock, Settings& settings) {
+// A journal file holding `nights`, written through the store's own calls; removed at the end.
+class JournalFile {
+public:
+    explicit JournalFile(const std::vector<JournalNight>& nights) {
+        const std::filesystem::path shm = "/dev/shm";
+        folder_ =
+            (std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path()) /
+            ("somnicue-progress-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+        path_ = (folder_ / "Journal.sqlite").string();
+        SqliteJournalStore store;
+        store.Open(path_);
+        for (const JournalNight& night : nights) {
+            const int64_t id = store.AddNight(night.night);
+            for (EpisodeRecord episode : night.episodes) {
+                episode.nightId = id;
+                store.AddEpisode(episode);
+            }
+            if (night.report) {
+                MorningReport report = *night.report;
+                report.nightId = id;
+                store.SaveReport(report);
+            }
+            store.EndNight(id, night.night.disengagedAt);
+        }
+    }
+    ~JournalFile() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    JournalFile(const JournalFile&) = delete;
+    JournalFile& operator=(const JournalFile&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::filesystem::path folder_;
+    std::string path_;
+};
+
+// One opening of the window: the journal file opened (when there is one), the window made,
+// filled from the journal and painted whole; answers the time.
+double OpenAndPaint(FakeJournalStore& memory, const JournalFile* file, const Clock& clock,
+                    Settings& settings) {
     const auto start = BenchClock::now();
-    ProgressWindow window(journal, clock, settings, [] {});
+    std::unique_ptr<SqliteJournalStore> store;
+    JournalStore* journal = &memory;
+    if (file != nullptr) {
+        store = std::make_unique<SqliteJournalStore>();
+        store->Open(file->Path());
+        journal = store.get();
+    }
+    ProgressWindow window(*journal, clock, settings, [] {});
     window.resize(800, 640);
     window.Reload();
     const QPixmap painted = window.grab();
@@ -106,9 +164,14 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    const bool sqlite = argc > 2 && std::strcmp(argv[2], "--sqlite") == 0;
     QApplication app(argc, argv);
     FakeJournalStore journal;
     journal.nights = TenYears();
+    std::unique_ptr<JournalFile> file;
+    if (sqlite) {
+        file = std::make_unique<JournalFile>(journal.nights);
+    }
     const FakeClock clock(kFirstNight + int64_t{kNights} * 86400);
     Settings settings;
 
@@ -131,11 +194,11 @@ int main(int argc, char** argv) {
     reused.resize(800, 640);
     reused.show();
 
-    const double first = OpenAndPaint(journal, clock, settings);
+    const double first = OpenAndPaint(journal, file.get(), clock, settings);
     std::vector<double> opens;
     std::vector<double> draws;
     for (int round = 0; round < rounds; ++round) {
-        opens.push_back(OpenAndPaint(journal, clock, settings));
+        opens.push_back(OpenAndPaint(journal, file.get(), clock, settings));
         const auto start = BenchClock::now();
         reused.ShowNights(journal.nights);
         const QPixmap painted = reused.grab();
@@ -143,12 +206,12 @@ int main(int argc, char** argv) {
     }
     std::sort(opens.begin(), opens.end());
     std::sort(draws.begin(), draws.end());
-    std::printf("progress window, %d nights, %d episodes (%d rounds)\n", kNights, kEpisodes,
-                rounds);
+    std::printf("progress window, %d nights, %d episodes (%d rounds), journal %s\n", kNights,
+                kEpisodes, rounds, sqlite ? "file opened each time" : "in memory");
     std::printf("  first painting of plain widgets   %7.1f ms (not counted)\n", plainPaint);
     std::printf("  first opening (loads Qt Charts)   %7.1f ms\n", first);
-    std::printf("  opening: make, read, draw, paint  %7.1f ms median, %7.1f ms worst\n",
-                opens[opens.size() / 2], opens.back());
+    std::printf("  opening: %s, read, draw, paint  %7.1f ms median, %7.1f ms worst\n",
+                sqlite ? "file, make" : "make", opens[opens.size() / 2], opens.back());
     std::printf("  redraw of an open window          %7.1f ms median\n", draws[draws.size() / 2]);
     return 0;
 }
