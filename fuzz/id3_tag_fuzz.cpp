@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     }
     const std::string path = "/proc/self/fd/" + std::to_string(fd);
-    TcmxID3 tag{};
+    Id3v1Block tag{};
     if (!ReadId3Tag(path, tag).ok) {
         return 0;
     }

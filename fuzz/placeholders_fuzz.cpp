@@ -11,6 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const FuzzSystemPaths paths;
     ExpandPathText(text, paths);
     std::string specials = text;
-    KO_LaunchFileReplace_Specials(specials, paths);
+    ReplaceSpecialFolderPlaceholders(specials, paths);
     return 0;
 }

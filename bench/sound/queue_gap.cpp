@@ -75,7 +75,7 @@ public:
     DeviceResult Stop() override { return inner_->Stop(); }
     DeviceResult Pause() override { return inner_->Pause(); }
     DeviceResult Resume() override { return inner_->Resume(); }
-    TMPMode Mode() override { return inner_->Mode(); }
+    PlayerMode Mode() override { return inner_->Mode(); }
     DeviceResult LengthMs(int64_t& ms) override { return inner_->LengthMs(ms); }
     DeviceResult PositionMs(int64_t& ms) override { return inner_->PositionMs(ms); }
     DeviceResult SetFadeIn(int ms) override { return inner_->SetFadeIn(ms); }

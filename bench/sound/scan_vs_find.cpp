@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     fs::create_directories(fs::path(base) / "empty");
     const std::string output = base + "/find-output.txt";
 
-    KoConfigEntryManager manager;
+    BasicSoundFolderWalker manager;
     std::vector<double> scanTimes, findTimes, startupTimes;
     for (int round = -1; round < rounds; ++round) {  // round -1 warms the caches
         auto start = Clock::now();

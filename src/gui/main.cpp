@@ -27,10 +27,10 @@ int main(int argc, char* argv[]) {
         // The update check outlives the window: its boxes are the window's children, and its
         // worker threads are joined only after the window is gone.
         UpdateCheckService updates(engine.Folders());
-        MainFormEnvironment environment;
+        MainWindowEnvironment environment;
         environment.updates = &updates;
         environment.journal = &engine.Journal();
-        TMainForm window(engine, environment);
+        MainWindow window(engine, environment);
         platform.messages.SetParent(&window);
         updates.SetOwnerWindow(&window);
 

@@ -13,13 +13,13 @@ void SetUpApplicationFolders(AppFolders& folders, const SystemPaths& paths) {
     folders.programName = "Somnicue";
     SetCurrentFolderToProgram("", paths);
     folders.programFolder = ProgramFolder("", paths);
-    KO_GetConfigDirectory("", folders.dataFolder, true, folders.programName, kDefaultDataSubPath,
-                          folders.portableMode, paths, &folders.configDirProblem);
+    FindConfigDirectory("", folders.dataFolder, true, folders.programName, kDefaultDataSubPath,
+                        folders.portableMode, paths, &folders.configDirProblem);
 
     const std::string settingsName = folders.programName + ".ini";
     CopyFileToFolderIfMissing(settingsName, folders.dataFolder, paths);
     const std::string sample = folders.programFolder + folders.programName + "_sample.ini";
-    if (!KO_FileExists(folders.dataFolder + settingsName) && KO_FileExists(sample)) {
+    if (!FileExists(folders.dataFolder + settingsName) && FileExists(sample)) {
         std::string content;
         std::string error;
         if (ReadWholeFile(sample, content, error)) {
@@ -42,21 +42,21 @@ bool CopyFileToFolderIfMissing(const std::string& name, std::string targetFolder
     // Linux keeps no per-user shadow copies of program files, so there is never one to remove.
     const std::string sourceFolder = ProgramFolder("", paths);
     const std::string source = sourceFolder + name;
-    if (!KO_FileExists(source)) {
+    if (!FileExists(source)) {
         return true;
     }
     EnsureTrailingSlash(targetFolder);
     if (sourceFolder == targetFolder) {
         return true;
     }
-    if (!KO_FolderExists(targetFolder)) {
+    if (!FolderExists(targetFolder)) {
         CreateFolderPath(targetFolder);
-        if (!KO_FolderExists(targetFolder)) {
+        if (!FolderExists(targetFolder)) {
             return false;
         }
     }
     const std::string target = targetFolder + name;
-    if (KO_FileExists(target) || KO_FolderExists(target)) {
+    if (FileExists(target) || FolderExists(target)) {
         return true;
     }
     std::string content;
@@ -66,11 +66,11 @@ bool CopyFileToFolderIfMissing(const std::string& name, std::string targetFolder
 
 bool EnsureSubfolder(const std::string& name, const std::string& baseFolder) {
     const std::string path = WithTrailingSlash(baseFolder) + name;
-    if (KO_FolderExists(path)) {
+    if (FolderExists(path)) {
         return true;
     }
     CreateFolderPath(path);
-    return KO_FolderExists(path);
+    return FolderExists(path);
 }
 
 void SetSettingsFile(AppFolders& folders, const std::string& path) {

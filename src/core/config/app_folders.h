@@ -9,7 +9,7 @@
 struct AppFolders {
     std::string programName = "Somnicue";  // the name of the settings file and of the data folder
     std::string programFolder;             // the executable's folder
-    std::string dataFolder;                // the configuration folder (KO_GetConfigDirectory)
+    std::string dataFolder;                // the configuration folder (FindConfigDirectory)
     bool portableMode = false;             // PORTABLE in ConfigDir.ini
     std::string settingsFolder;            // dataFolder + "Settings", no trailing "/"
     std::string programSoundsFolder;       // programFolder + "Sounds", no trailing "/"

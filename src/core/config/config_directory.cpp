@@ -114,10 +114,9 @@ bool IsFolderWritable(const std::string& folder) {
     return closed && removed;
 }
 
-bool KO_GetConfigDirectory(std::string programFolder, std::string& configFolder,
-                           bool createIfMissing, const std::string& programName,
-                           const std::string& defaultSubPath, bool& portable,
-                           const SystemPaths& paths, std::string* problem) {
+bool FindConfigDirectory(std::string programFolder, std::string& configFolder, bool createIfMissing,
+                         const std::string& programName, const std::string& defaultSubPath,
+                         bool& portable, const SystemPaths& paths, std::string* problem) {
     if (problem != nullptr) {
         problem->clear();
     }
@@ -128,7 +127,7 @@ bool KO_GetConfigDirectory(std::string programFolder, std::string& configFolder,
     portable = false;
 
     std::string ini = programFolder + "ConfigDir.ini";
-    if (!KO_FileExists(ini)) {
+    if (!FileExists(ini)) {
         ini = programFolder + "ConfigDir_Default.ini";
     }
     // The whole file is read once; a pipe or device in its place is never waited on.
@@ -174,9 +173,9 @@ bool KO_GetConfigDirectory(std::string programFolder, std::string& configFolder,
         }
     }
 
-    if (!KO_FolderExists(configFolder) && createIfMissing) {
+    if (!FolderExists(configFolder) && createIfMissing) {
         CreateFolderPath(configFolder);
-        if (!KO_FolderExists(configFolder)) {
+        if (!FolderExists(configFolder)) {
             configFolder = defaultFolder;
         }
     }

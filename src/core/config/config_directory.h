@@ -43,7 +43,6 @@ bool IsFolderWritable(const std::string& folder);
 // chosen folder was writable. programFolder empty means the executable's folder. When the
 // ConfigDir file exists but cannot be read (not a regular file, no permission), it counts as
 // absent and problem (if given) holds a sentence for the user; otherwise problem is emptied.
-bool KO_GetConfigDirectory(std::string programFolder, std::string& configFolder,
-                           bool createIfMissing, const std::string& programName,
-                           const std::string& defaultSubPath, bool& portable,
-                           const SystemPaths& paths, std::string* problem = nullptr);
+bool FindConfigDirectory(std::string programFolder, std::string& configFolder, bool createIfMissing,
+                         const std::string& programName, const std::string& defaultSubPath,
+                         bool& portable, const SystemPaths& paths, std::string* problem = nullptr);

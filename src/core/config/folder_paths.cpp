@@ -41,7 +41,7 @@ std::string WithTrailingSlash(std::string path) {
     return path;
 }
 
-bool KO_FolderExists(const std::string& path) {
+bool FolderExists(const std::string& path) {
     if (path.empty() || IsUncPath(path)) {
         return false;
     }
@@ -66,9 +66,9 @@ bool CreateFolderPath(const std::string& path) {
             continue;
         }
         prefix += token + "/";
-        if (!KO_FolderExists(prefix)) {
+        if (!FolderExists(prefix)) {
             // 0777 lets the user's umask decide, as for any folder the user creates.
-            if (mkdir(prefix.c_str(), 0777) != 0 && !KO_FolderExists(prefix)) {
+            if (mkdir(prefix.c_str(), 0777) != 0 && !FolderExists(prefix)) {
                 return false;
             }
         }

@@ -18,7 +18,7 @@ void EnsureTrailingSlash(std::string& path);
 std::string WithTrailingSlash(std::string path);
 
 // True exactly when the path names an existing folder (links followed).
-bool KO_FolderExists(const std::string& path);
+bool FolderExists(const std::string& path);
 
 // Creates the folder and every missing parent, from the root down; empty levels ("a//b") are
 // skipped. Answers false at the first level that can neither be found nor created; levels created

@@ -81,7 +81,7 @@ std::string ShellFolderPath(ShellFolder id, const std::string& suffix, const Sys
     return paths.ShellFolderPath(id) + suffix;
 }
 
-void KO_LaunchFileReplace_Specials(std::string& text, const SystemPaths& paths) {
+void ReplaceSpecialFolderPlaceholders(std::string& text, const SystemPaths& paths) {
     if (text.find('%') == std::string::npos) {
         return;
     }
@@ -102,7 +102,7 @@ void KO_LaunchFileReplace_Specials(std::string& text, const SystemPaths& paths) 
     }
 }
 
-void KO_LaunchFileReplaceEnvVars(std::string& text, const SystemPaths& paths) {
+void ReplaceEnvironmentPlaceholders(std::string& text, const SystemPaths& paths) {
     if (text.find('%') == std::string::npos) {
         return;
     }
@@ -112,7 +112,7 @@ void KO_LaunchFileReplaceEnvVars(std::string& text, const SystemPaths& paths) {
         }
         ReplaceAll(text, entry.placeholder, FirstStageValue(entry, paths), false);
     }
-    KO_LaunchFileReplace_Specials(text, paths);
+    ReplaceSpecialFolderPlaceholders(text, paths);
 }
 
 std::string ExpandEnvironmentVariables(const std::string& text) {
@@ -149,6 +149,6 @@ std::string ExpandPathText(const std::string& text, const SystemPaths& paths) {
         return text;
     }
     std::string expanded = ExpandEnvironmentVariables(text);
-    KO_LaunchFileReplaceEnvVars(expanded, paths);
+    ReplaceEnvironmentPlaceholders(expanded, paths);
     return expanded;
 }

@@ -71,12 +71,12 @@ void Settings::SetLines(LinesKey key, const std::vector<std::string>& lines) {
     Store(key.index(), NormalizeLines(lines));
 }
 
-void Settings::SetFormPlacement(const WindowPlacement& placement) {
+void Settings::SetOptionsPlacement(const WindowPlacement& placement) {
     if (placement == formPlacement_) {
         return;
     }
     formPlacement_ = placement;
-    Notify(kFormPlacementControl);
+    Notify(kOptionsPlacementControl);
 }
 
 std::string Settings::Encoded(const SettingEntry& entry) const {
@@ -124,7 +124,7 @@ void Settings::ResetToDefaults() {
     for (size_t i = 0; i < table.size(); ++i) {
         Store(i, DefaultValue(table[i]));
     }
-    SetFormPlacement(WindowPlacement{});
+    SetOptionsPlacement(WindowPlacement{});
 }
 
 int Settings::AddListener(Listener listener) {

@@ -16,7 +16,7 @@
 class Settings {
 public:
     // Called with the control name after its value changed (not when a value is set to what it
-    // already was). The options dialog's placement reports kFormPlacementControl.
+    // already was). The options dialog's placement reports kOptionsPlacementControl.
     using Listener = std::function<void(std::string_view control)>;
 
     Settings();  // every setting at its default
@@ -31,9 +31,9 @@ public:
     // Entries holding line breaks are split into several lines, as a multi-line box shows them.
     void SetLines(LinesKey key, const std::vector<std::string>& lines);
 
-    // The options dialog's placement ("FormPlacement").
-    const WindowPlacement& FormPlacement() const { return formPlacement_; }
-    void SetFormPlacement(const WindowPlacement& placement);
+    // The options dialog's placement ("OptionsPlacement").
+    const WindowPlacement& OptionsPlacement() const { return formPlacement_; }
+    void SetOptionsPlacement(const WindowPlacement& placement);
 
     // The value as the settings file spells it, and back. SetEncoded answers false and keeps the
     // current value when the text does not parse as the setting's kind (or lies outside its range).

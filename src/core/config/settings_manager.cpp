@@ -89,13 +89,14 @@ bool SettingsManager::SaveSettings() {
             settings_.SetBool(kWasMinimized, window_->IsWindowHidden());
         }
         if (dialog_ != nullptr) {
-            settings_.SetFormPlacement(dialog_->CurrentPlacement());
+            settings_.SetOptionsPlacement(dialog_->CurrentPlacement());
         }
         for (const SettingEntry& entry : SettingsTable()) {
             store_.SetValue(SectionName(entry.section), entry.key, settings_.Encoded(entry));
         }
-        store_.SetValue(kOptionsFormSection, kFormPlacementKey, settings_.FormPlacement().Encode());
-        const std::string text = store_.Serialize({kMainFormSection, kOptionsFormSection});
+        store_.SetValue(kOptionsWindowSection, kOptionsPlacementKey,
+                        settings_.OptionsPlacement().Encode());
+        const std::string text = store_.Serialize({kMainWindowSection, kOptionsWindowSection});
         saved = KeepUnreadFile(error) && WriteFileAtomically(folders_.settingsFile, text, error);
     } catch (const std::exception& failure) {
         error = failure.what();
@@ -123,9 +124,9 @@ bool SettingsManager::ReadFileIntoSettings(std::string& error) {
             settings_.SetEncoded(entry, *value);
         }
     }
-    if (const std::string* value = store_.Value(kOptionsFormSection, kFormPlacementKey)) {
+    if (const std::string* value = store_.Value(kOptionsWindowSection, kOptionsPlacementKey)) {
         if (const auto placement = WindowPlacement::Decode(*value)) {
-            settings_.SetFormPlacement(*placement);
+            settings_.SetOptionsPlacement(*placement);
             if (dialog_ != nullptr) {
                 dialog_->RestorePlacement(*placement);
             }

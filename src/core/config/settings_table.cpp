@@ -10,7 +10,7 @@ using settings_table_detail::kTable;
 // control's value is ("CheckBoxOnlyOne.Checked", "ComboBox_DockMode.ItemIndex"); in the main
 // section the name itself or a property of it ("MRUFiles.pFFiles").
 constexpr bool KeyFitsControl(const SettingEntry& e) {
-    if (e.key == e.control || e.section == SettingSection::MainForm) {
+    if (e.key == e.control || e.section == SettingSection::MainWindow) {
         return e.key.substr(0, e.control.size()) == e.control;
     }
     if (e.key.substr(0, e.control.size()) != e.control) {
@@ -62,5 +62,5 @@ const SettingEntry* FindSetting(std::string_view control) {
 }
 
 std::string_view SectionName(SettingSection section) {
-    return section == SettingSection::MainForm ? kMainFormSection : kOptionsFormSection;
+    return section == SettingSection::MainWindow ? kMainWindowSection : kOptionsWindowSection;
 }

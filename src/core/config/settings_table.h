@@ -13,13 +13,13 @@
 enum class SettingKind { Bool, Int, Text, Lines };
 
 // The two sections of the settings file, written in this order.
-enum class SettingSection { MainForm, OptionsForm };
+enum class SettingSection { MainWindow, OptionsWindow };
 
-inline constexpr std::string_view kMainFormSection = "MainForm.rsPropSaver";
-inline constexpr std::string_view kOptionsFormSection = "OptionsForm.rsPropSaver";
+inline constexpr std::string_view kMainWindowSection = "MainForm.rsPropSaver";
+inline constexpr std::string_view kOptionsWindowSection = "OptionsForm.rsPropSaver";
 // The options dialog's window placement, kept in the options section after the options.
-inline constexpr std::string_view kFormPlacementKey = "FormPlacement";
-inline constexpr std::string_view kFormPlacementControl = "FormPlacement";
+inline constexpr std::string_view kOptionsPlacementKey = "OptionsPlacement";
+inline constexpr std::string_view kOptionsPlacementControl = "OptionsPlacement";
 
 // One setting: its key in the file, the control it belongs to (the name the options dialog's
 // control carries), its kind, its section and its default in the file's own spelling ("True",
@@ -38,8 +38,8 @@ struct SettingEntry {
 namespace settings_table_detail {
 
 using K = SettingKind;
-inline constexpr SettingSection kOpt = SettingSection::OptionsForm;
-inline constexpr SettingSection kMain = SettingSection::MainForm;
+inline constexpr SettingSection kOpt = SettingSection::OptionsWindow;
+inline constexpr SettingSection kMain = SettingSection::MainWindow;
 
 // Every setting: the options in their dialog order, then the main-window values. The defaults are
 // the values the options dialog starts with, used until a settings file says otherwise. Float* of

@@ -135,7 +135,7 @@ void EpisodePlayback::PlaySoundFile(const std::string& name, int volume) {
     if (path.empty()) {
         return;
     }
-    if (!KO_FileExists(path)) {
+    if (!FileExists(path)) {
         output_.Beep();
         Report("Sound file not found: '" + path + "'.");
         return;

@@ -47,7 +47,7 @@ public:
         });
     }
     DeviceResult Stop() override {
-        const bool wasPlaying = inner_->Mode() == TMPMode::mpPlaying;
+        const bool wasPlaying = inner_->Mode() == PlayerMode::mpPlaying;
         DeviceResult result = inner_->Stop();
         if (wasPlaying && hooks_.soundEnded) {
             hooks_.soundEnded();
@@ -56,7 +56,7 @@ public:
     }
     DeviceResult Pause() override { return inner_->Pause(); }
     DeviceResult Resume() override { return inner_->Resume(); }
-    TMPMode Mode() override { return inner_->Mode(); }
+    PlayerMode Mode() override { return inner_->Mode(); }
     DeviceResult LengthMs(int64_t& milliseconds) override { return inner_->LengthMs(milliseconds); }
     DeviceResult PositionMs(int64_t& milliseconds) override {
         return inner_->PositionMs(milliseconds);

@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "core/log/log_file_memo.h"
 #include "core/log/log_view.h"
+#include "core/log/viewed_log_file.h"
 #include "core/util/clock.h"
 
 // The operations log: OperationsLog.txt in the configuration folder, kept from run to run, every
@@ -40,7 +40,7 @@ public:
     const std::string& FileName() const { return writer_.FileName(); }
 
 private:
-    TKOtlog_Memo writer_;
+    ViewedLogFile writer_;
 };
 
 // "Somnicue v." + the program's version: the text of the start banner.

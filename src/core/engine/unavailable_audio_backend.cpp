@@ -15,7 +15,7 @@ public:
     DeviceResult Stop() override { return DeviceResult::Success(); }
     DeviceResult Pause() override { return Fail(); }
     DeviceResult Resume() override { return Fail(); }
-    TMPMode Mode() override { return TMPMode::mpUnknown; }
+    PlayerMode Mode() override { return PlayerMode::mpUnknown; }
     DeviceResult LengthMs(int64_t& milliseconds) override {
         milliseconds = 0;
         return Fail();

@@ -17,7 +17,7 @@ constexpr const char* kStartBanner = "::: [ Starting ";
 
 // Opens a regular file for reading and writing. O_NONBLOCK keeps a pipe from blocking the open;
 // the type is checked on the open descriptor, so a link swapped in between cannot slip through.
-std::FILE* TKOtlog::OpenRegularFile(const std::string& name, bool append, std::string& error) {
+std::FILE* LogFile::OpenRegularFile(const std::string& name, bool append, std::string& error) {
     const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
         error = std::strerror(errno);
@@ -41,13 +41,13 @@ std::FILE* TKOtlog::OpenRegularFile(const std::string& name, bool append, std::s
     return file;
 }
 
-TKOtlog::TKOtlog(const Clock& clock) : clock_(clock) {}
+LogFile::LogFile(const Clock& clock) : clock_(clock) {}
 
-TKOtlog::~TKOtlog() {
+LogFile::~LogFile() {
     Finish();
 }
 
-void TKOtlog::Reset() {
+void LogFile::Reset() {
     finished_ = false;
     Close();
     maxSize_ = 100000;
@@ -55,7 +55,7 @@ void TKOtlog::Reset() {
     ResetCounters();
 }
 
-void TKOtlog::ResetCounters() {
+void LogFile::ResetCounters() {
     size_ = 0;
     lineCount_ = 0;
     lastLine_.clear();
@@ -63,7 +63,7 @@ void TKOtlog::ResetCounters() {
     ClearViews();
 }
 
-void TKOtlog::Finish() {
+void LogFile::Finish() {
     if (finished_) {
         return;
     }
@@ -73,7 +73,7 @@ void TKOtlog::Finish() {
     finished_ = true;
 }
 
-bool TKOtlog::Open(const std::string& fileName, bool append) {
+bool LogFile::Open(const std::string& fileName, bool append) {
     Close();
     fileName_ = fileName;
     append_ = append;
@@ -88,7 +88,7 @@ bool TKOtlog::Open(const std::string& fileName, bool append) {
     return Load(false);
 }
 
-int TKOtlog::Close() {
+int LogFile::Close() {
     if (file_ == nullptr) {
         return 0;
     }
@@ -100,13 +100,13 @@ int TKOtlog::Close() {
     return result;
 }
 
-void TKOtlog::NoteError(const std::string& reason) {
+void LogFile::NoteError(const std::string& reason) {
     if (lastError_.empty()) {
         lastError_ = reason;
     }
 }
 
-bool TKOtlog::ReadPiece(std::FILE* file, std::string& piece) {
+bool LogFile::ReadPiece(std::FILE* file, std::string& piece) {
     piece.clear();
     int c;
     while (piece.size() < kMaxPiece && (c = std::fgetc(file)) != EOF) {
@@ -118,13 +118,13 @@ bool TKOtlog::ReadPiece(std::FILE* file, std::string& piece) {
     return !piece.empty();
 }
 
-void TKOtlog::StripLineEnd(std::string& text) {
+void LogFile::StripLineEnd(std::string& text) {
     while (!text.empty() && static_cast<unsigned char>(text.back()) <= 13) {
         text.pop_back();
     }
 }
 
-bool TKOtlog::Load(bool skipTrim) {
+bool LogFile::Load(bool skipTrim) {
     if (file_ == nullptr) {
         return false;
     }
@@ -157,13 +157,13 @@ bool TKOtlog::Load(bool skipTrim) {
     return true;
 }
 
-void TKOtlog::NoteLine(const std::string& text, int64_t offset) {
+void LogFile::NoteLine(const std::string& text, int64_t offset) {
     if (text.starts_with(kStartBanner)) {
         NoteSessionStart(offset);
     }
 }
 
-void TKOtlog::NoteSessionStart(int64_t offset) {
+void LogFile::NoteSessionStart(int64_t offset) {
     previousStart_ = latestStart_;
     latestStart_ = offset;
     if (secondStart_ == kNone && firstStart_ != kNone) {
@@ -174,7 +174,7 @@ void TKOtlog::NoteSessionStart(int64_t offset) {
     }
 }
 
-bool TKOtlog::WriteLine(const std::string& text, bool flush, bool withTime) {
+bool LogFile::WriteLine(const std::string& text, bool flush, bool withTime) {
     if (file_ == nullptr) {
         return false;
     }
@@ -197,7 +197,7 @@ bool TKOtlog::WriteLine(const std::string& text, bool flush, bool withTime) {
     return ok;
 }
 
-void TKOtlog::LogStart(const std::string& programText) {
+void LogFile::LogStart(const std::string& programText) {
     // A last line left without its line end (the program was killed mid-line, or the file was
     // edited) is ended first, so the banner starts a line of its own and is found as one.
     if (file_ != nullptr && !lineEnded_) {
@@ -211,16 +211,16 @@ void TKOtlog::LogStart(const std::string& programText) {
     WriteLine(kStartBanner + programText + " on " + NowStamp() + " ] :::", true, false);
 }
 
-void TKOtlog::LogEnd() {
+void LogFile::LogEnd() {
     WriteLine("::: [ Program ends on " + NowStamp() + " ] :::\r\n", true, false);
 }
 
-void TKOtlog::LogSection(const std::string& text) {
+void LogFile::LogSection(const std::string& text) {
     const std::string inner = text.empty() ? NowStamp() : NowStamp() + " : " + text;
     WriteLine("*** [ " + inner + " ] ***", true, false);
 }
 
-bool TKOtlog::Flush() {
+bool LogFile::Flush() {
     if (file_ == nullptr) {
         return false;
     }
@@ -231,17 +231,17 @@ bool TKOtlog::Flush() {
     return true;
 }
 
-void TKOtlog::Clear() {
+void LogFile::Clear() {
     const bool append = append_;
     Close();
     Open(fileName_, false);
     append_ = append;
 }
 
-bool TKOtlog::ArchiveAndEmpty() {
+bool LogFile::ArchiveAndEmpty() {
     return Trim(true, 0);
 }
 
-std::string TKOtlog::NowStamp() const {
+std::string LogFile::NowStamp() const {
     return ::NowStamp(clock_);
 }

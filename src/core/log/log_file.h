@@ -15,16 +15,16 @@
 // read, so a pipe, a folder or a link to a device (/dev/zero, /dev/full) fails Open with a reason
 // in LastError() instead of hanging the program. Every write, flush and close is checked; the
 // first failure's reason stays in LastError().
-class TKOtlog {
+class LogFile {
 public:
     static constexpr int64_t kNone = -1;
     // Lines are read in pieces of at most this many bytes; a longer line reads as several.
     static constexpr size_t kMaxPiece = 2022;
 
-    explicit TKOtlog(const Clock& clock);
-    virtual ~TKOtlog();
-    TKOtlog(const TKOtlog&) = delete;
-    TKOtlog& operator=(const TKOtlog&) = delete;
+    explicit LogFile(const Clock& clock);
+    virtual ~LogFile();
+    LogFile(const LogFile&) = delete;
+    LogFile& operator=(const LogFile&) = delete;
 
     void Reset();
     // Writes the end banner and closes the file; runs only once.

@@ -13,7 +13,7 @@ constexpr const char* kStartBanner = "::: [ Starting ";
 constexpr size_t kCopyChunk = 2054;
 
 struct KeepPlan {
-    int64_t keepFrom = TKOtlog::kNone;
+    int64_t keepFrom = LogFile::kNone;
     bool dropFirstLine = false;
     bool skipToBanner = false;
 };
@@ -23,7 +23,7 @@ KeepPlan PlanTrim(int mode, int64_t size, int64_t secondStart, int64_t latestSta
                   int64_t previousStart) {
     const int64_t half = size / 2;
     if (mode == 0) {
-        return {TKOtlog::kNone, true, false};
+        return {LogFile::kNone, true, false};
     }
     // Keeping from offset 0 would keep the whole file and trim again at once, without end.
     if (mode == 1 && secondStart > 0) {
@@ -43,7 +43,7 @@ KeepPlan PlanTrim(int mode, int64_t size, int64_t secondStart, int64_t latestSta
 
 }  // namespace
 
-bool TKOtlog::Trim(bool force, int mode) {
+bool LogFile::Trim(bool force, int mode) {
     if (file_ == nullptr || size_ == 0 || (!force && (size_ < maxSize_ || trimFailed_))) {
         return false;
     }
@@ -64,7 +64,7 @@ bool TKOtlog::Trim(bool force, int mode) {
     return true;
 }
 
-bool TKOtlog::ReopenForAppend() {
+bool LogFile::ReopenForAppend() {
     Close();
     std::string error;
     file_ = OpenRegularFile(fileName_, true, error);
@@ -85,7 +85,7 @@ bool RestoreFromBackup(const std::string& backup, const std::string& name) {
 
 }  // namespace
 
-bool TKOtlog::RewriteKeeping(const std::string& name, int64_t keepFrom, bool dropFirstLine,
+bool LogFile::RewriteKeeping(const std::string& name, int64_t keepFrom, bool dropFirstLine,
                              bool skipToBanner) {
     if (name.empty()) {
         return false;
@@ -115,7 +115,7 @@ bool TKOtlog::RewriteKeeping(const std::string& name, int64_t keepFrom, bool dro
     return ReopenForAppend();
 }
 
-bool TKOtlog::WriteKeptPart(const std::string& name, const std::string& backup, int64_t keepFrom,
+bool LogFile::WriteKeptPart(const std::string& name, const std::string& backup, int64_t keepFrom,
                             bool dropFirstLine, bool skipToBanner) {
     std::FILE* out = std::fopen(name.c_str(), "wb");
     if (out == nullptr) {
@@ -157,7 +157,7 @@ bool TKOtlog::WriteKeptPart(const std::string& name, const std::string& backup, 
     return ok;
 }
 
-bool TKOtlog::AppendFileToFile(const std::string& source, const std::string& target) {
+bool LogFile::AppendFileToFile(const std::string& source, const std::string& target) {
     std::FILE* in = std::fopen(source.c_str(), "rb");
     if (in == nullptr) {
         return false;

@@ -7,7 +7,7 @@
 #include <utility>
 
 // The player's state as the audio device reports it.
-enum class TMPMode {
+enum class PlayerMode {
     mpNotReady,
     mpStopped,
     mpPlaying,
@@ -48,7 +48,7 @@ public:
     virtual DeviceResult Stop() = 0;
     virtual DeviceResult Pause() = 0;
     virtual DeviceResult Resume() = 0;
-    virtual TMPMode Mode() = 0;
+    virtual PlayerMode Mode() = 0;
     virtual DeviceResult LengthMs(int64_t& milliseconds) = 0;
     virtual DeviceResult PositionMs(int64_t& milliseconds) = 0;
     // 0..1000, where 1000 is the file's full level. Refused while no file is open.

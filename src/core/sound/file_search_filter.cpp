@@ -12,7 +12,7 @@ FileTime ReadFileTime(const std::string& path) {
     return static_cast<FileTime>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
 }
 
-FileTime ConfigEntry::LastWritten() const {
+FileTime FoundFile::LastWritten() const {
     if (timePending_) {
         timePending_ = false;
         lastWritten_ = ReadFileTime(path);
@@ -20,12 +20,12 @@ FileTime ConfigEntry::LastWritten() const {
     return lastWritten_;
 }
 
-void ConfigEntry::SetLastWritten(FileTime time) {
+void FoundFile::SetLastWritten(FileTime time) {
     lastWritten_ = time;
     timePending_ = false;
 }
 
-void KoFileSearchFilter::Clear() {
+void FileSearchFilter::Clear() {
     earliest = 0;
     latest = 0;
     dateTestOn = false;
@@ -44,7 +44,7 @@ bool ContainsAny(const std::string& text, const std::vector<std::string>& pieces
 
 }  // namespace
 
-bool Matches(const KoFileSearchFilter& filter, const DirListingRecord& record) {
+bool Matches(const FileSearchFilter& filter, const DirListingRecord& record) {
     if (filter.includeTexts.empty() && filter.excludeTexts.empty() && !filter.dateTestOn) {
         return true;
     }

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "core/sound/config_entry.h"
+#include "core/sound/found_file.h"
 
 // An optional test on each listing record of a scan. A cleared filter lets every file pass.
-struct KoFileSearchFilter {
+struct FileSearchFilter {
     // When not empty, a file passes only if its lower-cased name contains one of them.
     std::vector<std::string> includeTexts;
     // A file whose lower-cased name contains any of them fails.
@@ -24,4 +24,4 @@ struct KoFileSearchFilter {
 FileTime ReadFileTime(const std::string& path);
 
 // Whether a listing record passes the filter. The date test needs record.timeKnown.
-bool Matches(const KoFileSearchFilter& filter, const DirListingRecord& record);
+bool Matches(const FileSearchFilter& filter, const DirListingRecord& record);

@@ -1,4 +1,4 @@
-// The folder walk of KoConfigManagerBase: one directory listing per folder and pattern, read in
+// The folder walk of SoundFolderWalker: one directory listing per folder and pattern, read in
 // name order, an explicit stack instead of recursion, and a guard against symbolic-link cycles.
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "core/sound/config_manager.h"
+#include "core/sound/sound_folder_walker.h"
 #include "core/util/file_checks.h"
 #include "core/util/text_utils.h"
 
@@ -109,10 +109,10 @@ bool IsFolderName(int folderFd, const ListedName& listed) {
 
 }  // namespace
 
-int KoConfigManagerBase::SearchFolder(const std::string& folders, const std::string& patterns,
-                                      const KoFileSearchFilter* filter, bool recurse,
-                                      bool collectFolders,
-                                      const std::vector<std::string>& excludedTexts) {
+int SoundFolderWalker::SearchFolder(const std::string& folders, const std::string& patterns,
+                                    const FileSearchFilter* filter, bool recurse,
+                                    bool collectFolders,
+                                    const std::vector<std::string>& excludedTexts) {
     int count = 0;
     std::string rest = folders;
     std::string folder;
@@ -127,7 +127,7 @@ int KoConfigManagerBase::SearchFolder(const std::string& folders, const std::str
             continue;
         }
         StripTrailingSlash(folder);
-        if (KO_FileExists(folder)) {
+        if (FileExists(folder)) {
             AddItem(folder, nullptr);
             return count + 1;
         }
@@ -145,10 +145,9 @@ int KoConfigManagerBase::SearchFolder(const std::string& folders, const std::str
     }
 }
 
-bool KoConfigManagerBase::WalkTree(const std::string& root, const std::string& pattern,
-                                   const KoFileSearchFilter* filter, bool recurse,
-                                   bool collectFolders,
-                                   const std::vector<std::string>& excludedTexts, int& count) {
+bool SoundFolderWalker::WalkTree(const std::string& root, const std::string& pattern,
+                                 const FileSearchFilter* filter, bool recurse, bool collectFolders,
+                                 const std::vector<std::string>& excludedTexts, int& count) {
     // Times are read here only for the date test; kept times are read when first asked for.
     const bool needTimes = filter != nullptr && filter->dateTestOn;
     std::vector<PendingFolder> pending{{root, 0}};

@@ -58,33 +58,33 @@ int OpenRegularFile(const std::string& path, int flags, DeviceResult& result) {
     return fd;
 }
 
-bool ReadTail(int fd, TcmxID3& tail) {
+bool ReadTail(int fd, Id3v1Block& tail) {
     const off_t size = lseek(fd, 0, SEEK_END);
     return size >= static_cast<off_t>(tail.size()) &&
            pread(fd, tail.data(), tail.size(), size - static_cast<off_t>(tail.size())) ==
                static_cast<ssize_t>(tail.size());
 }
 
-bool HasTagMark(const TcmxID3& tag) {
+bool HasTagMark(const Id3v1Block& tag) {
     return tag[0] == 'T' && tag[1] == 'A' && tag[2] == 'G';
 }
 
 }  // namespace
 
-TcmxID3 EmptyId3Tag() {
-    TcmxID3 tag{};
+Id3v1Block EmptyId3Tag() {
+    Id3v1Block tag{};
     tag[0] = 'T';
     tag[1] = 'A';
     tag[2] = 'G';
     return tag;
 }
 
-std::string Id3Text(const TcmxID3& tag, size_t offset, size_t width) {
+std::string Id3Text(const Id3v1Block& tag, size_t offset, size_t width) {
     const auto* begin = reinterpret_cast<const char*>(tag.data() + offset);
     return std::string(begin, strnlen(begin, width));
 }
 
-void SetId3Text(TcmxID3& tag, size_t offset, size_t width, const std::string& text) {
+void SetId3Text(Id3v1Block& tag, size_t offset, size_t width, const std::string& text) {
     std::memset(tag.data() + offset, 0, width);
     std::memcpy(tag.data() + offset, text.data(), std::min(width, text.size()));
 }
@@ -96,7 +96,7 @@ std::string Id3GenreText(int index) {
     return std::to_string(index);
 }
 
-DeviceResult ReadId3Tag(const std::string& path, TcmxID3& tag) {
+DeviceResult ReadId3Tag(const std::string& path, Id3v1Block& tag) {
     DeviceResult result;
     const int fd = OpenRegularFile(path, O_RDONLY, result);
     if (fd < 0) {
@@ -109,13 +109,13 @@ DeviceResult ReadId3Tag(const std::string& path, TcmxID3& tag) {
     return result;
 }
 
-DeviceResult WriteId3Tag(const std::string& path, const TcmxID3& tag) {
+DeviceResult WriteId3Tag(const std::string& path, const Id3v1Block& tag) {
     DeviceResult result;
     const int fd = OpenRegularFile(path, O_RDWR, result);
     if (fd < 0) {
         return result;
     }
-    TcmxID3 tail{};
+    Id3v1Block tail{};
     const off_t size = lseek(fd, 0, SEEK_END);
     const off_t at = ReadTail(fd, tail) && HasTagMark(tail) ? size - 128 : size;
     if (pwrite(fd, tag.data(), tag.size(), at) != static_cast<ssize_t>(tag.size())) {

@@ -8,7 +8,7 @@
 
 // The 128-byte ID3v1.1 tag at the end of an MP3 file: "TAG", title (30), artist (30), album
 // (30), year (4 digits), comment (28), a zero byte, track, genre. Texts are zero-filled.
-using TcmxID3 = std::array<uint8_t, 128>;
+using Id3v1Block = std::array<uint8_t, 128>;
 
 namespace id3 {
 inline constexpr size_t kTitle = 3, kArtist = 33, kAlbum = 63, kYear = 93, kComment = 97;
@@ -17,12 +17,12 @@ inline constexpr size_t kTextWidth = 30, kYearWidth = 4, kCommentWidth = 28;
 }  // namespace id3
 
 // 128 zero bytes with "TAG" in front: every text empty, track and genre 0.
-TcmxID3 EmptyId3Tag();
+Id3v1Block EmptyId3Tag();
 
 // A text field up to its first zero byte.
-std::string Id3Text(const TcmxID3& tag, size_t offset, size_t width);
+std::string Id3Text(const Id3v1Block& tag, size_t offset, size_t width);
 // Writes a text into a field, cut to its width and zero-filled.
-void SetId3Text(TcmxID3& tag, size_t offset, size_t width, const std::string& text);
+void SetId3Text(Id3v1Block& tag, size_t offset, size_t width, const std::string& text);
 
 // The highest genre index with a name.
 inline constexpr int kMaxGenreId = 147;
@@ -32,6 +32,6 @@ std::string Id3GenreText(int index);
 
 // Reads the tag of a file; a file shorter than 128 bytes or without "TAG" gives EmptyId3Tag().
 // Only regular files are read (a pipe named like a sound file must not hang the program).
-DeviceResult ReadId3Tag(const std::string& path, TcmxID3& tag);
+DeviceResult ReadId3Tag(const std::string& path, Id3v1Block& tag);
 // Writes the tag over the file's tag, or appends it when the file has none.
-DeviceResult WriteId3Tag(const std::string& path, const TcmxID3& tag);
+DeviceResult WriteId3Tag(const std::string& path, const Id3v1Block& tag);

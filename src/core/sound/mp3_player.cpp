@@ -2,72 +2,73 @@
 
 #include "core/util/text_utils.h"
 
-TcmxMP3::TcmxMP3(const std::string& fileName, AudioBackend& backend)
+Mp3Player::Mp3Player(const std::string& fileName, AudioBackend& backend)
     : backend_(backend), device_(backend.CreateDevice()), fileName_(fileName) {
-    id3Get();
-    mciLgthInSecs();
+    ReadTag();
+    ReadLength();
 }
 
-TcmxMP3::~TcmxMP3() = default;
+Mp3Player::~Mp3Player() = default;
 
-void TcmxMP3::Play() {
+void Mp3Player::Play() {
     if (!DeviceOpen()) {
-        mciOpen();
+        OpenDevice();
     }
-    if (getState() == TMPMode::mpPlaying) {
+    if (State() == PlayerMode::mpPlaying) {
         // Playing again means from the start (Stop closes the device, so open it anew).
         Stop();
-        mciOpen();
+        OpenDevice();
     }
-    mciCheckError(device_->Play([this](const DeviceResult& result) { mciNotifyEvent(result); }));
+    ThrowOnDeviceError(
+        device_->Play([this](const DeviceResult& result) { OnDeviceNotice(result); }));
     if (onProgress_) {
         progressTimer_ = backend_.CreateProgressTimer();
         progressTimer_->Start([this] { OnProgressTimer(); });
     }
 }
 
-void TcmxMP3::Stop() {
+void Mp3Player::Stop() {
     if (!DeviceOpen()) {
         return;
     }
-    mciCheckError(device_->Stop());
+    ThrowOnDeviceError(device_->Stop());
     progressTimer_.reset();
-    mciClose();
+    CloseDevice();
 }
 
-void TcmxMP3::Pause() {
-    if (DeviceOpen() && getState() == TMPMode::mpPlaying) {
-        mciCheckError(device_->Pause());
+void Mp3Player::Pause() {
+    if (DeviceOpen() && State() == PlayerMode::mpPlaying) {
+        ThrowOnDeviceError(device_->Pause());
         if (progressTimer_) {
             progressTimer_->Pause();
         }
     }
 }
 
-void TcmxMP3::Resume() {
-    if (DeviceOpen() && getState() == TMPMode::mpPaused) {
-        mciCheckError(device_->Resume());
+void Mp3Player::Resume() {
+    if (DeviceOpen() && State() == PlayerMode::mpPaused) {
+        ThrowOnDeviceError(device_->Resume());
         if (progressTimer_) {
             progressTimer_->Resume();
         }
     }
 }
 
-TMPMode TcmxMP3::getState() {
-    return DeviceOpen() ? device_->Mode() : TMPMode::mpUnknown;
+PlayerMode Mp3Player::State() {
+    return DeviceOpen() ? device_->Mode() : PlayerMode::mpUnknown;
 }
 
-int TcmxMP3::SetMPVolume(int volume) {
+int Mp3Player::SetVolume(int volume) {
     const DeviceResult result = device_->SetVolume(volume);
     return result.ok ? 0 : (result.code != 0 ? result.code : -1);
 }
 
-int TcmxMP3::GetMPVolume() {
+int Mp3Player::Volume() {
     int volume = 0;
     return device_->GetVolume(volume).ok ? volume : 0;
 }
 
-std::string TcmxMP3::getFileName() const {
+std::string Mp3Player::BaseName() const {
     const size_t slash = fileName_.find_last_of('/');
     std::string name = slash == std::string::npos ? fileName_ : fileName_.substr(slash + 1);
     const size_t dot = name.find_last_of('.');
@@ -77,100 +78,100 @@ std::string TcmxMP3::getFileName() const {
     return name;
 }
 
-std::string TcmxMP3::getFilePath() const {
+std::string Mp3Player::FolderPath() const {
     const size_t slash = fileName_.find_last_of('/');
     return slash == std::string::npos ? "" : fileName_.substr(0, slash + 1);
 }
 
-std::string TcmxMP3::getTitle() const {
+std::string Mp3Player::Title() const {
     return Id3Text(tag_, id3::kTitle, id3::kTextWidth);
 }
-std::string TcmxMP3::getArtist() const {
+std::string Mp3Player::Artist() const {
     return Id3Text(tag_, id3::kArtist, id3::kTextWidth);
 }
-std::string TcmxMP3::getAlbum() const {
+std::string Mp3Player::Album() const {
     return Id3Text(tag_, id3::kAlbum, id3::kTextWidth);
 }
-std::string TcmxMP3::getYear() const {
+std::string Mp3Player::Year() const {
     return Id3Text(tag_, id3::kYear, id3::kYearWidth);
 }
-std::string TcmxMP3::getComment() const {
+std::string Mp3Player::Comment() const {
     return Id3Text(tag_, id3::kComment, id3::kCommentWidth);
 }
 
-std::string TcmxMP3::mciGetErrorMessage(const DeviceResult& result) {
+std::string Mp3Player::DeviceErrorText(const DeviceResult& result) {
     const std::string text = result.text.empty() ? "Unknown error code" : result.text;
     return IntToText(result.code) + " - " + text;
 }
 
-void TcmxMP3::id3Get() {
+void Mp3Player::ReadTag() {
     // A file that cannot be read is a device error too: the caller handles one kind of failure.
-    mciCheckError(ReadId3Tag(fileName_, tag_));
+    ThrowOnDeviceError(ReadId3Tag(fileName_, tag_));
 }
 
-void TcmxMP3::mciLgthInSecs() {
-    mciOpen();
+void Mp3Player::ReadLength() {
+    OpenDevice();
     int64_t milliseconds = 0;
     try {
-        mciCheckError(device_->LengthMs(milliseconds));
+        ThrowOnDeviceError(device_->LengthMs(milliseconds));
     } catch (...) {
-        mciClose();
+        CloseDevice();
         throw;
     }
-    mciClose();
+    CloseDevice();
     lengthInSeconds_ = static_cast<int>(milliseconds / 1000);
 }
 
-void TcmxMP3::mciOpen() {
-    mciClose();  // a player never holds two devices
-    mciCheckError(device_->Open(fileName_));
+void Mp3Player::OpenDevice() {
+    CloseDevice();  // a player never holds two devices
+    ThrowOnDeviceError(device_->Open(fileName_));
 }
 
-void TcmxMP3::mciClose() {
+void Mp3Player::CloseDevice() {
     if (DeviceOpen()) {
-        mciCheckError(device_->Close());
+        ThrowOnDeviceError(device_->Close());
     }
 }
 
-void TcmxMP3::mciCheckError(const DeviceResult& result) {
+void Mp3Player::ThrowOnDeviceError(const DeviceResult& result) {
     if (!result.ok) {
-        throw eMciDeviceError(mciGetErrorMessage(result));
+        throw AudioDeviceError(DeviceErrorText(result));
     }
 }
 
-void TcmxMP3::mciNotifyEvent(const DeviceResult& result) {
+void Mp3Player::OnDeviceNotice(const DeviceResult& result) {
     // This runs inside the event loop: nothing may escape from here. The handlers are copied
     // first and called last, because either may destroy this player.
     try {
         Stop();
-    } catch (const eMciDeviceError&) {
+    } catch (const AudioDeviceError&) {
         // The device is finished with this file either way.
     }
     if (result.ok) {
-        const TcmxPlayComplete handler = onPlayComplete_;
+        const PlayCompleteHandler handler = onPlayComplete_;
         if (handler) {
             handler(this);
         }
     } else {
-        const TcmxPlayFailed handler = onPlayFailed_;
+        const PlayFailedHandler handler = onPlayFailed_;
         if (handler) {
-            handler(this, mciGetErrorMessage(result));
+            handler(this, DeviceErrorText(result));
         }
     }
 }
 
-void TcmxMP3::OnProgressTimer() {
+void Mp3Player::OnProgressTimer() {
     try {
         int64_t milliseconds = 0;
         if (DeviceOpen()) {
-            mciCheckError(device_->PositionMs(milliseconds));
+            ThrowOnDeviceError(device_->PositionMs(milliseconds));
         }
         const int seconds = static_cast<int>(milliseconds / 1000);
-        const TcmxPlayProgress handler = onProgress_;
+        const PlayProgressHandler handler = onProgress_;
         if (handler) {
             handler(this, seconds);
         }
-    } catch (const eMciDeviceError&) {
+    } catch (const AudioDeviceError&) {
         progressTimer_.reset();  // a failing report ends the reports, silently
     }
 }

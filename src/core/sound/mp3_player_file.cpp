@@ -1,13 +1,14 @@
-// The file side of TcmxMP3: writing its tag and moving it.
+// The file side of Mp3Player: writing its tag and moving it.
 #include <filesystem>
 #include <system_error>
 
 #include "core/sound/mp3_player.h"
 #include "core/util/text_utils.h"
 
-void TcmxMP3::ChgID3(const std::string& title, const std::string& artist, const std::string& album,
-                     const std::string& comment, int year, uint8_t track, uint8_t genre) {
-    TcmxID3 tag = EmptyId3Tag();
+void Mp3Player::RewriteTag(const std::string& title, const std::string& artist,
+                           const std::string& album, const std::string& comment, int year,
+                           uint8_t track, uint8_t genre) {
+    Id3v1Block tag = EmptyId3Tag();
     SetId3Text(tag, id3::kTitle, id3::kTextWidth, title);
     SetId3Text(tag, id3::kArtist, id3::kTextWidth, artist);
     SetId3Text(tag, id3::kAlbum, id3::kTextWidth, album);
@@ -15,10 +16,10 @@ void TcmxMP3::ChgID3(const std::string& title, const std::string& artist, const 
     SetId3Text(tag, id3::kComment, id3::kCommentWidth, comment);
     tag[id3::kTrack] = track;
     tag[id3::kGenre] = genre;
-    id3Put(tag);
+    WriteTag(tag);
 }
 
-void TcmxMP3::id3Put(const TcmxID3& tag) {
+void Mp3Player::WriteTag(const Id3v1Block& tag) {
     const DeviceResult result = WriteId3Tag(fileName_, tag);
     if (!result.ok) {
         throw std::system_error(result.code, std::generic_category(), result.text);
@@ -26,7 +27,7 @@ void TcmxMP3::id3Put(const TcmxID3& tag) {
     tag_ = tag;
 }
 
-bool TcmxMP3::ChgFilePath(const std::string& folder, const std::string& name) {
+bool Mp3Player::MoveToFolder(const std::string& folder, const std::string& name) {
     namespace fs = std::filesystem;
     std::string target = folder;
     if (target.empty() || target.back() != '/') {

@@ -11,7 +11,7 @@ std::string KindFolder(std::string soundsFolder, const std::string& kind) {
 
 }  // namespace
 
-void ScanSoundFolder(KoConfigEntryManager& manager, const std::string& kind,
+void ScanSoundFolder(BasicSoundFolderWalker& manager, const std::string& kind,
                      const std::string& programSoundsFolder, const std::string& dataSoundsFolder) {
     manager.ClearEntries();
     manager.SetSearchPattern("*.mp3", false, true);

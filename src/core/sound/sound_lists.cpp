@@ -13,14 +13,14 @@ auto FindDisabledLine(std::vector<std::string>& lines, const std::string& name) 
                         [&](const std::string& line) { return LowerAscii(line) == key; });
 }
 
-void ApplyDisabledList(KoConfigEntryManager& list, const std::vector<std::string>& lines) {
+void ApplyDisabledList(BasicSoundFolderWalker& list, const std::vector<std::string>& lines) {
     for (int i = 0; i < list.EntryCount(); ++i) {
-        ConfigEntry* entry = list.EntryAt(i);
+        FoundFile* entry = list.EntryAt(i);
         entry->enabled = !HasDisabledLine(lines, entry->name);
     }
 }
 
-void FillView(const KoConfigEntryManager& list, SoundListView* view) {
+void FillView(const BasicSoundFolderWalker& list, SoundListView* view) {
     if (view == nullptr) {
         return;
     }
@@ -42,12 +42,12 @@ bool HasDisabledLine(const std::vector<std::string>& lines, const std::string& n
                        [&](const std::string& line) { return LowerAscii(line) == key; });
 }
 
-bool SetEntryEnabled(KoConfigEntryManager& list, int index, bool enabled,
+bool SetEntryEnabled(BasicSoundFolderWalker& list, int index, bool enabled,
                      std::vector<std::string>& disabledLines) {
     if (index < 0 || index >= list.EntryCount()) {
         return false;
     }
-    ConfigEntry* entry = list.EntryAt(index);
+    FoundFile* entry = list.EntryAt(index);
     entry->enabled = enabled;
     const auto line = FindDisabledLine(disabledLines, entry->name);
     if (enabled && line != disabledLines.end()) {
@@ -58,7 +58,7 @@ bool SetEntryEnabled(KoConfigEntryManager& list, int index, bool enabled,
     return true;
 }
 
-int CountEnabledEntries(const KoConfigEntryManager& list) {
+int CountEnabledEntries(const BasicSoundFolderWalker& list) {
     int count = 0;
     for (int i = 0; i < list.EntryCount(); ++i) {
         count += list.EntryAt(i)->enabled ? 1 : 0;
@@ -66,7 +66,7 @@ int CountEnabledEntries(const KoConfigEntryManager& list) {
     return count;
 }
 
-std::string ChooseRandomEnabledFile(const KoConfigEntryManager& list,
+std::string ChooseRandomEnabledFile(const BasicSoundFolderWalker& list,
                                     const std::function<int(int, int)>& randomInRange) {
     const int enabled = CountEnabledEntries(list);
     if (enabled == 0) {
@@ -121,7 +121,7 @@ void SoundLists::RecordSoundListChecks() {
     RecordChecks(messages_, hooks_.disabledMessages, messageView_);
 }
 
-void SoundLists::RecordChecks(KoConfigEntryManager& list, const DisabledFileList& disabled,
+void SoundLists::RecordChecks(BasicSoundFolderWalker& list, const DisabledFileList& disabled,
                               const SoundListView* view) {
     if (view == nullptr) {
         return;
@@ -137,7 +137,7 @@ void SoundLists::RecordChecks(KoConfigEntryManager& list, const DisabledFileList
     }
 }
 
-void SoundLists::SetEntryEnabled(KoConfigEntryManager& list, int index, bool enabled,
+void SoundLists::SetEntryEnabled(BasicSoundFolderWalker& list, int index, bool enabled,
                                  std::vector<std::string>& disabledLines) {
     if (!::SetEntryEnabled(list, index, enabled, disabledLines) && hooks_.beep) {
         hooks_.beep();
@@ -145,7 +145,7 @@ void SoundLists::SetEntryEnabled(KoConfigEntryManager& list, int index, bool ena
 }
 
 void SoundLists::PreviewSoundFile(std::optional<int> selectedItemData,
-                                  const KoConfigEntryManager& list, int volume) {
+                                  const BasicSoundFolderWalker& list, int volume) {
     // An item whose entry is gone (the list was rescanned under it) is treated as no item.
     if (!selectedItemData || *selectedItemData < 0 || *selectedItemData >= list.EntryCount()) {
         if (hooks_.beep) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/sound/config_manager.h"
+#include "core/sound/sound_folder_walker.h"
 #include "core/util/random.h"
 
 // A check-box list of sound files (the options dialog's chime or message list). Items are in
@@ -34,16 +34,16 @@ bool HasDisabledLine(const std::vector<std::string>& lines, const std::string& n
 // Sets one entry's enabled flag and keeps the disabled-file lines in step: switching a file off
 // appends its display name once, switching it on removes the line. Answers false, changing
 // nothing, for an index outside the list.
-bool SetEntryEnabled(KoConfigEntryManager& list, int index, bool enabled,
+bool SetEntryEnabled(BasicSoundFolderWalker& list, int index, bool enabled,
                      std::vector<std::string>& disabledLines);
 
-int CountEnabledEntries(const KoConfigEntryManager& list);
+int CountEnabledEntries(const BasicSoundFolderWalker& list);
 
 // The full path of a randomly chosen enabled entry, or "" when none is enabled. The choice is
 // randomInRange(1, n) over the n enabled entries; by default every one is equally likely, as the
 // options page promises ("A random one from each list will be chosen").
 std::string ChooseRandomEnabledFile(
-    const KoConfigEntryManager& list,
+    const BasicSoundFolderWalker& list,
     const std::function<int(int, int)>& randomInRange = RandomUniform);
 
 // The two sound lists of the main window, their disabled-file lists and their list views.
@@ -66,8 +66,8 @@ public:
     // The options dialog's list views; either may be null while the dialog does not exist.
     void SetListViews(SoundListView* chimeView, SoundListView* messageView);
 
-    KoConfigEntryManager& chimes() { return chimes_; }
-    KoConfigEntryManager& messages() { return messages_; }
+    BasicSoundFolderWalker& chimes() { return chimes_; }
+    BasicSoundFolderWalker& messages() { return messages_; }
 
     // Scan, apply the disabled-file lists, fill the views.
     void RefreshSoundLists();
@@ -77,20 +77,20 @@ public:
     // Writes the views' check boxes into the entries and the disabled-file lists.
     void RecordSoundListChecks();
     // SetEntryEnabled on the lines, with a beep for an index outside the list.
-    void SetEntryEnabled(KoConfigEntryManager& list, int index, bool enabled,
+    void SetEntryEnabled(BasicSoundFolderWalker& list, int index, bool enabled,
                          std::vector<std::string>& disabledLines);
     // "Play this file": beeps without a selected item; otherwise stops every sound and plays
     // the selected entry's file at the volume (0..1000).
-    void PreviewSoundFile(std::optional<int> selectedItemData, const KoConfigEntryManager& list,
+    void PreviewSoundFile(std::optional<int> selectedItemData, const BasicSoundFolderWalker& list,
                           int volume);
 
 private:
-    void RecordChecks(KoConfigEntryManager& list, const DisabledFileList& disabled,
+    void RecordChecks(BasicSoundFolderWalker& list, const DisabledFileList& disabled,
                       const SoundListView* view);
 
     Hooks hooks_;
-    KoConfigEntryManager chimes_;
-    KoConfigEntryManager messages_;
+    BasicSoundFolderWalker chimes_;
+    BasicSoundFolderWalker messages_;
     std::string programSoundsFolder_;
     std::string dataSoundsFolder_;
     SoundListView* chimeView_ = nullptr;

@@ -32,28 +32,27 @@ void SoundQueue::PlayNextQueuedSound() {
 bool SoundQueue::StartSoundFile(const std::string& path, int volume) {
     ReleaseSoundPlayer();
     try {
-        cmxmp3_ = std::make_unique<TcmxMP3>(path, backend_);
-        cmxmp3_->SetOnPlayComplete([this](TcmxMP3* sender) { cmxmp3_OnPlayComplete(sender); });
-        cmxmp3_->SetOnPlayFailed([this](TcmxMP3* sender, const std::string& error) {
-            cmxmp3_OnPlayFailed(sender, error);
-        });
-        cmxmp3_->Play();
+        player_ = std::make_unique<Mp3Player>(path, backend_);
+        player_->SetOnPlayComplete([this](Mp3Player* sender) { OnPlayerComplete(sender); });
+        player_->SetOnPlayFailed(
+            [this](Mp3Player* sender, const std::string& error) { OnPlayerFailed(sender, error); });
+        player_->Play();
         // Set once the device is open; it takes effect before the first sound is heard.
-        cmxmp3_->SetMPVolume(volume);
+        player_->SetVolume(volume);
         return true;
     } catch (const std::exception& error) {
-        cmxmp3_.reset();
+        player_.reset();
         ReportError(error.what());
         return false;
     }
 }
 
 bool SoundQueue::IsSoundPlaying() {
-    if (!cmxmp3_) {
+    if (!player_) {
         return false;
     }
-    const TMPMode mode = cmxmp3_->getState();
-    return mode == TMPMode::mpPlaying || mode == TMPMode::mpSeeking;
+    const PlayerMode mode = player_->State();
+    return mode == PlayerMode::mpPlaying || mode == PlayerMode::mpSeeking;
 }
 
 void SoundQueue::StopAllSounds() {
@@ -62,10 +61,10 @@ void SoundQueue::StopAllSounds() {
 }
 
 void SoundQueue::ReleaseSoundPlayer() {
-    if (!cmxmp3_) {
+    if (!player_) {
         return;
     }
-    std::unique_ptr<TcmxMP3> player = std::move(cmxmp3_);
+    std::unique_ptr<Mp3Player> player = std::move(player_);
     try {
         player->Stop();
     } catch (const std::exception& error) {
@@ -73,11 +72,11 @@ void SoundQueue::ReleaseSoundPlayer() {
     }
 }
 
-void SoundQueue::cmxmp3_OnPlayComplete(TcmxMP3*) {
+void SoundQueue::OnPlayerComplete(Mp3Player*) {
     PlayNextQueuedSound();
 }
 
-void SoundQueue::cmxmp3_OnPlayFailed(TcmxMP3*, const std::string& error) {
+void SoundQueue::OnPlayerFailed(Mp3Player*, const std::string& error) {
     ReportError(error);
     PlayNextQueuedSound();
 }

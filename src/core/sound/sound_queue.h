@@ -51,15 +51,15 @@ public:
     void ReleaseSoundPlayer();
 
     const std::deque<QueuedSound>& PendingSounds() const { return pendingSounds_; }
-    TcmxMP3* cmxmp3() const { return cmxmp3_.get(); }
+    Mp3Player* player() const { return player_.get(); }
 
 private:
-    void cmxmp3_OnPlayComplete(TcmxMP3* sender);
-    void cmxmp3_OnPlayFailed(TcmxMP3* sender, const std::string& error);
+    void OnPlayerComplete(Mp3Player* sender);
+    void OnPlayerFailed(Mp3Player* sender, const std::string& error);
     void ReportError(const std::string& text);
 
     AudioBackend& backend_;
     Hooks hooks_;
     std::deque<QueuedSound> pendingSounds_;
-    std::unique_ptr<TcmxMP3> cmxmp3_;
+    std::unique_ptr<Mp3Player> player_;
 };

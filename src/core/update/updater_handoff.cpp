@@ -96,7 +96,7 @@ UpdaterLaunch MakeUpdaterLaunch(const std::string& exe, const std::string& folde
 
 std::string UpdaterRedirectFilePath(const std::string& name, const SystemPaths& paths) {
     std::string base = "%COMMONAPPDATA%/Larkspan/VekUpdater/";
-    KO_LaunchFileReplaceEnvVars(base, paths);
+    ReplaceEnvironmentPlaceholders(base, paths);
     return base + "RedirectFiles/" + name + ".vekupdateredirect";
 }
 
@@ -104,7 +104,7 @@ bool WriteUpdaterRedirectFile(const std::string& name, const std::string& folder
                               const SystemPaths& paths) {
     const std::string path = UpdaterRedirectFilePath(name, paths);
     const std::string redirectFolder = path.substr(0, path.rfind('/') + 1);
-    if (!CreateFolderPath(redirectFolder) || !KO_FolderExists(redirectFolder)) {
+    if (!CreateFolderPath(redirectFolder) || !FolderExists(redirectFolder)) {
         return false;
     }
     std::string content = folder;

@@ -2,12 +2,12 @@
 
 #include <sys/stat.h>
 
-bool KO_ShouldSkipFileCheck(const std::string&) {
+bool ShouldSkipFileCheck(const std::string&) {
     return false;
 }
 
-bool KO_FileExists(const std::string& path) {
-    if (KO_ShouldSkipFileCheck(path)) {
+bool FileExists(const std::string& path) {
+    if (ShouldSkipFileCheck(path)) {
         return true;
     }
     struct stat info {};

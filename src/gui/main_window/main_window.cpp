@@ -20,7 +20,7 @@
 #include "gui/journal/journal_windows.h"
 #include "gui/main_window/plain_text_log_view.h"
 #include "gui/options/options_controller.h"
-#include "gui/options/options_form.h"
+#include "gui/options/options_window.h"
 #include "gui/training/training_dialog.h"
 #include "gui/volume/find_volume_dialog.h"
 
@@ -33,14 +33,15 @@ T& GivenOr(T* given, T& fallback) {
 
 }  // namespace
 
-TMainForm::TMainForm(NightEngine& engine, const MainFormEnvironment& environment, QWidget* parent)
+MainWindow::MainWindow(NightEngine& engine, const MainWindowEnvironment& environment,
+                       QWidget* parent)
     : QMainWindow(parent),
       engine_(engine),
       instance_(GivenOr<InstanceService>(environment.instance, desktop_)),
       help_(GivenOr<HelpLinks>(environment.help, desktop_)),
       updates_(GivenOr<UpdateChecker>(environment.updates, desktop_)),
       journal_(environment.journal),
-      controls_(BuildMainFormControls(this)) {
+      controls_(BuildMainWindowControls(this)) {
     setWindowTitle("Somnicue");
     resize(416, 340);
     KeepMinimumSizeForControls();
@@ -67,7 +68,7 @@ TMainForm::TMainForm(NightEngine& engine, const MainFormEnvironment& environment
             *windowStates_,
             SingleInstance::Hooks{
                 [this] { return engine_.CurrentSettings().Bool(kOnlyOneInstance); },
-                [this] { controls_.timerDeferredCommandlineProcess->start(); },
+                [this] { controls_.deferredCommandLineTimer->start(); },
                 [] { QApplication::beep(); },
                 [this](const QString& title, const QString& text, int seconds) {
                     windowStates_->ShowTrayBalloon(title, text, seconds);
@@ -104,7 +105,7 @@ TMainForm::TMainForm(NightEngine& engine, const MainFormEnvironment& environment
     ConnectMenus();
 }
 
-TMainForm::~TMainForm() {
+MainWindow::~MainWindow() {
     // The engine outlives the window: first it stops reaching the window, then the dialog goes
     // (its controller detaches its views and file dialogs from the engine), then the log view.
     engine_.SetView(nullptr);
@@ -118,14 +119,14 @@ TMainForm::~TMainForm() {
     logView_.reset();
 }
 
-TOptionsForm& TMainForm::OptionsForm() {
+OptionsWindow& MainWindow::EnsureOptionsWindow() {
     if (optionsForm_) {
         return *optionsForm_;
     }
     // Made at its first use, not at start-up: most nights never open it, and its many controls
     // cost start-up time and memory. Its controls show the current settings from the start,
     // and its log page the log file as it stands.
-    optionsForm_ = std::make_unique<TOptionsForm>();
+    optionsForm_ = std::make_unique<OptionsWindow>();
     optionsController_ = new OptionsController(
         *optionsForm_, engine_.CurrentSettings(), engine_.SettingsFile(), engine_.Sounds(),
         OptionsController::Hooks{
@@ -135,30 +136,29 @@ TOptionsForm& TMainForm::OptionsForm() {
             [this](const std::string&) { help_.ShowHelpContents(); },
         });
     if (auto* findVolume = optionsForm_->findChild<QPushButton*>("ButtonFindVolume")) {
-        connect(findVolume, &QPushButton::clicked, this, &TMainForm::FindMyVolume);
+        connect(findVolume, &QPushButton::clicked, this, &MainWindow::FindMyVolume);
     }
     logView_ = std::make_unique<PlainTextLogView>(optionsForm_->RichEditLog());
     engine_.Log().AttachView(logView_.get());
     return *optionsForm_;
 }
 
-void TMainForm::ConnectControls() {
-    const MainFormControls& c = controls_;
+void MainWindow::ConnectControls() {
+    const MainWindowControls& c = controls_;
     connect(c.buttonResetTimer, &QPushButton::clicked, this,
             [this] { engine_.Scheduler().ResetTimer(true); });
-    connect(c.checkBoxEngage, &QCheckBox::toggled, this, &TMainForm::CheckBoxEngageClick);
-    connect(c.timerCheckTriggerEvent, &QTimer::timeout, this,
-            [this] { engine_.CheckTriggerEvent(); });
-    connect(c.timerDeferredCommandlineProcess, &QTimer::timeout, this,
-            &TMainForm::TimerDeferredCommandlineProcessTimer);
-    connect(c.timerDelayedStartup, &QTimer::timeout, this, &TMainForm::TimerDelayedStartupTimer);
-    connect(c.timerFirstDisplay, &QTimer::timeout, this, &TMainForm::TimerFirstDisplayTimer);
+    connect(c.checkBoxEngage, &QCheckBox::toggled, this, &MainWindow::CheckBoxEngageClick);
+    connect(c.triggerCheckTimer, &QTimer::timeout, this, [this] { engine_.CheckTriggerEvent(); });
+    connect(c.deferredCommandLineTimer, &QTimer::timeout, this,
+            &MainWindow::TimerDeferredCommandlineProcessTimer);
+    connect(c.delayedStartupTimer, &QTimer::timeout, this, &MainWindow::TimerDelayedStartupTimer);
+    connect(c.firstDisplayTimer, &QTimer::timeout, this, &MainWindow::TimerFirstDisplayTimer);
     // The alert pop-up has no messages to empty until the desktop integration brings it.
     connect(c.timerKludgeAlert, &QTimer::timeout, c.timerKludgeAlert, &QTimer::stop);
 }
 
-void TMainForm::ConnectMenus() {
-    const MainFormControls& c = controls_;
+void MainWindow::ConnectMenus() {
+    const MainWindowControls& c = controls_;
     auto on = [this](QAction* action, auto handler) {
         connect(action, &QAction::triggered, this, handler);
     };
@@ -166,11 +166,11 @@ void TMainForm::ConnectMenus() {
     on(c.menuItemTrayExit, [this] { Exit(); });
     // The file dialogs belong to the options dialog, which must exist for them.
     on(c.menuItemLoadSettingsFrom, [this] {
-        OptionsForm();
+        EnsureOptionsWindow();
         engine_.SettingsFile().LoadSettingsFrom();
     });
     on(c.menuItemSaveSettingsAs, [this] {
-        OptionsForm();
+        EnsureOptionsWindow();
         engine_.SettingsFile().SaveSettingsAs();
     });
     on(c.mainMenuEditOptions, [this] { OptionsandPreferencesItemClick(); });
@@ -180,8 +180,8 @@ void TMainForm::ConnectMenus() {
     on(c.stopSoundsMenuItem, [this] { engine_.Queue().StopAllSounds(); });
     on(c.imAwakeMenuItem, [this] { engine_.ImAwake(); });
     on(c.trayImAwakeItem, [this] { engine_.ImAwake(); });
-    on(c.clearEventHistoryLogMenuItem, [this] { controls_.memoEventHistory->clear(); });
-    on(c.clearEventHistoryLogTrayMenuItem, [this] { controls_.memoEventHistory->clear(); });
+    on(c.clearEventHistoryLogMenuItem, [this] { controls_.eventHistory->clear(); });
+    on(c.clearEventHistoryLogTrayMenuItem, [this] { controls_.eventHistory->clear(); });
     on(c.engageTimerMenuItem, [this](bool checked) { EngageTimerMenuItemClick(checked); });
     on(c.resetTimerTrayMenuItem, [this] { engine_.Scheduler().ResetTimer(true); });
     on(c.menuItemTrayRestore, [this] { windowStates_->RestoreFromTray(); });
@@ -211,7 +211,7 @@ void TMainForm::ConnectMenus() {
     on(c.trayUpdateCheckItem, [this] { updates_.CheckForUpdates(kMenuUpdateSwitches); });
 }
 
-void TMainForm::CheckBoxEngageClick() {
+void MainWindow::CheckBoxEngageClick() {
     // The box and the tray item always agree.
     QSignalBlocker blocker(controls_.engageTimerMenuItem);
     controls_.engageTimerMenuItem->setChecked(controls_.checkBoxEngage->isChecked());
@@ -221,7 +221,7 @@ void TMainForm::CheckBoxEngageClick() {
     engine_.Engage(controls_.checkBoxEngage->isChecked());
 }
 
-void TMainForm::EngageTimerMenuItemClick(bool checked) {
+void MainWindow::EngageTimerMenuItemClick(bool checked) {
     {
         QSignalBlocker blocker(controls_.checkBoxEngage);
         controls_.checkBoxEngage->setChecked(checked);
@@ -232,24 +232,24 @@ void TMainForm::EngageTimerMenuItemClick(bool checked) {
     engine_.Engage(checked);
 }
 
-void TMainForm::AskForMorningReport() {
+void MainWindow::AskForMorningReport() {
     if (journalWindows_ != nullptr && engine_.IsRunningNormally()) {
         journalWindows_->AskForReportIfDue();
     }
 }
 
-void TMainForm::OpenVolumeMixerMenuItemClick() {
+void MainWindow::OpenVolumeMixerMenuItemClick() {
     help_.OpenVolumeMixer();
     // The mixer lists a program only while it plays: half-volume test sound.
     engine_.Playback().PlaySoundFile("test", 500);
 }
 
-void TMainForm::ShowSoundOutputAlarm(const std::string& text) {
+void MainWindow::ShowSoundOutputAlarm(const std::string& text) {
     // A balloon from the tray icon, shown only while the icon is visible.
     windowStates_->ShowTrayBalloon("Somnicue", QString::fromStdString(text), 10);
 }
 
-void TMainForm::FindMyVolume() {
+void MainWindow::FindMyVolume() {
     // One chime for every step, so only the level changes; the test sound when none is enabled.
     std::string chime = ChooseRandomEnabledFile(engine_.Sounds().chimes());
     if (chime.empty()) {
@@ -274,7 +274,7 @@ void TMainForm::FindMyVolume() {
     dialog.exec();
 }
 
-void TMainForm::PreSleepTraining() {
+void MainWindow::PreSleepTraining() {
     if (!trainingDialog_) {
         trainingNight_ = std::make_unique<EngineTrainingNight>(engine_);
         trainingDialog_ = std::make_unique<TrainingDialog>(

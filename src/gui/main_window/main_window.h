@@ -9,7 +9,7 @@
 #include "core/config/settings_ports.h"
 #include "core/engine/engine_ports.h"
 #include "gui/desktop/desktop_services_hub.h"
-#include "gui/main_window/main_form_controls.h"
+#include "gui/main_window/main_window_controls.h"
 
 class EngineTrainingNight;
 class JournalStore;
@@ -17,14 +17,14 @@ class JournalWindows;
 class NightEngine;
 class OptionsController;
 class PlainTextLogView;
-class TOptionsForm;
+class OptionsWindow;
 class TrainingDialog;
 class TrayWindowStates;
 
 // The desktop integration the main window works with. The tray and window states are always the
 // window's own (they need its menus and items). Every member left empty gets the real one: one
 // running copy per user and the help links, made with the window; the update check does nothing.
-struct MainFormEnvironment {
+struct MainWindowEnvironment {
     InstanceService* instance = nullptr;
     HelpLinks* help = nullptr;
     UpdateChecker* updates = nullptr;
@@ -35,17 +35,17 @@ struct MainFormEnvironment {
 // The program's main window: a view and controller of the night engine. It shows the engine's
 // history, status line and engaged state, runs its trigger timer, routes clicks and menus to it,
 // and keeps the window's own place with the settings.
-class TMainForm : public QMainWindow,
-                  private NightView,
-                  private WindowPlaceStore,
-                  private SettingsFollower {
+class MainWindow : public QMainWindow,
+                   private NightView,
+                   private WindowPlaceStore,
+                   private SettingsFollower {
     Q_OBJECT
 
 public:
     // The engine outlives the window; the services of the environment too.
-    explicit TMainForm(NightEngine& engine, const MainFormEnvironment& environment = {},
-                       QWidget* parent = nullptr);
-    ~TMainForm() override;
+    explicit MainWindow(NightEngine& engine, const MainWindowEnvironment& environment = {},
+                        QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The set-up step (runs once): the engine's folders, log and settings, then the single
     // instance. Answers false when another copy runs and this one must leave without saving.
@@ -65,7 +65,7 @@ public:
     void CommitSessionData();
 
     // The controls, menus and timers, for the desktop integration (the tray uses the tray menu).
-    const MainFormControls& Controls() const { return controls_; }
+    const MainWindowControls& Controls() const { return controls_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -74,7 +74,7 @@ protected:
 
 private:
     // The options dialog, made at its first use.
-    TOptionsForm& OptionsForm();
+    OptionsWindow& EnsureOptionsWindow();
     void ConnectControls();
     void ConnectMenus();
 
@@ -98,8 +98,8 @@ private:
     // The morning report, when a night is due for one (at the window's restore and at engage).
     void AskForMorningReport();
 
-    // FormCloseQuery: answers whether the window may close.
-    bool FormCloseQuery();
+    // MayClose: answers whether the window may close.
+    bool MayClose();
     // Stops the timers and the sound and hides the dialog; the caller saved the settings.
     void ShutDown();
 
@@ -113,7 +113,7 @@ private:
     void RecordWindowPlace(Settings& settings) override;
     bool IsWindowHidden() const override;
     void RestoreWindowPlace(const Settings& settings) override;
-    void FitFormToDesktopLoosely();
+    void FitToDesktopLoosely();
     // SettingsFollower: the menu bar, the intro panel, the docking items, the tray and on-top.
     void FollowSettings(long long placement) override;
     void SetIntroPanelVisible(bool visible);
@@ -129,12 +129,12 @@ private:
     UpdateChecker& updates_;
     JournalStore* journal_;
 
-    MainFormControls controls_;
+    MainWindowControls controls_;
     // Tray, hiding and restoring, on-top, docking, the alert pop-up. A child of the window.
     TrayWindowStates* windowStates_ = nullptr;
     // The journal's windows and menu commands; none without a journal. A child of the window.
     JournalWindows* journalWindows_ = nullptr;
-    std::unique_ptr<TOptionsForm> optionsForm_;
+    std::unique_ptr<OptionsWindow> optionsForm_;
     // Lives with the dialog (its child): the dialog's commands and its binding to the settings.
     OptionsController* optionsController_ = nullptr;
     std::unique_ptr<PlainTextLogView> logView_;

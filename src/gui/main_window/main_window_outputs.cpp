@@ -21,15 +21,15 @@ QString Qt8(const std::string& text) {
 
 }  // namespace
 
-void TMainForm::AddHistoryLine(const std::string& text) {
-    QPlainTextEdit* history = controls_.memoEventHistory;
+void MainWindow::AddHistoryLine(const std::string& text) {
+    QPlainTextEdit* history = controls_.eventHistory;
     history->appendPlainText(Qt8(text));
     // The newest line always shows. The box follows by itself only while it is scrolled to the
     // bottom, which a change of its height (the intro panel shown or hidden) undoes.
     history->verticalScrollBar()->setValue(history->verticalScrollBar()->maximum());
 }
 
-void TMainForm::SetStatusText(const std::string& text, bool paintNow) {
+void MainWindow::SetStatusText(const std::string& text, bool paintNow) {
     const QString shown = Qt8(text);
     controls_.statusPanel->setText(shown);
     // The hint shows the whole text when the panel cuts it off.
@@ -43,21 +43,21 @@ void TMainForm::SetStatusText(const std::string& text, bool paintNow) {
     }
 }
 
-void TMainForm::Beep() {
+void MainWindow::Beep() {
     QApplication::beep();
 }
 
-void TMainForm::ShowEngaged(bool engaged) {
+void MainWindow::ShowEngaged(bool engaged) {
     QSignalBlocker boxBlocker(controls_.checkBoxEngage);
     QSignalBlocker itemBlocker(controls_.engageTimerMenuItem);
     controls_.checkBoxEngage->setChecked(engaged);
     controls_.engageTimerMenuItem->setChecked(engaged);
 }
 
-void TMainForm::SetTriggerTimerEnabled(bool enabled) {
+void MainWindow::SetTriggerTimerEnabled(bool enabled) {
     if (!enabled) {
-        controls_.timerCheckTriggerEvent->stop();
-    } else if (!controls_.timerCheckTriggerEvent->isActive()) {
-        controls_.timerCheckTriggerEvent->start();
+        controls_.triggerCheckTimer->stop();
+    } else if (!controls_.triggerCheckTimer->isActive()) {
+        controls_.triggerCheckTimer->start();
     }
 }

@@ -34,9 +34,9 @@ void FitAxisLoosely(int& start, int& length, int deskStart, int deskLength) {
 
 }  // namespace
 
-void TMainForm::OptionsandPreferencesItemClick() {
+void MainWindow::OptionsandPreferencesItemClick() {
     // Nothing when the dialog shows already; otherwise save, rescan the sounds, show it.
-    OptionsForm();
+    EnsureOptionsWindow();
     optionsController_->Open();
     // The dialog must not open under a main window that keeps on top.
     windowStates_->ReAssertOnTop(false);
@@ -44,7 +44,7 @@ void TMainForm::OptionsandPreferencesItemClick() {
 
 // Until docking exists the window always floats; its rectangle is kept so the next start opens
 // where this one ended.
-void TMainForm::RecordWindowPlace(Settings& settings) {
+void MainWindow::RecordWindowPlace(Settings& settings) {
     settings.SetInt(kPlace, windowStates_->Placement());
     // Only a floating window's rectangle is kept (never a dock's), so the next start opens where
     // this one ended and undocking returns there.
@@ -59,11 +59,11 @@ void TMainForm::RecordWindowPlace(Settings& settings) {
     settings.SetInt(kFloatHeight, r.height());
 }
 
-bool TMainForm::IsWindowHidden() const {
+bool MainWindow::IsWindowHidden() const {
     return windowStates_->IsWindowHidden();
 }
 
-void TMainForm::RestoreWindowPlace(const Settings& settings) {
+void MainWindow::RestoreWindowPlace(const Settings& settings) {
     const long long width = settings.Int(kFloatWidth);
     const long long height = settings.Int(kFloatHeight);
     const long long left = settings.Int(kFloatLeft);
@@ -75,11 +75,11 @@ void TMainForm::RestoreWindowPlace(const Settings& settings) {
         setGeometry(static_cast<int>(left), static_cast<int>(top), static_cast<int>(width),
                     static_cast<int>(height));
     }
-    FitFormToDesktopLoosely();
+    FitToDesktopLoosely();
     windowStates_->SetPlacement(static_cast<int>(settings.Int(kPlace)));
 }
 
-void TMainForm::FitFormToDesktopLoosely() {
+void MainWindow::FitToDesktopLoosely() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) {
         return;
@@ -97,7 +97,7 @@ void TMainForm::FitFormToDesktopLoosely() {
     }
 }
 
-void TMainForm::FollowSettings(long long placement) {
+void MainWindow::FollowSettings(long long placement) {
     const Settings& settings = engine_.CurrentSettings();
     menuBar()->setVisible(placement == kPlaceFloating);
     SetIntroPanelVisible(!settings.Bool(kHideIntroPanel));
@@ -112,16 +112,16 @@ void TMainForm::FollowSettings(long long placement) {
     windowStates_->ReAssertOnTop(true);
 }
 
-void TMainForm::SetIntroPanelVisible(bool visible) {
+void MainWindow::SetIntroPanelVisible(bool visible) {
     if (visible) {
-        AddMemoMainInfo(controls_)->setVisible(true);
-    } else if (controls_.memoMainInfo != nullptr) {
-        controls_.memoMainInfo->setVisible(false);
+        AddIntroText(controls_)->setVisible(true);
+    } else if (controls_.introText != nullptr) {
+        controls_.introText->setVisible(false);
     }
     KeepMinimumSizeForControls();
 }
 
-void TMainForm::KeepMinimumSizeForControls() {
+void MainWindow::KeepMinimumSizeForControls() {
     // At least 240 by 160, and never so small that the intro panel, the Reset/Engage row and the
     // history would have to overlap.
     centralWidget()->layout()->activate();

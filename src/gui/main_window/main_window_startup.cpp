@@ -11,9 +11,9 @@
 #include "core/update/update_switches.h"
 #include "gui/desktop/tray_window_states.h"
 #include "gui/main_window/main_window.h"
-#include "gui/options/options_form.h"
+#include "gui/options/options_window.h"
 
-bool TMainForm::SetUp() {
+bool MainWindow::SetUp() {
     if (setupDone_) {
         return true;
     }
@@ -36,17 +36,17 @@ bool TMainForm::SetUp() {
         windowStates_->HideToTray();
     }
     windowStates_->UpdateTrayMenuItems();
-    controls_.timerDelayedStartup->start();
+    controls_.delayedStartupTimer->start();
     // The rest of start-up (the command line, the schedule) waits for the first turn of the
     // event loop after set-up. Started only now: a message box shown during set-up runs an event
     // loop of its own, and start-up must not complete there with the settings not yet loaded.
     ownCommandLinePending_ = true;
-    controls_.timerDeferredCommandlineProcess->start();
+    controls_.deferredCommandLineTimer->start();
     return true;
 }
 
-void TMainForm::TimerDeferredCommandlineProcessTimer() {
-    controls_.timerDeferredCommandlineProcess->stop();
+void MainWindow::TimerDeferredCommandlineProcessTimer() {
+    controls_.deferredCommandLineTimer->stop();
     if (!ownCommandLinePending_) {
         instance_.ProcessPendingInstanceArgs();
         return;
@@ -64,7 +64,7 @@ void TMainForm::TimerDeferredCommandlineProcessTimer() {
     }
 }
 
-void TMainForm::CompleteStartup() {
+void MainWindow::CompleteStartup() {
     engine_.CompleteStartup();
     windowStates_->UpdateTrayIconVisibility();
     // Hidden with no tray icon to bring it back: show it and hide it again, which leaves it
@@ -75,28 +75,28 @@ void TMainForm::CompleteStartup() {
     }
 }
 
-void TMainForm::TimerDelayedStartupTimer() {
-    controls_.timerDelayedStartup->stop();
+void MainWindow::TimerDelayedStartupTimer() {
+    controls_.delayedStartupTimer->stop();
     windowStates_->ShowFirstMinimizeBalloon();
 }
 
-void TMainForm::TimerFirstDisplayTimer() {
-    controls_.timerFirstDisplay->stop();
+void MainWindow::TimerFirstDisplayTimer() {
+    controls_.firstDisplayTimer->stop();
     windowStates_->ReAssertOnTop(false);
 }
 
-void TMainForm::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!shownOnce_) {
         shownOnce_ = true;
-        controls_.timerFirstDisplay->start();
+        controls_.firstDisplayTimer->start();
     } else {
         // Shown again: restored from the tray, or (on most desktops) from minimised.
         AskForMorningReport();
     }
 }
 
-void TMainForm::changeEvent(QEvent* event) {
+void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
         // FormDeactivate: another window came to the front.
@@ -112,12 +112,12 @@ void TMainForm::changeEvent(QEvent* event) {
     }
 }
 
-void TMainForm::Exit() {
+void MainWindow::Exit() {
     engine_.RequestExit();
     close();
 }
 
-void TMainForm::ExitOnSignal() {
+void MainWindow::ExitOnSignal() {
     engine_.ExitOnSignal();
     // A box already open would keep the program waiting for a user who may be gone (logging
     // out): it is closed, and no new one opens.
@@ -129,19 +129,19 @@ void TMainForm::ExitOnSignal() {
     close();
 }
 
-void TMainForm::SessionEnding() {
+void MainWindow::SessionEnding() {
     engine_.EndSession();
     close();
 }
 
-void TMainForm::CommitSessionData() {
+void MainWindow::CommitSessionData() {
     if (closeQueryAttached_ && !shutDown_) {
         engine_.SettingsFile().SaveSettings();
     }
 }
 
-void TMainForm::closeEvent(QCloseEvent* event) {
-    if (FormCloseQuery()) {
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (MayClose()) {
         event->accept();
         // The program ends with its main window, also when other windows are still open.
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
@@ -150,7 +150,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     }
 }
 
-bool TMainForm::FormCloseQuery() {
+bool MainWindow::MayClose() {
     if (shutDown_) {
         return true;
     }
@@ -170,9 +170,9 @@ bool TMainForm::FormCloseQuery() {
     return true;
 }
 
-void TMainForm::ShutDown() {
-    controls_.timerDelayedStartup->stop();
-    controls_.timerCheckTriggerEvent->stop();
+void MainWindow::ShutDown() {
+    controls_.delayedStartupTimer->stop();
+    controls_.triggerCheckTimer->stop();
     engine_.ShutDown();
     shutDown_ = true;
     if (optionsForm_) {

@@ -14,7 +14,7 @@
 #include <stdexcept>
 
 #include "core/config/settings.h"
-#include "gui/options/options_form.h"
+#include "gui/options/options_window.h"
 
 namespace {
 
@@ -89,11 +89,11 @@ QString ControlName(const SettingEntry& entry) {
 
 }  // namespace
 
-OptionsBinding::OptionsBinding(TOptionsForm& form, Settings& settings)
+OptionsBinding::OptionsBinding(OptionsWindow& form, Settings& settings)
     : QObject(&form), form_(form), settings_(settings) {
     std::string problems;
     for (const SettingEntry& entry : SettingsTable()) {
-        if (entry.section != SettingSection::OptionsForm) {
+        if (entry.section != SettingSection::OptionsWindow) {
             continue;  // the main window's own values have no control in the dialog
         }
         QWidget* control = form.Control(ControlName(entry));
@@ -189,9 +189,9 @@ void OptionsBinding::ShowValue(std::string_view name) {
 WindowPlacement OptionsBinding::CurrentPlacement() const {
     // A dialog never shown in this run has no place of its own yet: the stored one stays.
     if (!form_.WasShown()) {
-        return settings_.FormPlacement();
+        return settings_.OptionsPlacement();
     }
-    WindowPlacement placement = settings_.FormPlacement();
+    WindowPlacement placement = settings_.OptionsPlacement();
     const QRect normal =
         form_.normalGeometry().isValid() ? form_.normalGeometry() : form_.geometry();
     placement.showCmd = form_.isMaximized() ? 3 : form_.isMinimized() ? 2 : 1;

@@ -9,7 +9,7 @@
 
 class QWidget;
 class Settings;
-class TOptionsForm;
+class OptionsWindow;
 
 // Makes every settings control of the options dialog a two-way view of the Settings object: an
 // edit changes the setting at once (so the program acts on unsaved edits), and a changed setting
@@ -25,7 +25,7 @@ public:
     // Throws std::logic_error naming every option that has no control, or a control of a kind
     // the binding does not know for it: an option the dialog silently does not show is a
     // programming error, and the dialog's tests make it.
-    OptionsBinding(TOptionsForm& form, Settings& settings);
+    OptionsBinding(OptionsWindow& form, Settings& settings);
     ~OptionsBinding() override;
 
     WindowPlacement CurrentPlacement() const override;
@@ -35,7 +35,7 @@ private:
     void Bind(QWidget* control, const SettingEntry& entry);
     void ShowValue(std::string_view name);
 
-    TOptionsForm& form_;
+    OptionsWindow& form_;
     Settings& settings_;
     // The bound controls by control name (views into the settings table).
     std::map<std::string_view, std::pair<const SettingEntry*, QWidget*>> bound_;

@@ -5,9 +5,9 @@
 #include "core/engine/episode_playback.h"
 #include "core/sound/sound_lists.h"
 #include "gui/options/options_binding.h"
-#include "gui/options/options_form.h"
+#include "gui/options/options_window.h"
 
-OptionsController::OptionsController(TOptionsForm& form, Settings& settings,
+OptionsController::OptionsController(OptionsWindow& form, Settings& settings,
                                      SettingsManager& manager, SoundLists& soundLists, Hooks hooks)
     : QObject(&form),
       form_(form),
@@ -21,36 +21,36 @@ OptionsController::OptionsController(TOptionsForm& form, Settings& settings,
       fileDialogs_(&form) {
     soundLists.SetListViews(&chimeView_, &messageView_);
     // The dialog may be made after the settings were loaded: it takes its stored place now.
-    binding_->RestorePlacement(settings.FormPlacement());
+    binding_->RestorePlacement(settings.OptionsPlacement());
     manager.SetDialogPlacement(binding_);
     manager.SetFileChooser(&fileDialogs_);
 
-    connect(&form, &TOptionsForm::acceptRequested, this, &OptionsController::Accept);
-    connect(&form, &TOptionsForm::applyRequested, this, &OptionsController::Apply);
-    connect(&form, &TOptionsForm::cancelRequested, this, &OptionsController::Cancel);
-    connect(&form, &TOptionsForm::saveSettingsRequested, this,
+    connect(&form, &OptionsWindow::acceptRequested, this, &OptionsController::Accept);
+    connect(&form, &OptionsWindow::applyRequested, this, &OptionsController::Apply);
+    connect(&form, &OptionsWindow::cancelRequested, this, &OptionsController::Cancel);
+    connect(&form, &OptionsWindow::saveSettingsRequested, this,
             [this] { manager_.SaveSettingsAs(); });
-    connect(&form, &TOptionsForm::loadSettingsRequested, this,
+    connect(&form, &OptionsWindow::loadSettingsRequested, this,
             [this] { manager_.LoadSettingsFrom(); });
-    connect(&form, &TOptionsForm::playChimeRequested, this, [this] {
+    connect(&form, &OptionsWindow::playChimeRequested, this, [this] {
         soundLists_.PreviewSoundFile(chimeView_.SelectedItemData(), soundLists_.chimes(),
                                      VolumeFromPercent(settings_.Int(kChimeVolume)));
     });
-    connect(&form, &TOptionsForm::playMessageRequested, this, [this] {
+    connect(&form, &OptionsWindow::playMessageRequested, this, [this] {
         soundLists_.PreviewSoundFile(messageView_.SelectedItemData(), soundLists_.messages(),
                                      VolumeFromPercent(settings_.Int(kMessageVolume)));
     });
-    connect(&form, &TOptionsForm::clearLogRequested, this, [this] {
+    connect(&form, &OptionsWindow::clearLogRequested, this, [this] {
         if (hooks_.clearOperationsLog) {
             hooks_.clearOperationsLog();
         }
     });
-    connect(&form, &TOptionsForm::openVolumeRequested, this, [this] {
+    connect(&form, &OptionsWindow::openVolumeRequested, this, [this] {
         if (hooks_.openVolumeMixer) {
             hooks_.openVolumeMixer();
         }
     });
-    connect(&form, &TOptionsForm::helpRequested, this, [this] {
+    connect(&form, &OptionsWindow::helpRequested, this, [this] {
         if (hooks_.openHelp) {
             hooks_.openHelp("options");
         }

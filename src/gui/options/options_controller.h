@@ -12,7 +12,7 @@ class OptionsBinding;
 class Settings;
 class SettingsManager;
 class SoundLists;
-class TOptionsForm;
+class OptionsWindow;
 
 // What the options dialog's commands do: opening it (saving the settings and rescanning the sound
 // lists first), Accept, Apply, Cancel, the settings file commands, "Play this file", the log and
@@ -30,7 +30,7 @@ public:
         std::function<void(const std::string& topic)> openHelp;
     };
 
-    OptionsController(TOptionsForm& form, Settings& settings, SettingsManager& manager,
+    OptionsController(OptionsWindow& form, Settings& settings, SettingsManager& manager,
                       SoundLists& soundLists, Hooks hooks);
     ~OptionsController() override;
 
@@ -43,7 +43,7 @@ private:
     void Cancel();
     long long CurrentPlacement() const;
 
-    TOptionsForm& form_;
+    OptionsWindow& form_;
     Settings& settings_;
     SettingsManager& manager_;
     SoundLists& soundLists_;

@@ -4,12 +4,12 @@
 #include <QStackedWidget>
 #include <QTreeWidget>
 
-TVekOptionsTree_Connector::TVekOptionsTree_Connector(QObject* parent)
+OptionsTreeConnector::OptionsTreeConnector(QObject* parent)
     : QObject(parent), messageSink_([](const QString& text) {
           QMessageBox::information(nullptr, QString(), text);
       }) {}
 
-void TVekOptionsTree_Connector::SetExtTreeView(QTreeWidget* tree) {
+void OptionsTreeConnector::SetExtTreeView(QTreeWidget* tree) {
     if (tree_ != nullptr) {
         disconnect(tree_, nullptr, this, nullptr);
     }
@@ -25,7 +25,7 @@ void TVekOptionsTree_Connector::SetExtTreeView(QTreeWidget* tree) {
     PageChange();
 }
 
-void TVekOptionsTree_Connector::SetExtPageControl(QStackedWidget* pages) {
+void OptionsTreeConnector::SetExtPageControl(QStackedWidget* pages) {
     if (pages_ != nullptr) {
         disconnect(pages_, nullptr, this, nullptr);
     }
@@ -37,11 +37,11 @@ void TVekOptionsTree_Connector::SetExtPageControl(QStackedWidget* pages) {
     PageChange();
 }
 
-bool TVekOptionsTree_Connector::Linked() const {
+bool OptionsTreeConnector::Linked() const {
     return tree_ != nullptr && pages_ != nullptr && !tree_->isHidden();
 }
 
-void TVekOptionsTree_Connector::TreeChange(QTreeWidgetItem* node) {
+void OptionsTreeConnector::TreeChange(QTreeWidgetItem* node) {
     if (busy_) {
         return;
     }
@@ -55,7 +55,7 @@ void TVekOptionsTree_Connector::TreeChange(QTreeWidgetItem* node) {
     busy_ = false;
 }
 
-void TVekOptionsTree_Connector::PageChange() {
+void OptionsTreeConnector::PageChange() {
     if (busy_ || !Linked() || pages_->currentWidget() == nullptr) {
         return;
     }
@@ -71,7 +71,7 @@ void TVekOptionsTree_Connector::PageChange() {
     busy_ = false;
 }
 
-QWidget* TVekOptionsTree_Connector::PageMatching(const QString& text) const {
+QWidget* OptionsTreeConnector::PageMatching(const QString& text) const {
     for (int i = 0; i < pages_->count(); ++i) {
         QWidget* page = pages_->widget(i);
         if (page->windowTitle() == text || page->objectName() == text) {
@@ -81,7 +81,7 @@ QWidget* TVekOptionsTree_Connector::PageMatching(const QString& text) const {
     return nullptr;
 }
 
-QTreeWidgetItem* TVekOptionsTree_Connector::DescendantWithPage(QTreeWidgetItem* node) const {
+QTreeWidgetItem* OptionsTreeConnector::DescendantWithPage(QTreeWidgetItem* node) const {
     for (int i = 0; i < node->childCount(); ++i) {
         QTreeWidgetItem* child = node->child(i);
         if (PageMatching(child->text(0)) != nullptr) {
@@ -94,7 +94,7 @@ QTreeWidgetItem* TVekOptionsTree_Connector::DescendantWithPage(QTreeWidgetItem* 
     return nullptr;
 }
 
-void TVekOptionsTree_Connector::ShowNodePage(QTreeWidgetItem* node) {
+void OptionsTreeConnector::ShowNodePage(QTreeWidgetItem* node) {
     const QString text = node->text(0);
     if (QWidget* page = PageMatching(text)) {
         pages_->setCurrentWidget(page);
@@ -103,7 +103,7 @@ void TVekOptionsTree_Connector::ShowNodePage(QTreeWidgetItem* node) {
         }
         return;
     }
-    using Mode = TEnumVekTreeNodeMissingMode;
+    using Mode = TreeNodeMissingMode;
     switch (nodeMissingMode_) {
         case Mode::tnmNothing:
             return;

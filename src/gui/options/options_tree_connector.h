@@ -11,7 +11,7 @@ class QTreeWidgetItem;
 class QWidget;
 
 // What the connector does when a selected tree node names no page.
-enum class TEnumVekTreeNodeMissingMode {
+enum class TreeNodeMissingMode {
     tnmNothing,
     tnmBlank,
     tnmMissingNodeTabsheet,
@@ -24,24 +24,24 @@ enum class TEnumVekTreeNodeMissingMode {
 // (windowTitle) or its object name equals the node's text exactly; the first page in order wins.
 // Selecting a node shows its page, and showing a page selects its node; a busy flag keeps the two
 // directions from feeding each other.
-class TVekOptionsTree_Connector : public QObject {
+class OptionsTreeConnector : public QObject {
     Q_OBJECT
 
 public:
     using MessageSink = std::function<void(const QString&)>;
 
-    explicit TVekOptionsTree_Connector(QObject* parent = nullptr);
+    explicit OptionsTreeConnector(QObject* parent = nullptr);
 
     void SetExtTreeView(QTreeWidget* tree);
     void SetExtPageControl(QStackedWidget* pages);
-    void SetNodeMissingMode(TEnumVekTreeNodeMissingMode mode) { nodeMissingMode_ = mode; }
+    void SetNodeMissingMode(TreeNodeMissingMode mode) { nodeMissingMode_ = mode; }
     void SetAutoTweakApperance(bool on) { autoTweakApperance_ = on; }
     void SetMissingNodeTabSheet(QWidget* page) { missingNodeTabSheet_ = page; }
     void SetOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
     // Where the connector's error messages go (a plain message box unless replaced).
     void SetMessageSink(MessageSink sink) { messageSink_ = std::move(sink); }
 
-    TEnumVekTreeNodeMissingMode NodeMissingMode() const { return nodeMissingMode_; }
+    TreeNodeMissingMode NodeMissingMode() const { return nodeMissingMode_; }
     static QString ComponentVersion() { return QStringLiteral("1.0"); }
     bool IsBusy() const { return busy_; }
 
@@ -57,7 +57,7 @@ private:
     QPointer<QTreeWidget> tree_;
     QPointer<QStackedWidget> pages_;
     QPointer<QWidget> missingNodeTabSheet_;
-    TEnumVekTreeNodeMissingMode nodeMissingMode_ = TEnumVekTreeNodeMissingMode::tnmError;
+    TreeNodeMissingMode nodeMissingMode_ = TreeNodeMissingMode::tnmError;
     bool autoTweakApperance_ = true;
     bool busy_ = false;
     std::function<void()> onChange_;

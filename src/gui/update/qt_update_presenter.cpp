@@ -3,7 +3,7 @@
 #include <QMessageBox>
 #include <QPointer>
 
-QtUpdatePresenter::QtUpdatePresenter(QWidget* owner, TWhatsNewDialog::AddressOpener open)
+QtUpdatePresenter::QtUpdatePresenter(QWidget* owner, WhatsNewDialog::AddressOpener open)
     : owner_(owner), open_(std::move(open)) {}
 
 void QtUpdatePresenter::ShowUpToDateBox(const std::string& caption, const std::string& text) {
@@ -17,6 +17,6 @@ void QtUpdatePresenter::ShowUpToDateBox(const std::string& caption, const std::s
 }
 
 void QtUpdatePresenter::ShowWhatsNewDialog(const WhatsNewDialogTexts& texts) {
-    TWhatsNewDialog dialog(texts, open_);
+    WhatsNewDialog dialog(texts, open_);
     dialog.exec();
 }

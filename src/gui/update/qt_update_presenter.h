@@ -11,13 +11,12 @@ class QWidget;
 // the main window, and the what's-new dialog, which has no owner. Both are modal.
 class QtUpdatePresenter : public UpdatePresenter {
 public:
-    explicit QtUpdatePresenter(QWidget* owner,
-                               TWhatsNewDialog::AddressOpener open = OpenWebAddress);
+    explicit QtUpdatePresenter(QWidget* owner, WhatsNewDialog::AddressOpener open = OpenWebAddress);
 
     void ShowUpToDateBox(const std::string& caption, const std::string& text) override;
     void ShowWhatsNewDialog(const WhatsNewDialogTexts& texts) override;
 
 private:
     QWidget* owner_;
-    TWhatsNewDialog::AddressOpener open_;
+    WhatsNewDialog::AddressOpener open_;
 };

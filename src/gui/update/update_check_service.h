@@ -29,7 +29,7 @@ struct UpdateCheckEnvironment {
     // A downloader per check; the real limits when unset (tests give shorter ones).
     std::function<std::unique_ptr<CurlDownloader>()> makeDownloader;
     // Opens the web page from the what's-new dialog.
-    TWhatsNewDialog::AddressOpener openAddress;
+    WhatsNewDialog::AddressOpener openAddress;
     // Starts the external updater, detached, without a shell; QProcess::startDetached when unset.
     std::function<bool(const UpdaterLaunch&)> startUpdater;
 };

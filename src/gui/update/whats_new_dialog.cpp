@@ -24,8 +24,8 @@ void OpenWebAddress(const std::string& address) {
     }
 }
 
-TWhatsNewDialog::TWhatsNewDialog(const WhatsNewDialogTexts& texts, const AddressOpener& open,
-                                 QWidget* parent)
+WhatsNewDialog::WhatsNewDialog(const WhatsNewDialogTexts& texts, const AddressOpener& open,
+                               QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName("WhatsNewDialog");
     setWindowTitle(QString::fromStdString(texts.caption));
@@ -82,7 +82,7 @@ TWhatsNewDialog::TWhatsNewDialog(const WhatsNewDialogTexts& texts, const Address
     layout->addLayout(buttons);
 }
 
-void TWhatsNewDialog::keyPressEvent(QKeyEvent* event) {
+void WhatsNewDialog::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         done(kEnterCode);
         return;

@@ -23,7 +23,7 @@ void OpenWebAddress(const std::string& address);
 // dialog stays open), " Visit VekUpdater web page for advanced update checking. " (shown when
 // there is an updater page) and " Done. ". Caption and no close box; Enter closes it as well,
 // Escape does nothing.
-class TWhatsNewDialog : public QDialog {
+class WhatsNewDialog : public QDialog {
     Q_OBJECT
 
 public:
@@ -33,8 +33,8 @@ public:
 
     using AddressOpener = std::function<void(const std::string&)>;
 
-    explicit TWhatsNewDialog(const WhatsNewDialogTexts& texts,
-                             const AddressOpener& open = OpenWebAddress, QWidget* parent = nullptr);
+    explicit WhatsNewDialog(const WhatsNewDialogTexts& texts,
+                            const AddressOpener& open = OpenWebAddress, QWidget* parent = nullptr);
 
     QPlainTextEdit* Headline() const { return headline_; }
     QPlainTextEdit* Body() const { return body_; }

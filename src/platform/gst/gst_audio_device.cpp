@@ -20,7 +20,7 @@ GstAudioDevice::~GstAudioDevice() {
 DeviceResult GstAudioDevice::Close() {
     ReleasePipeline();
     open_ = false;
-    mode_ = TMPMode::mpUnknown;
+    mode_ = PlayerMode::mpUnknown;
     return DeviceResult::Success();
 }
 
@@ -48,7 +48,7 @@ DeviceResult GstAudioDevice::Play(std::function<void(const DeviceResult&)> notic
     GSource* start = g_idle_source_new();
     g_source_set_priority(start, G_PRIORITY_HIGH);
     startId_ = AttachToThreadContext(start, OnStart, this);
-    mode_ = TMPMode::mpPlaying;
+    mode_ = PlayerMode::mpPlaying;
     return DeviceResult::Success();
 }
 
@@ -90,7 +90,7 @@ gboolean GstAudioDevice::Finish(const DeviceResult& result) {
     const std::function<void(const DeviceResult&)> notice = std::move(notice_);
     watchId_ = 0;
     ReleasePipeline();
-    mode_ = TMPMode::mpStopped;
+    mode_ = PlayerMode::mpStopped;
     if (notice) {
         notice(result);
     }
@@ -102,7 +102,7 @@ DeviceResult GstAudioDevice::Stop() {
         return NotOpen();
     }
     ReleasePipeline();
-    mode_ = TMPMode::mpStopped;
+    mode_ = PlayerMode::mpStopped;
     return DeviceResult::Success();
 }
 
@@ -110,13 +110,13 @@ DeviceResult GstAudioDevice::Pause() {
     if (!open_) {
         return NotOpen();
     }
-    if (mode_ == TMPMode::mpPlaying && pipeline_ != nullptr) {
+    if (mode_ == PlayerMode::mpPlaying && pipeline_ != nullptr) {
         if (startId_ != 0) {
             RemoveSource(startId_);  // not started yet: it simply stays prerolled
         } else {
             gst_element_set_state(pipeline_, GST_STATE_PAUSED);
         }
-        mode_ = TMPMode::mpPaused;
+        mode_ = PlayerMode::mpPaused;
     }
     return DeviceResult::Success();
 }
@@ -125,9 +125,9 @@ DeviceResult GstAudioDevice::Resume() {
     if (!open_) {
         return NotOpen();
     }
-    if (mode_ == TMPMode::mpPaused && pipeline_ != nullptr) {
+    if (mode_ == PlayerMode::mpPaused && pipeline_ != nullptr) {
         OnStart(this);
-        mode_ = TMPMode::mpPlaying;
+        mode_ = PlayerMode::mpPlaying;
     }
     return DeviceResult::Success();
 }

@@ -27,7 +27,7 @@ public:
     DeviceResult Stop() override;
     DeviceResult Pause() override;
     DeviceResult Resume() override;
-    TMPMode Mode() override { return open_ ? mode_ : TMPMode::mpUnknown; }
+    PlayerMode Mode() override { return open_ ? mode_ : PlayerMode::mpUnknown; }
     DeviceResult LengthMs(int64_t& milliseconds) override;
     DeviceResult PositionMs(int64_t& milliseconds) override;
     DeviceResult SetVolume(int volume) override;
@@ -52,7 +52,7 @@ private:
     std::string initError_;
     std::string path_;
     bool open_ = false;
-    TMPMode mode_ = TMPMode::mpUnknown;
+    PlayerMode mode_ = PlayerMode::mpUnknown;
     GstElement* pipeline_ = nullptr;
     GstElement* level_ = nullptr;  // the sound filter's volume element, while pipeline_ is set
     guint watchId_ = 0;

@@ -66,7 +66,7 @@ DeviceResult GstAudioDevice::Open(const std::string& path) {
     leadInMs_ = 0;  // only the first start after the open is led in
     if (result.ok) {
         open_ = true;
-        mode_ = TMPMode::mpStopped;
+        mode_ = PlayerMode::mpStopped;
     }
     return result;
 }

@@ -55,10 +55,10 @@ TEST_F(AppFoldersTest, FirstRunCreatesTheDataFolderAndSeedsItFromTheSample) {
     EXPECT_EQ(folders.settingsFile, data + "Somnicue.ini");
     EXPECT_EQ(ReadFile(data + "Somnicue.ini"), "[OptionsForm.rsPropSaver]\n; sample\n");
     for (const char* sub : {"Settings", "Sounds/Chimes", "Sounds/Messages"}) {
-        EXPECT_TRUE(KO_FolderExists(data + sub)) << sub;
+        EXPECT_TRUE(FolderExists(data + sub)) << sub;
     }
     // Relative paths resolve beside the program from now on.
-    EXPECT_TRUE(KO_FileExists("Somnicue_sample.ini"));
+    EXPECT_TRUE(FileExists("Somnicue_sample.ini"));
 }
 
 TEST_F(AppFoldersTest, SeedsNeverOverwriteAndTheFullSettingsFileWins) {
@@ -81,15 +81,15 @@ TEST_F(AppFoldersTest, PortableUseSeedsTheProgramFolderFromTheSampleOnly) {
     EXPECT_TRUE(folders.portableMode);
     EXPECT_EQ(folders.dataFolder, program);
     EXPECT_EQ(ReadFile(program + "Somnicue.ini"), "sample");
-    EXPECT_TRUE(KO_FolderExists(program + "Sounds/Chimes"));
-    EXPECT_FALSE(KO_FolderExists(documents));
+    EXPECT_TRUE(FolderExists(program + "Sounds/Chimes"));
+    EXPECT_FALSE(FolderExists(documents));
 }
 
 TEST_F(AppFoldersTest, CopyFileToFolderIfMissing) {
     const std::string target = dir.path() + "new/target";
     // Nothing to copy is no failure, and creates nothing.
     EXPECT_TRUE(CopyFileToFolderIfMissing("absent.ini", target, paths));
-    EXPECT_FALSE(KO_FolderExists(target));
+    EXPECT_FALSE(FolderExists(target));
 
     WriteFile(program + "seed.ini", "seed");
     EXPECT_TRUE(CopyFileToFolderIfMissing("seed.ini", target, paths));
@@ -121,7 +121,7 @@ TEST(SetSettingsFile, ReplacesTheExtensionOfTheFileName) {
 TEST(EnsureSubfolder, CreatesParentsAndReportsFailure) {
     TempDir dir;
     EXPECT_TRUE(EnsureSubfolder("c", dir.path() + "a/b"));
-    EXPECT_TRUE(KO_FolderExists(dir.path() + "a/b/c"));
+    EXPECT_TRUE(FolderExists(dir.path() + "a/b/c"));
     EXPECT_TRUE(EnsureSubfolder("c", dir.path() + "a/b/"));
     WriteFile(dir.file("f"), "x");
     EXPECT_FALSE(EnsureSubfolder("c", dir.file("f")));

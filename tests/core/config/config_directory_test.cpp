@@ -133,7 +133,7 @@ TEST(ReadKeyValueFromFile, LongLinesComeInPiecesAndMissingFilesAreNotFound) {
     EXPECT_EQ(value, "");
 }
 
-TEST(KO_GetConfigDirectory, TheConfigDirTable) {
+TEST(FindConfigDirectory, TheConfigDirTable) {
     struct Case {
         const char* configDir;  // nullptr: no ConfigDir.ini
         std::string expected;   // relative: below the machine's folder ("program/", "home/...")
@@ -176,57 +176,54 @@ TEST(KO_GetConfigDirectory, TheConfigDirTable) {
         }
         std::string folder;
         bool portable = !c.portable;
-        EXPECT_TRUE(KO_GetConfigDirectory("", folder, true, "Somnicue", "Larkspan/Somnicue",
-                                          portable, machine.paths))
+        EXPECT_TRUE(FindConfigDirectory("", folder, true, "Somnicue", "Larkspan/Somnicue", portable,
+                                        machine.paths))
             << (c.configDir ? c.configDir : "no file");
         EXPECT_EQ(folder, machine.dir.path() + c.expected)
             << (c.configDir ? c.configDir : "no file");
         EXPECT_EQ(portable, c.portable) << (c.configDir ? c.configDir : "no file");
-        EXPECT_TRUE(KO_FolderExists(folder));
+        EXPECT_TRUE(FolderExists(folder));
     }
 }
 
-TEST(KO_GetConfigDirectory, DefaultFileAndNamesThatAlreadyHoldTheProgram) {
+TEST(FindConfigDirectory, DefaultFileAndNamesThatAlreadyHoldTheProgram) {
     Machine machine;
     // ConfigDir_Default.ini is read only when ConfigDir.ini does not exist.
     WriteFile(machine.program + "ConfigDir_Default.ini", "PORTABLE=1\n");
     std::string folder;
     bool portable = false;
-    KO_GetConfigDirectory("", folder, true, "Somnicue", "Larkspan/Somnicue", portable,
-                          machine.paths);
+    FindConfigDirectory("", folder, true, "Somnicue", "Larkspan/Somnicue", portable, machine.paths);
     EXPECT_TRUE(portable);
     machine.ConfigDir("CONFIGDIR=.\n");
-    KO_GetConfigDirectory("", folder, true, "Somnicue", "Larkspan/Somnicue", portable,
-                          machine.paths);
+    FindConfigDirectory("", folder, true, "Somnicue", "Larkspan/Somnicue", portable, machine.paths);
     EXPECT_FALSE(portable);
 
     // A base placeholder whose folder already names the program gets nothing appended.
     machine.paths.folders[ShellFolder::AppData] = machine.dir.path() + "Somnicue-data";
     machine.ConfigDir("CONFIGDIR=%APPDATA%\n");
-    KO_GetConfigDirectory("", folder, true, "Somnicue", "Larkspan/Somnicue", portable,
-                          machine.paths);
+    FindConfigDirectory("", folder, true, "Somnicue", "Larkspan/Somnicue", portable, machine.paths);
     EXPECT_EQ(folder, machine.dir.path() + "Somnicue-data/");
 }
 
-TEST(KO_GetConfigDirectory, FolderThatCannotBeCreatedFallsBackToTheDefault) {
+TEST(FindConfigDirectory, FolderThatCannotBeCreatedFallsBackToTheDefault) {
     Machine machine;
     WriteFile(machine.dir.file("afile"), "x");
     machine.ConfigDir("PORTABLE=1\nCONFIGDIR=" + machine.dir.path() + "afile/sub\n");
     std::string folder;
     bool portable = false;
-    EXPECT_TRUE(KO_GetConfigDirectory("", folder, true, "Somnicue", "Larkspan/Somnicue", portable,
-                                      machine.paths));
+    EXPECT_TRUE(FindConfigDirectory("", folder, true, "Somnicue", "Larkspan/Somnicue", portable,
+                                    machine.paths));
     EXPECT_EQ(folder, machine.program);
 
     // Without creation a missing named folder is not writable: the documents fallback, not created.
     machine.ConfigDir("CONFIGDIR=" + machine.dir.path() + "elsewhere\n");
-    EXPECT_FALSE(KO_GetConfigDirectory("", folder, false, "Somnicue", "Larkspan/Somnicue", portable,
-                                       machine.paths));
+    EXPECT_FALSE(FindConfigDirectory("", folder, false, "Somnicue", "Larkspan/Somnicue", portable,
+                                     machine.paths));
     EXPECT_EQ(folder, machine.documents + "/Larkspan/Somnicue/");
-    EXPECT_FALSE(KO_FolderExists(folder));
+    EXPECT_FALSE(FolderExists(folder));
 }
 
-TEST(KO_GetConfigDirectory, UnwritablePortableFolderFallsBackToDocuments) {
+TEST(FindConfigDirectory, UnwritablePortableFolderFallsBackToDocuments) {
     Machine machine;
     machine.ConfigDir("PORTABLE=true\n");
     // Let an unprivileged user reach the folders; only the program folder stays closed to it.
@@ -237,8 +234,8 @@ TEST(KO_GetConfigDirectory, UnwritablePortableFolderFallsBackToDocuments) {
     auto decide = [&machine] {
         std::string folder;
         bool portable = false;
-        const bool writable = KO_GetConfigDirectory("", folder, true, "Somnicue",
-                                                    "Larkspan/Somnicue", portable, machine.paths);
+        const bool writable = FindConfigDirectory("", folder, true, "Somnicue", "Larkspan/Somnicue",
+                                                  portable, machine.paths);
         return folder + "|" + (portable ? "portable" : "installed") + "|" +
                (writable ? "writable" : "not writable");
     };
@@ -254,13 +251,13 @@ TEST(KO_GetConfigDirectory, UnwritablePortableFolderFallsBackToDocuments) {
 TEST(IsFolderWritable, LeavesNothingBehind) {
     TempDir dir;
     EXPECT_TRUE(IsFolderWritable(dir.path()));
-    EXPECT_FALSE(KO_FileExists(dir.file("testing_configdir_writability.dat")));
+    EXPECT_FALSE(FileExists(dir.file("testing_configdir_writability.dat")));
     EXPECT_FALSE(IsFolderWritable(dir.path() + "missing/"));
 }
 
 // A pipe or a link to an endless device in place of ConfigDir.ini must not hang the start: it is
 // unreadable, the defaults hold, and the user is told why.
-TEST(KO_GetConfigDirectory, ConfigDirThatIsNoRegularFileIsReportedNotWaitedOn) {
+TEST(FindConfigDirectory, ConfigDirThatIsNoRegularFileIsReportedNotWaitedOn) {
     for (const char* kind : {"fifo", "/dev/zero", "/dev/full"}) {
         Machine machine;
         const std::string ini = machine.program + "ConfigDir.ini";
@@ -272,8 +269,8 @@ TEST(KO_GetConfigDirectory, ConfigDirThatIsNoRegularFileIsReportedNotWaitedOn) {
         std::string folder;
         std::string problem;
         bool portable = true;
-        KO_GetConfigDirectory("", folder, true, "Somnicue", "Larkspan/Somnicue", portable,
-                              machine.paths, &problem);
+        FindConfigDirectory("", folder, true, "Somnicue", "Larkspan/Somnicue", portable,
+                            machine.paths, &problem);
         EXPECT_EQ(folder, machine.dir.path() + "home/Documents/Larkspan/Somnicue/") << kind;
         EXPECT_FALSE(portable) << kind;
         EXPECT_NE(problem.find(ini), std::string::npos) << problem;
@@ -290,14 +287,14 @@ TEST(KO_GetConfigDirectory, ConfigDirThatIsNoRegularFileIsReportedNotWaitedOn) {
     std::string folder;
     std::string problem = "stale";
     bool portable = false;
-    KO_GetConfigDirectory("", folder, true, "Somnicue", "Larkspan/Somnicue", portable,
-                          machine.paths, &problem);
+    FindConfigDirectory("", folder, true, "Somnicue", "Larkspan/Somnicue", portable, machine.paths,
+                        &problem);
     EXPECT_EQ(problem, "");
 }
 
 // The shipped ConfigDir_Default.ini sets nothing, and its example lines, once un-commented, mean
 // what the file says.
-TEST(KO_GetConfigDirectory, TheShippedDefaultFileAndItsExamples) {
+TEST(FindConfigDirectory, TheShippedDefaultFileAndItsExamples) {
     const std::string shipped = ReadFile(SOMNICUE_DATA_DIR "ConfigDir_Default.ini");
     ASSERT_NE(shipped.find("//CONFIGDIR=~/.local/share/Somnicue\n"), std::string::npos);
     struct Case {
@@ -321,8 +318,8 @@ TEST(KO_GetConfigDirectory, TheShippedDefaultFileAndItsExamples) {
         WriteFile(machine.program + "ConfigDir_Default.ini", text);
         std::string folder;
         bool portable = !c.portable;
-        KO_GetConfigDirectory("", folder, true, "Somnicue", "Larkspan/Somnicue", portable,
-                              machine.paths);
+        FindConfigDirectory("", folder, true, "Somnicue", "Larkspan/Somnicue", portable,
+                            machine.paths);
         EXPECT_EQ(folder, machine.dir.path() + c.expected) << (c.example ? c.example : "shipped");
         EXPECT_EQ(portable, c.portable);
     }

@@ -54,7 +54,7 @@ TEST(Placeholders, BothStagesInTheirFixedOrder) {
     };
     for (const Case& c : cases) {
         std::string text = c.text;
-        KO_LaunchFileReplaceEnvVars(text, paths);
+        ReplaceEnvironmentPlaceholders(text, paths);
         EXPECT_EQ(text, c.expected) << c.text;
     }
 }
@@ -64,13 +64,13 @@ TEST(Placeholders, EnvironmentEntriesAndTheirLimit) {
     setenv("SystemRoot", "/sysroot", 1);
     unsetenv("WinDir");
     std::string text = "%SystemRoot%|%WinDir%|";
-    KO_LaunchFileReplaceEnvVars(text, paths);
+    ReplaceEnvironmentPlaceholders(text, paths);
     EXPECT_EQ(text, "/sysroot||");
 
     // A value that would not fit the 2022 characters counts as missing.
     setenv("SystemRoot", std::string(2023, 'a').c_str(), 1);
     text = "%SystemRoot%x";
-    KO_LaunchFileReplaceEnvVars(text, paths);
+    ReplaceEnvironmentPlaceholders(text, paths);
     EXPECT_EQ(text, "x");
     unsetenv("SystemRoot");
 }
@@ -80,7 +80,7 @@ TEST(Placeholders, SecondStageStopsAfter26Replacements) {
     FakeSystemPaths paths = Paths();
     paths.executable = "/a%APPDIR%b/somnicue";
     std::string text = "%APPDIR%";
-    KO_LaunchFileReplace_Specials(text, paths);
+    ReplaceSpecialFolderPlaceholders(text, paths);
     std::string expected;
     for (int i = 0; i < 26; ++i) {
         expected += "/a";
@@ -128,15 +128,15 @@ TEST(FolderPaths, ProgramFolderAndTrailingSlash) {
 TEST(FolderPaths, CreateFolderPathMakesEveryLevel) {
     TempDir dir;
     EXPECT_TRUE(CreateFolderPath(dir.path() + "a//b/"));
-    EXPECT_TRUE(KO_FolderExists(dir.path() + "a"));
-    EXPECT_TRUE(KO_FolderExists(dir.path() + "a/b/"));
+    EXPECT_TRUE(FolderExists(dir.path() + "a"));
+    EXPECT_TRUE(FolderExists(dir.path() + "a/b/"));
     EXPECT_TRUE(CreateFolderPath(dir.path() + "a/b"));  // already there
 
     WriteFile(dir.file("file"), "x");
-    EXPECT_FALSE(KO_FolderExists(dir.file("file")));
+    EXPECT_FALSE(FolderExists(dir.file("file")));
     EXPECT_FALSE(CreateFolderPath(dir.path() + "file/sub/"));
-    EXPECT_FALSE(KO_FolderExists(dir.path() + "missing"));
-    EXPECT_FALSE(KO_FolderExists(""));
+    EXPECT_FALSE(FolderExists(dir.path() + "missing"));
+    EXPECT_FALSE(FolderExists(""));
 }
 
 TEST(FolderPaths, CreateFolderPathResolvesRelativePathsAgainstTheCurrentFolder) {
@@ -146,5 +146,5 @@ TEST(FolderPaths, CreateFolderPathResolvesRelativePathsAgainstTheCurrentFolder) 
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
     EXPECT_TRUE(CreateFolderPath("rel/sub/"));
     EXPECT_EQ(chdir(previous), 0);
-    EXPECT_TRUE(KO_FolderExists(dir.path() + "rel/sub"));
+    EXPECT_TRUE(FolderExists(dir.path() + "rel/sub"));
 }

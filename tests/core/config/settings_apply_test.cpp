@@ -101,9 +101,9 @@ TEST_F(SettingsApplyTest, SaveAsWritesOnlyTheChosenFile) {
     chooser.answer = dir.path() + "backup.txt";
     EXPECT_TRUE(manager.SaveSettingsAs());
 
-    EXPECT_TRUE(KO_FileExists(dir.path() + "backup.ini"));
-    EXPECT_FALSE(KO_FileExists(dir.path() + "backup.txt"));
-    EXPECT_FALSE(KO_FileExists(folders.settingsFile));
+    EXPECT_TRUE(FileExists(dir.path() + "backup.ini"));
+    EXPECT_FALSE(FileExists(dir.path() + "backup.txt"));
+    EXPECT_FALSE(FileExists(folders.settingsFile));
     EXPECT_EQ(folders.settingsFile, dir.path() + "Somnicue.ini");
     ASSERT_EQ(chooser.requests.size(), 2u);
     const FileDialogRequest& request = chooser.requests[1];

@@ -60,7 +60,7 @@ TEST_F(SettingsManagerTest, EverySettingReadsBackAsSaved) {
     for (const SettingEntry& entry : SettingsTable()) {
         SetUnusual(settings, entry, n++);
     }
-    settings.SetFormPlacement(*WindowPlacement::Decode("2,1,-1,-1,-8,-8,50,60,700,600"));
+    settings.SetOptionsPlacement(*WindowPlacement::Decode("2,1,-1,-1,-8,-8,50,60,700,600"));
     manager.SaveSettings();
     ASSERT_TRUE(messages.shown.empty()) << messages.shown[0];
 
@@ -70,7 +70,7 @@ TEST_F(SettingsManagerTest, EverySettingReadsBackAsSaved) {
     for (const SettingEntry& entry : SettingsTable()) {
         EXPECT_EQ(loaded.Encoded(entry), settings.Encoded(entry)) << entry.key;
     }
-    EXPECT_EQ(loaded.FormPlacement(), settings.FormPlacement());
+    EXPECT_EQ(loaded.OptionsPlacement(), settings.OptionsPlacement());
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_TRUE(autostart.calls.empty());  // the quiet load applies nothing
 }
@@ -96,17 +96,17 @@ TEST_F(SettingsManagerTest, FileLayoutTwoSectionsSortedKeysEveryValue) {
     }
     size_t expectedMain = 0;
     for (const SettingEntry& entry : SettingsTable()) {
-        auto& keys = entry.section == SettingSection::MainForm ? mainKeys : optionKeys;
-        expectedMain += entry.section == SettingSection::MainForm;
+        auto& keys = entry.section == SettingSection::MainWindow ? mainKeys : optionKeys;
+        expectedMain += entry.section == SettingSection::MainWindow;
         EXPECT_NE(std::find(keys.begin(), keys.end(), entry.key), keys.end()) << entry.key;
     }
     EXPECT_EQ(mainKeys.size(), expectedMain);
-    EXPECT_EQ(optionKeys.size(), SettingsTable().size() - expectedMain + 1);  // + FormPlacement
+    EXPECT_EQ(optionKeys.size(), SettingsTable().size() - expectedMain + 1);  // + OptionsPlacement
 
     for (const char* line :
          {"CheckBoxOnlyOne.Checked=True", "CheckBoxStartWindows.Checked=False",
           "NumberEditFirstEpisodeMinutes.Value=180", "MemoDisabledChimeFiles.Lines=",
-          "EditLastVersion.Text=", "FormPlacement=0,1,-1,-1,-1,-1,0,0,0,0", "Place=4",
+          "EditLastVersion.Text=", "OptionsPlacement=0,1,-1,-1,-1,-1,0,0,0,0", "Place=4",
           "MRUFiles.pFFiles="}) {
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
     }
@@ -129,7 +129,7 @@ TEST_F(SettingsManagerTest, MissingKeysKeepTheirValuesAndBadTextLoadsWhatItCan) 
                                         std::string(100000, 'v') +
                                         "\n"
                                         "garbage line\n"
-                                        "FormPlacement=1,2,3\n");
+                                        "OptionsPlacement=1,2,3\n");
     manager.LoadSettingsQuietly();
     EXPECT_EQ(settings.Int(kFirstEpisodeMinutes), 181);
     EXPECT_EQ(settings.Int(kChimeVolume), 45);
@@ -140,7 +140,7 @@ TEST_F(SettingsManagerTest, MissingKeysKeepTheirValuesAndBadTextLoadsWhatItCan) 
     EXPECT_EQ(settings.Text(kLastVersion).size(), 100000u);
     EXPECT_EQ(settings.Int(kSubsequentMinutes), 75);  // not in the file
     EXPECT_EQ(settings.Int(kPlace), kPlaceTop);       // no main-window section
-    EXPECT_FALSE(settings.FormPlacement().HasNormalRect());
+    EXPECT_FALSE(settings.OptionsPlacement().HasNormalRect());
     EXPECT_TRUE(messages.shown.empty());
 }
 
@@ -225,7 +225,7 @@ TEST_F(SettingsManagerTest, ShippedSampleNamesRealKeysWithTheDefaults) {
             continue;
         }
         const std::string key = line.substr(0, line.find('='));
-        const bool known = key == kFormPlacementKey ||
+        const bool known = key == kOptionsPlacementKey ||
                            std::any_of(SettingsTable().begin(), SettingsTable().end(),
                                        [&](const SettingEntry& e) { return e.key == key; });
         EXPECT_TRUE(known) << key;

@@ -13,7 +13,7 @@ TEST(SettingsTable, EveryEntryIsWellFormed) {
         EXPECT_TRUE(controls.insert(entry.control).second) << "twice: " << entry.control;
         EXPECT_EQ(FindSetting(entry.control), &entry);
         // Options are stored as <control>.<property>; main-window values mostly by bare name.
-        if (entry.section == SettingSection::OptionsForm) {
+        if (entry.section == SettingSection::OptionsWindow) {
             ++options;
             EXPECT_EQ(entry.key.substr(0, entry.control.size() + 1),
                       std::string(entry.control) + ".");
@@ -66,7 +66,7 @@ TEST(Settings, StartsWithTheDialogsDefaults) {
     }
     EXPECT_EQ(settings.Text(kLastVersion), "");
     EXPECT_TRUE(settings.Lines(kDisabledChimes).empty());
-    EXPECT_FALSE(settings.FormPlacement().HasNormalRect());
+    EXPECT_FALSE(settings.OptionsPlacement().HasNormalRect());
 }
 
 // A wrong name or kind written in the source does not compile (setting_key_misuse_* in the
@@ -92,9 +92,9 @@ TEST(Settings, ListenersHearRealChangesOnly) {
     settings.SetLines(kDisabledChimes, {"soft/bell"});
     WindowPlacement placement;
     placement.right = 100;
-    settings.SetFormPlacement(placement);
+    settings.SetOptionsPlacement(placement);
     EXPECT_EQ(heard, (std::vector<std::string>{"NumberEditFirstEpisodeMinutes", "CheckBoxOnlyOne",
-                                               "MemoDisabledChimeFiles", "FormPlacement"}));
+                                               "MemoDisabledChimeFiles", "OptionsPlacement"}));
 
     // A listener that removes another during a change: the removed one is not called.
     int laterCalls = 0;

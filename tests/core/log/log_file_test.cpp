@@ -8,7 +8,7 @@
 #include <csignal>
 #include <filesystem>
 
-#include "core/log/log_file_memo.h"
+#include "core/log/viewed_log_file.h"
 #include "recording_view.h"
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
@@ -31,7 +31,7 @@ protected:
 TEST_F(LogFileTest, OneRunWritesBannersAndStampedLines) {
     RecordingView view;
     {
-        TKOtlog_Memo log(clock);
+        ViewedLogFile log(clock);
         log.AttachRichEdit(&view);
         ASSERT_TRUE(log.Open(name, true));
         log.LogStart("Somnicue v.1.00.00");
@@ -52,8 +52,8 @@ TEST_F(LogFileTest, OneRunWritesBannersAndStampedLines) {
 TEST_F(LogFileTest, AppendModeShowsOldLinesThenTheNewBanner) {
     WriteFile(name, "old one\r\nold two\r\n");
     RecordingView view;
-    TKOtlog_Memo log(clock);
-    log.AttachMemo(&view);
+    ViewedLogFile log(clock);
+    log.AttachView(&view);
     ASSERT_TRUE(log.Open(name, true));
     log.LogStart("X");
     ASSERT_EQ(view.lines.size(), 3u);
@@ -69,8 +69,8 @@ TEST_F(LogFileTest, LongLinesReadBackInPiecesAndBinaryIsHarmless) {
     const std::string binary("bin\0ary\x01\xff", 9);
     WriteFile(name, std::string(5000, 'x') + "\r\n" + binary + "\r\n" + std::string(100000, 'y'));
     RecordingView view;
-    TKOtlog_Memo log(clock);
-    log.AttachMemo(&view);
+    ViewedLogFile log(clock);
+    log.AttachView(&view);
     log.SetMaxSize(1 << 30);
     ASSERT_TRUE(log.Open(name, true));
     ASSERT_GE(view.lines.size(), 4u);
@@ -84,7 +84,7 @@ TEST_F(LogFileTest, LongLinesReadBackInPiecesAndBinaryIsHarmless) {
 TEST_F(LogFileTest, ClearEmptiesFileAndViewsButNotTheArchive) {
     WriteFile(name + ".old", "archived\r\n");
     RecordingView view;
-    TKOtlog_Memo log(clock);
+    ViewedLogFile log(clock);
     log.AttachRichEdit(&view);
     ASSERT_TRUE(log.Open(name, true));
     log.LogStart("X");
@@ -98,7 +98,7 @@ TEST_F(LogFileTest, ClearEmptiesFileAndViewsButNotTheArchive) {
 }
 
 TEST_F(LogFileTest, FinishRunsOnceAndLaterWritesDoNothing) {
-    TKOtlog log(clock);
+    LogFile log(clock);
     ASSERT_TRUE(log.Open(name, false));
     log.Finish();
     const std::string once = ReadFile(name);
@@ -114,7 +114,7 @@ TEST_F(LogFileTest, UnwritableLocationFailsOpenAndWritesNothing) {
     WriteFile(dir.file("not-a-folder"), "x");
     for (const std::string& bad : {dir.file("missing/OperationsLog.txt"),
                                    dir.file("not-a-folder/OperationsLog.txt"), std::string()}) {
-        TKOtlog log(clock);
+        LogFile log(clock);
         EXPECT_FALSE(log.Open(bad, true)) << bad;
         log.LogStart("X");
         log.WriteLine("lost", true, true);
@@ -143,7 +143,7 @@ TEST_F(LogFileTest, ALogThatIsNoRegularFileFailsOpenWithAReason) {
         } else {
             ASSERT_EQ(symlink(c.kind, log.c_str()), 0);
         }
-        TKOtlog writer(clock);
+        LogFile writer(clock);
         EXPECT_FALSE(writer.Open(log, true)) << kind;
         EXPECT_FALSE(writer.IsOpen()) << kind;
         EXPECT_EQ(writer.LastError(), c.reason) << kind;
@@ -153,7 +153,7 @@ TEST_F(LogFileTest, ALogThatIsNoRegularFileFailsOpenWithAReason) {
 TEST_F(LogFileTest, TheStartBannerNeverJoinsAnUnfinishedLastLine) {
     WriteFile(name, "cut off mid-li");
     {
-        TKOtlog log(clock);
+        LogFile log(clock);
         ASSERT_TRUE(log.Open(name, true));
         log.LogStart("X");
         EXPECT_EQ(log.LatestStart(), 16);
@@ -169,7 +169,7 @@ TEST_F(LogFileTest, AFailedWriteIsReported) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         std::signal(SIGXFSZ, SIG_IGN);
-        TKOtlog log(clock);
+        LogFile log(clock);
         if (!log.Open(name, false)) {
             _exit(10);
         }

@@ -67,7 +67,7 @@ TEST(LogTrim, ModesKeepTheRightPartAndArchiveTheWholeFile) {
         WriteFile(name, c.original);
         WriteFile(name + ".old", "older\r\n");
         FakeClock clock;
-        TKOtlog log(clock);
+        LogFile log(clock);
         log.SetMaxSize(static_cast<int64_t>(c.original.size()));
         log.SetTrimMode(c.mode);
         ASSERT_TRUE(log.Open(name, true));  // reaching the limit trims at once
@@ -83,7 +83,7 @@ TEST(LogTrim, BelowTheLimitNothingHappensAndAFlushedLineTriggersTheTrim) {
     const std::string name = dir.file("log.txt");
     WriteFile(name, kOneLongRun);
     FakeClock clock;
-    TKOtlog log(clock);
+    LogFile log(clock);
     log.SetMaxSize(static_cast<int64_t>(kOneLongRun.size()) + 10);
     ASSERT_TRUE(log.Open(name, true));
     EXPECT_EQ(ReadFile(name), kOneLongRun);
@@ -99,7 +99,7 @@ TEST(LogTrim, ArchiveAndEmptyMovesEverythingToTheArchive) {
     TempDir dir;
     const std::string name = dir.file("log.txt");
     FakeClock clock;
-    TKOtlog log(clock);
+    LogFile log(clock);
     ASSERT_TRUE(log.Open(name, true));
     log.WriteLine("one", true, false);
     EXPECT_TRUE(log.ArchiveAndEmpty());
@@ -116,7 +116,7 @@ TEST(LogTrim, AFailedTrimKeepsTheLogOpenForAppending) {
     // A folder where the backup copy should go makes the copy, and so the trim, fail.
     std::filesystem::create_directory(name + ".tmpbak");
     FakeClock clock;
-    TKOtlog log(clock);
+    LogFile log(clock);
     log.SetMaxSize(100);
     ASSERT_TRUE(log.Open(name, true));
     EXPECT_TRUE(log.IsOpen());
@@ -133,7 +133,7 @@ TEST(LogTrim, AFailedArchiveAppendKeepsTheWholeLog) {
     WriteFile(name, kTwoLateRuns);
     std::filesystem::create_directory(name + ".old");  // the append cannot open it
     FakeClock clock;
-    TKOtlog log(clock);
+    LogFile log(clock);
     log.SetMaxSize(static_cast<int64_t>(kTwoLateRuns.size()));
     ASSERT_TRUE(log.Open(name, true));
     EXPECT_EQ(ReadFile(name), kTwoLateRuns);
@@ -150,7 +150,7 @@ TEST(LogTrim, EveryModeEndsWithATinyLimit) {
         const std::string name = dir.file("log.txt");
         WriteFile(name, kTwoLateRuns);
         FakeClock clock;
-        TKOtlog log(clock);
+        LogFile log(clock);
         log.SetMaxSize(10);
         log.SetTrimMode(mode);
         ASSERT_TRUE(log.Open(name, true)) << mode;

@@ -19,7 +19,7 @@ DeviceResult FakeAudioDevice::Open(const std::string& path) {
     }
     path_ = path;
     open_ = true;
-    mode_ = TMPMode::mpStopped;
+    mode_ = PlayerMode::mpStopped;
     volume_ = 1000;
     return DeviceResult::Success();
 }
@@ -34,26 +34,26 @@ DeviceResult FakeAudioDevice::Close() {
 DeviceResult FakeAudioDevice::Play(std::function<void(const DeviceResult&)> notice) {
     backend_.log.push_back("play " + path_);
     notice_ = std::move(notice);
-    mode_ = TMPMode::mpPlaying;
+    mode_ = PlayerMode::mpPlaying;
     return DeviceResult::Success();
 }
 
 DeviceResult FakeAudioDevice::Stop() {
     backend_.log.push_back("stop " + path_);
     notice_ = nullptr;
-    mode_ = TMPMode::mpStopped;
+    mode_ = PlayerMode::mpStopped;
     return DeviceResult::Success();
 }
 
 DeviceResult FakeAudioDevice::Pause() {
     backend_.log.push_back("pause " + path_);
-    mode_ = TMPMode::mpPaused;
+    mode_ = PlayerMode::mpPaused;
     return DeviceResult::Success();
 }
 
 DeviceResult FakeAudioDevice::Resume() {
     backend_.log.push_back("resume " + path_);
-    mode_ = TMPMode::mpPlaying;
+    mode_ = PlayerMode::mpPlaying;
     return DeviceResult::Success();
 }
 
@@ -102,7 +102,7 @@ bool FakeAudioDevice::End(const DeviceResult& result) {
     if (!notice) {
         return false;
     }
-    mode_ = TMPMode::mpStopped;
+    mode_ = PlayerMode::mpStopped;
     notice(result);  // may destroy this device
     return true;
 }
@@ -126,7 +126,7 @@ std::unique_ptr<ProgressTimer> FakeAudioBackend::CreateProgressTimer() {
 
 FakeAudioDevice* FakeAudioBackend::PlayingDevice() const {
     for (FakeAudioDevice* device : devices) {
-        if (device->Mode() == TMPMode::mpPlaying) {
+        if (device->Mode() == PlayerMode::mpPlaying) {
             return device;
         }
     }

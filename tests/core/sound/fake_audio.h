@@ -25,7 +25,7 @@ public:
     DeviceResult Stop() override;
     DeviceResult Pause() override;
     DeviceResult Resume() override;
-    TMPMode Mode() override { return open_ ? mode_ : TMPMode::mpUnknown; }
+    PlayerMode Mode() override { return open_ ? mode_ : PlayerMode::mpUnknown; }
     DeviceResult LengthMs(int64_t& milliseconds) override;
     DeviceResult PositionMs(int64_t& milliseconds) override;
     DeviceResult SetVolume(int volume) override;
@@ -43,7 +43,7 @@ private:
     FakeAudioBackend& backend_;
     std::string path_;
     bool open_ = false;
-    TMPMode mode_ = TMPMode::mpUnknown;
+    PlayerMode mode_ = PlayerMode::mpUnknown;
     int volume_ = 1000;
     std::function<void(const DeviceResult&)> notice_;
 };

@@ -14,14 +14,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(KoConfigManagerTest, FolderFilesComeFirstThenSubfoldersDepthFirst) {
+TEST(SoundFolderWalkerTest, FolderFilesComeFirstThenSubfoldersDepthFirst) {
     TempDir dir;
     Touch(dir.file("root/top.mp3"));
     Touch(dir.file("root/a/a1.mp3"));
     Touch(dir.file("root/a/b/b1.mp3"));
     Touch(dir.file("root/a/b/c/c1.mp3"));
     Touch(dir.file("root/z/z1.mp3"));
-    KoConfigEntryManager manager;
+    BasicSoundFolderWalker manager;
     manager.SetSearchPattern("*.mp3", false, true);
     manager.SetFolders(dir.file("root"));
     manager.Scan(true);
@@ -34,8 +34,8 @@ TEST(KoConfigManagerTest, FolderFilesComeFirstThenSubfoldersDepthFirst) {
 }
 
 // Folder names on Linux are case-sensitive: only the spelling of slashes is evened out.
-TEST(KoConfigManagerTest, AddFoldersIgnoresSlashesAndATrailingSlashButNotCase) {
-    KoConfigEntryManager manager;
+TEST(SoundFolderWalkerTest, AddFoldersIgnoresSlashesAndATrailingSlashButNotCase) {
+    BasicSoundFolderWalker manager;
     manager.SetFolders("/snd/Chimes");
     manager.AddFolders("/snd/Chimes/|\\snd\\Chimes\\| /snd/Chimes |/SND/chimes/|/snd/Messages||");
     EXPECT_EQ(manager.folders(), "/snd/Chimes|/SND/chimes|/snd/Messages");
@@ -45,7 +45,7 @@ TEST(KoConfigManagerTest, AddFoldersIgnoresSlashesAndATrailingSlashButNotCase) {
 
 // Each folder is read in name order (letter case aside), whatever order the disk lists it in;
 // hidden files and folders are no sounds.
-TEST(KoConfigManagerTest, FoldersAreListedInNameOrderWithoutHiddenNames) {
+TEST(SoundFolderWalkerTest, FoldersAreListedInNameOrderWithoutHiddenNames) {
     TempDir dir;
     // Created out of order, so the disk's own order is unlikely to be the name order.
     for (const char* name : {"root/m.mp3", "root/B.mp3", "root/a.mp3", "root/z.mp3", "root/b.mp3",
@@ -53,7 +53,7 @@ TEST(KoConfigManagerTest, FoldersAreListedInNameOrderWithoutHiddenNames) {
                              "root/Sub2/w.mp3", "root/sub/.z.mp3"}) {
         Touch(dir.file(name));
     }
-    KoConfigEntryManager manager;
+    BasicSoundFolderWalker manager;
     manager.SetSearchPattern("*.mp3", false, true);
     manager.SetFolders(dir.file("root"));
     manager.Scan(true);
@@ -61,7 +61,7 @@ TEST(KoConfigManagerTest, FoldersAreListedInNameOrderWithoutHiddenNames) {
               std::vector<std::string>({"a", "B", "b", "C", "m", "z", "sub/y", "Sub2/w"}));
 }
 
-TEST(KoConfigManagerTest, MakeEntryNameModes) {
+TEST(SoundFolderWalkerTest, MakeEntryNameModes) {
     struct Case {
         const char* path;
         const char* root;
@@ -86,13 +86,13 @@ TEST(KoConfigManagerTest, MakeEntryNameModes) {
     }
 }
 
-TEST(KoConfigManagerTest, FilterRequiredTextExcludedFoldersAndFileRoots) {
+TEST(SoundFolderWalkerTest, FilterRequiredTextExcludedFoldersAndFileRoots) {
     TempDir dir;
     Touch(dir.file("root/bell-soft.mp3"));
     Touch(dir.file("root/bell-loud.mp3"));
     Touch(dir.file("root/gong-soft.mp3"));
     Touch(dir.file("root/skip/bell-soft.mp3"));
-    KoConfigEntryManager manager;
+    BasicSoundFolderWalker manager;
     manager.SetSearchPattern("*.mp3", false, true);
     manager.SetFolders(dir.file("root") + "|" + dir.file("root/gong-soft.mp3"));
     manager.SetExcludedFolderTexts("/skip");
@@ -102,7 +102,7 @@ TEST(KoConfigManagerTest, FilterRequiredTextExcludedFoldersAndFileRoots) {
     // The second "folder" is a file: it is added as it is (named without a root prefix).
     EXPECT_EQ(Sorted(Names(manager)), Sorted({"bell-soft", ""}));
 
-    manager.filter() = KoFileSearchFilter();
+    manager.filter() = FileSearchFilter();
     manager.SetRequiredText("gong");
     manager.SetKeepFileTimes(false);
     manager.Scan(true);
@@ -120,9 +120,9 @@ TEST(KoConfigManagerTest, FilterRequiredTextExcludedFoldersAndFileRoots) {
     EXPECT_EQ(manager.EntryCount(), 4);
 }
 
-TEST(KoConfigManagerTest, DateTestOfTheFilter) {
+TEST(SoundFolderWalkerTest, DateTestOfTheFilter) {
     const FileTime day = 86400LL * 1000000000;
-    KoFileSearchFilter filter;
+    FileSearchFilter filter;
     const DirListingRecord record{"bell.mp3", false, true, 10 * day};
     EXPECT_TRUE(Matches(filter, record));
     filter.dateTestOn = true;
@@ -137,11 +137,11 @@ TEST(KoConfigManagerTest, DateTestOfTheFilter) {
     EXPECT_FALSE(filter.dateTestOn);
 }
 
-TEST(KoConfigManagerTest, CollectsFoldersWhenAsked) {
+TEST(SoundFolderWalkerTest, CollectsFoldersWhenAsked) {
     TempDir dir;
     Touch(dir.file("root/alpha/x.mp3"));
     Touch(dir.file("root/alpha/beta/y.mp3"));
-    KoConfigEntryManager manager;
+    BasicSoundFolderWalker manager;
     manager.SetSearchPattern("*", true, true);
     manager.SetNameMode(1);
     manager.SetFolders(dir.file("root"));
@@ -150,7 +150,7 @@ TEST(KoConfigManagerTest, CollectsFoldersWhenAsked) {
 }
 
 // A manager whose hooks a test can steer.
-class SteeredManager : public KoConfigManager<> {
+class SteeredManager : public SoundFolderWalkerOf<> {
 public:
     bool ShouldDescendInto(const std::string& path) override {
         return path.find("private") == std::string::npos;
@@ -163,7 +163,7 @@ public:
     bool slowAdds = false;
 };
 
-TEST(KoConfigManagerTest, OverridesSteerTheWalkAndATimeLimitCutsItShort) {
+TEST(SoundFolderWalkerTest, OverridesSteerTheWalkAndATimeLimitCutsItShort) {
     TempDir dir;
     for (int i = 0; i < 20; ++i) {
         Touch(dir.file("root/f" + std::to_string(i) + ".mp3"));
@@ -184,7 +184,7 @@ TEST(KoConfigManagerTest, OverridesSteerTheWalkAndATimeLimitCutsItShort) {
     EXPECT_LT(manager.EntryCount(), 20);
 }
 
-TEST(KoConfigManagerTest, SymbolicLinkCyclesEndAndOtherLinksAreFollowed) {
+TEST(SoundFolderWalkerTest, SymbolicLinkCyclesEndAndOtherLinksAreFollowed) {
     TempDir dir;
     Touch(dir.file("root/top.mp3"));
     Touch(dir.file("root/a/inner.mp3"));
@@ -193,14 +193,14 @@ TEST(KoConfigManagerTest, SymbolicLinkCyclesEndAndOtherLinksAreFollowed) {
     fs::create_directory_symlink(dir.file("root/a"), dir.file("root/a/self"));
     fs::create_directory_symlink(dir.file("shared"), dir.file("root/shared-link"));
     fs::create_symlink(dir.file("nowhere.mp3"), dir.file("root/dangling.mp3"));
-    KoConfigEntryManager manager;
+    BasicSoundFolderWalker manager;
     manager.SetSearchPattern("*.mp3", false, true);
     manager.SetFolders(dir.file("root"));
     manager.Scan(true);
     EXPECT_EQ(Sorted(Names(manager)), Sorted({"top", "a/inner", "shared-link/linked", "dangling"}));
 }
 
-TEST(KoConfigManagerTest, UnreadableFoldersAreEmpty) {
+TEST(SoundFolderWalkerTest, UnreadableFoldersAreEmpty) {
     if (geteuid() == 0) {
         GTEST_SKIP() << "root reads every folder";
     }
@@ -208,7 +208,7 @@ TEST(KoConfigManagerTest, UnreadableFoldersAreEmpty) {
     Touch(dir.file("root/open/a.mp3"));
     Touch(dir.file("root/closed/b.mp3"));
     fs::permissions(dir.file("root/closed"), fs::perms::none);
-    KoConfigEntryManager manager;
+    BasicSoundFolderWalker manager;
     manager.SetSearchPattern("*.mp3", false, true);
     manager.SetFolders(dir.file("root"));
     manager.Scan(true);
@@ -249,7 +249,7 @@ void RemoveDeepChain(const std::string& parent) {
     close(fd);
 }
 
-TEST(KoConfigManagerTest, ADeepTreeScansWithoutRecursion) {
+TEST(SoundFolderWalkerTest, ADeepTreeScansWithoutRecursion) {
     TempDir dir;
     // 2,000 levels of "d/": the deepest path is about 4,000 characters long.
     const int levels = 2000;
@@ -262,7 +262,7 @@ TEST(KoConfigManagerTest, ADeepTreeScansWithoutRecursion) {
     }
     close(openat(fd, "deep.mp3", O_CREAT | O_WRONLY, 0644));
     close(fd);
-    KoConfigEntryManager manager;
+    BasicSoundFolderWalker manager;
     RunOnSmallStack([&] {
         manager.SetSearchPattern("*.mp3", false, true);
         manager.SetFolders(dir.file("d"));
@@ -273,7 +273,7 @@ TEST(KoConfigManagerTest, ADeepTreeScansWithoutRecursion) {
     EXPECT_EQ(manager.EntryAt(0)->name.size(), (levels - 1) * 2 + 4u);
 }
 
-TEST(KoConfigManagerTest, AFolderOfAHundredThousandFiles) {
+TEST(SoundFolderWalkerTest, AFolderOfAHundredThousandFiles) {
     TempDir dir;
     fs::create_directory(dir.file("many"));
     const int fd = open(dir.file("many").c_str(), O_RDONLY | O_DIRECTORY);
@@ -281,7 +281,7 @@ TEST(KoConfigManagerTest, AFolderOfAHundredThousandFiles) {
         close(openat(fd, (std::to_string(i) + ".mp3").c_str(), O_CREAT | O_WRONLY, 0644));
     }
     close(fd);
-    KoConfigEntryManager manager;
+    BasicSoundFolderWalker manager;
     manager.SetSearchPattern("*.mp3", false, true);
     manager.SetFolders(dir.file("many"));
     manager.Scan(true);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/sound/config_manager.h"
+#include "core/sound/sound_folder_walker.h"
 #include "support/temp_dir.h"
 
 // Small helpers of the scan tests.
@@ -14,7 +14,7 @@ inline void Touch(const std::string& path) {
     WriteFile(path, "mp3");
 }
 
-inline std::vector<std::string> Names(const KoConfigEntryManager& manager) {
+inline std::vector<std::string> Names(const BasicSoundFolderWalker& manager) {
     std::vector<std::string> names;
     for (int i = 0; i < manager.EntryCount(); ++i) {
         names.push_back(manager.EntryAt(i)->name);

@@ -16,7 +16,7 @@ protected:
     void ScanChimes() { ScanSoundFolder(chimes, "Chimes", Program(""), Data("")); }
 
     TempDir dir;
-    KoConfigEntryManager chimes;
+    BasicSoundFolderWalker chimes;
 };
 
 TEST_F(SoundFolderScanTest, SkipsOnlyTheExactSetAsideFolderNames) {
@@ -55,7 +55,7 @@ TEST_F(SoundFolderScanTest, ProgramFolderFirstThenDataFolderWithDuplicatesMarked
     Touch(Data("Chimes/x.mp3"));
     Touch(Data("Chimes/y.mp3"));
     ScanChimes();
-    std::vector<ConfigEntry*> xs;
+    std::vector<FoundFile*> xs;
     for (int i = 0; i < chimes.EntryCount(); ++i) {
         if (chimes.EntryAt(i)->name == "x") {
             xs.push_back(chimes.EntryAt(i));

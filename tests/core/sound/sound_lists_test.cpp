@@ -61,14 +61,14 @@ protected:
         lists.RefreshSoundLists();
     }
 
-    ConfigEntry* EntryNamed(const std::string& name) {
+    FoundFile* EntryNamed(const std::string& name) {
         for (int i = 0; i < lists.chimes().EntryCount(); ++i) {
             if (lists.chimes().EntryAt(i)->name == name) {
                 return lists.chimes().EntryAt(i);
             }
         }
         ADD_FAILURE() << "no entry " << name;
-        static ConfigEntry none;
+        static FoundFile none;
         return &none;
     }
 
@@ -171,7 +171,7 @@ TEST_F(SoundListsTest, DisabledLinesTellFilesWithSeveralPeriodsApart) {
 // ends half weight.
 TEST_F(SoundListsTest, RandomChoiceIsUniformAmongEnabledFiles) {
     ScanChimes({"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3", "f.mp3"});
-    KoConfigEntryManager& list = lists.chimes();
+    BasicSoundFolderWalker& list = lists.chimes();
     for (int enabledCount : {2, 3, 4, 5}) {
         SCOPED_TRACE(enabledCount);
         // Disabled entries sit between enabled ones, so the count runs over enabled ones only.

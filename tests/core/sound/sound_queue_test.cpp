@@ -83,7 +83,7 @@ TEST_F(SoundQueueTest, StopAllSoundsSilencesForGood) {
     queue.QueueSoundFile(dir.file("b.mp3"), 400);
     queue.StopAllSounds();
     EXPECT_TRUE(queue.PendingSounds().empty());
-    EXPECT_EQ(queue.cmxmp3(), nullptr);
+    EXPECT_EQ(queue.player(), nullptr);
     EXPECT_FALSE(queue.IsSoundPlaying());
     EXPECT_FALSE(backend.EndPlaying());  // no completion is pending any more
     EXPECT_EQ(Started().size(), 1u);

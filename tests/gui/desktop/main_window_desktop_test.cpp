@@ -16,7 +16,7 @@
 #include "core/engine/night_engine.h"
 #include "core/sound/fake_audio.h"
 #include "gui/main_window/main_window.h"
-#include "gui/options/options_form.h"
+#include "gui/options/options_window.h"
 #include "support/fake_clock.h"
 #include "support/qt_wait.h"
 #include "support/temp_dir.h"
@@ -37,16 +37,16 @@ protected:
         WriteFile(config + "Somnicue.ini", "[OptionsForm.rsPropSaver]\n" + options);
         engine =
             std::make_unique<NightEngine>(NightServices{paths, audio, messages, autostart, clock});
-        window = std::make_unique<TMainForm>(*engine);
+        window = std::make_unique<MainWindow>(*engine);
         ASSERT_TRUE(window->SetUp());
         window->show();
         ASSERT_TRUE(WaitUntil([&] { return engine->StartupComplete(); }));
     }
 
     // The options dialog (a window of its own), made at its first opening.
-    static TOptionsForm* Dialog() {
+    static OptionsWindow* Dialog() {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* dialog = qobject_cast<TOptionsForm*>(widget)) {
+            if (auto* dialog = qobject_cast<OptionsWindow*>(widget)) {
                 return dialog;
             }
         }
@@ -66,7 +66,7 @@ protected:
     FakeAutostart autostart;
     FakeClock clock{1797118200};
     std::unique_ptr<NightEngine> engine;
-    std::unique_ptr<TMainForm> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(MainWindowDesktopTest, KeepOnTopLeavesTheBandWhileTheOptionsDialogIsOpen) {

@@ -29,7 +29,7 @@
 #include "core/sound/fake_audio.h"
 #include "gui/journal/morning_report_dialog.h"
 #include "gui/main_window/main_window.h"
-#include "gui/options/options_form.h"
+#include "gui/options/options_window.h"
 #include "support/fake_clock.h"
 #include "support/fake_journal_store.h"
 #include "support/journal_nights.h"
@@ -89,7 +89,7 @@ protected:
         window.reset();
         engine =
             std::make_unique<NightEngine>(NightServices{paths, audio, messages, autostart, clock});
-        window = std::make_unique<TMainForm>(*engine, environment);
+        window = std::make_unique<MainWindow>(*engine, environment);
         if (prepare) {
             prepare(engine->CurrentSettings());
         }
@@ -99,13 +99,13 @@ protected:
     }
 
     std::string History() const {
-        return window->Controls().memoEventHistory->toPlainText().toStdString();
+        return window->Controls().eventHistory->toPlainText().toStdString();
     }
     QAction* FindItem(const char* name) const { return window->findChild<QAction*>(name); }
     // The options dialog, once a command of the window has made it.
-    static TOptionsForm& Dialog() {
+    static OptionsWindow& Dialog() {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* dialog = qobject_cast<TOptionsForm*>(widget)) {
+            if (auto* dialog = qobject_cast<OptionsWindow*>(widget)) {
                 return *dialog;
             }
         }
@@ -123,9 +123,9 @@ protected:
     SpinningMessages messages;
     FakeAutostart autostart;
     FakeClock clock{kSaturdayNight};
-    MainFormEnvironment environment;
+    MainWindowEnvironment environment;
     std::unique_ptr<NightEngine> engine;
-    std::unique_ptr<TMainForm> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(MainWindowTest, MenusCarryTheirCaptionsAndHiddenItemsArePresentButHidden) {
@@ -190,38 +190,38 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsAndHiddenItemsArePresentButHidden)
                                  "Test Alert (hidden)", "&About", "E&xit"}));
     EXPECT_TRUE(FindItem("EngageTimerMenuItem")->isCheckable());
 
-    const MainFormControls& c = window->Controls();
+    const MainWindowControls& c = window->Controls();
     EXPECT_EQ(window->windowTitle(), "Somnicue");
     EXPECT_EQ(c.buttonResetTimer->text(), "&Reset Timer");
     EXPECT_EQ(c.checkBoxEngage->text(), "Engage Somnicue");
     // "Hide the introductory info panel" is on by default; switching it off shows the text.
-    EXPECT_TRUE(c.memoMainInfo == nullptr || !c.memoMainInfo->isVisible());
+    EXPECT_TRUE(c.introText == nullptr || !c.introText->isVisible());
     engine->CurrentSettings().SetBool(kHideIntroPanel, false);
     engine->SettingsFile().ApplySettings(kPlaceFloating);
-    ASSERT_NE(window->Controls().memoMainInfo, nullptr);
-    EXPECT_TRUE(window->Controls().memoMainInfo->isVisible());
-    EXPECT_TRUE(window->Controls().memoMainInfo->toPlainText().startsWith(
+    ASSERT_NE(window->Controls().introText, nullptr);
+    EXPECT_TRUE(window->Controls().introText->isVisible());
+    EXPECT_TRUE(window->Controls().introText->toPlainText().startsWith(
         "Somnicue plays sounds at specific times while you are sleeping in order to  induce"));
-    EXPECT_EQ(c.timerCheckTriggerEvent->interval(), 5000);
-    EXPECT_EQ(c.timerDeferredCommandlineProcess->interval(), 30);
+    EXPECT_EQ(c.triggerCheckTimer->interval(), 5000);
+    EXPECT_EQ(c.deferredCommandLineTimer->interval(), 30);
 }
 
 TEST_F(MainWindowTest, TheEngageBoxAndItsTrayTwinAlwaysAgree) {
     Start([](Settings& s) { s.SetInt(kRandomizationPercent, 0); });
-    const MainFormControls& c = window->Controls();
+    const MainWindowControls& c = window->Controls();
     ASSERT_FALSE(c.checkBoxEngage->isChecked());
 
     c.checkBoxEngage->click();
     EXPECT_TRUE(c.engageTimerMenuItem->isChecked());
     EXPECT_TRUE(engine->Scheduler().Schedule().engaged);
-    EXPECT_TRUE(c.timerCheckTriggerEvent->isActive());
+    EXPECT_TRUE(c.triggerCheckTimer->isActive());
     EXPECT_NE(History().find("Engaging timer on Sat Dec 12, 2026 at 11:30pm."), std::string::npos);
     EXPECT_EQ(c.statusPanel->text().toStdString(), "3 hours until next episode triggers (1 of 2).");
 
     c.engageTimerMenuItem->trigger();  // the tray item toggles itself off
     EXPECT_FALSE(c.checkBoxEngage->isChecked());
     EXPECT_FALSE(engine->Scheduler().Schedule().engaged);
-    EXPECT_FALSE(c.timerCheckTriggerEvent->isActive());
+    EXPECT_FALSE(c.triggerCheckTimer->isActive());
     EXPECT_EQ(c.statusPanel->text().toStdString(), "Dis-engaged timer.");
 
     c.resetTimerTrayMenuItem->trigger();
@@ -253,7 +253,7 @@ TEST_F(MainWindowTest, TheMorningReportAsksAtRestoreAndAtEngage) {
     addDueNight();
     environment.journal = &journal;
     Start();
-    const MainFormControls& c = window->Controls();
+    const MainWindowControls& c = window->Controls();
     const auto report = [&] { return window->findChild<MorningReportDialog*>(); };
     EXPECT_EQ(report(), nullptr);  // start-up alone does not ask
     for (const char* name :
@@ -333,7 +333,7 @@ TEST_F(MainWindowTest, ImAwakeStopsTheEpisodeAndDisengages) {
         EXPECT_TRUE(engine->Queue().PendingSounds().empty());  // the message never plays
         EXPECT_FALSE(window->Controls().checkBoxEngage->isChecked());
         EXPECT_FALSE(window->Controls().engageTimerMenuItem->isChecked());
-        EXPECT_FALSE(window->Controls().timerCheckTriggerEvent->isActive());
+        EXPECT_FALSE(window->Controls().triggerCheckTimer->isActive());
     }
     EXPECT_EQ(window->Controls().imAwakeMenuItem->shortcut(), QKeySequence("Ctrl+I"));
     EXPECT_EQ(window->Controls().imAwakeMenuItem->shortcutContext(), Qt::WindowShortcut);
@@ -510,7 +510,7 @@ TEST_F(MainWindowTest, StartUpCompletesOnlyAfterSetUpWhateverBoxesAppear) {
 // The history shows its newest line also after the intro panel changed its height.
 TEST_F(MainWindowTest, TheHistoryKeepsFollowingNewLinesAfterTheIntroPanelToggles) {
     Start();
-    QScrollBar* bar = window->Controls().memoEventHistory->verticalScrollBar();
+    QScrollBar* bar = window->Controls().eventHistory->verticalScrollBar();
     for (int i = 0; i < 60; ++i) {
         engine->ReportError("line " + std::to_string(i));
     }
@@ -535,12 +535,12 @@ TEST_F(MainWindowTest, AtTheSmallestSizeTheIntroPanelLeavesTheControlsFree) {
     engine->SettingsFile().ApplySettings(kPlaceFloating);
     window->resize(1, 1);  // as small as allowed
     QCoreApplication::processEvents();
-    const MainFormControls& c = window->Controls();
+    const MainWindowControls& c = window->Controls();
     EXPECT_GE(window->width(), 240);
     EXPECT_GE(window->height(), 160);
-    const QRect intro = c.memoMainInfo->geometry();
+    const QRect intro = c.introText->geometry();
     const QRect row = c.panelMainControls->geometry();
-    const QRect history = c.memoEventHistory->geometry();
+    const QRect history = c.eventHistory->geometry();
     EXPECT_LE(intro.bottom(), row.top());
     EXPECT_EQ(row.height(), 35);
     EXPECT_LE(row.bottom(), history.top());
@@ -553,14 +553,14 @@ TEST_F(MainWindowTest, TheLogPageStartsScrolledLeftInTheHistoryColours) {
     Start();
     engine->ReportError("a long line " + std::string(600, 'x'));
     window->Controls().mainMenuEditOptions->trigger();
-    TOptionsForm& form = Dialog();
+    OptionsWindow& form = Dialog();
     form.OptionTreePageControl()->setCurrentWidget(form.Control("TabSheetLog"));
     QCoreApplication::processEvents();
     QPlainTextEdit* log = form.RichEditLog();
     EXPECT_GT(log->horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(log->horizontalScrollBar()->value(), 0);
     EXPECT_EQ(log->palette().color(QPalette::Base),
-              window->Controls().memoEventHistory->palette().color(QPalette::Base));
+              window->Controls().eventHistory->palette().color(QPalette::Base));
 }
 
 }  // namespace

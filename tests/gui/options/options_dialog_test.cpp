@@ -24,7 +24,7 @@
 #include "core/sound/sound_lists.h"
 #include "gui/options/options_binding.h"
 #include "gui/options/options_controller.h"
-#include "gui/options/options_form.h"
+#include "gui/options/options_window.h"
 #include "support/qt_wait.h"
 #include "support/temp_dir.h"
 
@@ -74,7 +74,7 @@ struct Program {
     SoundLists lists{{LinesOf(settings, kDisabledChimes), LinesOf(settings, kDisabledMessages),
                       [] {}, [] {}, [](const std::string&, int) {}}};
     SoundListsFollower follower{lists};
-    TOptionsForm form;
+    OptionsWindow form;
     std::unique_ptr<OptionsController> controller;
 };
 
@@ -226,10 +226,10 @@ TEST(OptionsDialogControls, EveryOptionHasAControlOfItsKind) {
         {SettingKind::Text, {"QLineEdit"}},
         {SettingKind::Lines, {"QPlainTextEdit"}},
     };
-    TOptionsForm form;
+    OptionsWindow form;
     int options = 0;
     for (const SettingEntry& entry : SettingsTable()) {
-        if (entry.section != SettingSection::OptionsForm) {
+        if (entry.section != SettingSection::OptionsWindow) {
             continue;
         }
         ++options;
@@ -249,7 +249,7 @@ TEST(OptionsDialogControls, EveryOptionHasAControlOfItsKind) {
     } faults[] = {{"CheckBoxKeepOnTop", false}, {"NumberEditHowManyTimesChime", true}};
     for (const auto& fault : faults) {
         SCOPED_TRACE(fault.control);
-        TOptionsForm broken;
+        OptionsWindow broken;
         QWidget* control = broken.Control(fault.control);
         QWidget* parent = control->parentWidget();
         delete control;
@@ -288,7 +288,7 @@ TEST_F(OptionsDialogTest, ThePlaceOfADialogNeverShownIsNotStoredAndAStoredOneFit
         EXPECT_LE(placed.bottom(), screen.bottom());
         program.manager.SaveSettings();
     }
-    EXPECT_NE(SettingsFile().find("FormPlacement=" + stored + "\n"), std::string::npos)
+    EXPECT_NE(SettingsFile().find("OptionsPlacement=" + stored + "\n"), std::string::npos)
         << SettingsFile();
 }
 

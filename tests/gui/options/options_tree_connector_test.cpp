@@ -7,7 +7,7 @@
 
 namespace {
 
-using Mode = TEnumVekTreeNodeMissingMode;
+using Mode = TreeNodeMissingMode;
 
 // Pages "General" and "Sound Volumes " (trailing blank) and one named only by object name;
 // the tree has a node per page, a parent node without a page and with a grandchild that has one,
@@ -42,7 +42,7 @@ public:
     QWidget window;
     QTreeWidget* tree = new QTreeWidget(&window);
     QStackedWidget* pages = new QStackedWidget(&window);
-    TVekOptionsTree_Connector connector;
+    OptionsTreeConnector connector;
     QStringList messages;
     QWidget *general, *volumes, *log, *missing;
     QTreeWidgetItem *generalNode, *volumesNode, *parentNode, *grandchild, *nowhereNode;

@@ -38,7 +38,7 @@ public:
     }
     std::vector<SeenDialog> dialogs;
     QStringList boxes;
-    std::function<void(TWhatsNewDialog&)> beforeDone;
+    std::function<void(WhatsNewDialog&)> beforeDone;
 
 private:
     void Look() {
@@ -46,7 +46,7 @@ private:
             if (!widget->isVisible()) {
                 continue;
             }
-            if (auto* dialog = qobject_cast<TWhatsNewDialog*>(widget)) {
+            if (auto* dialog = qobject_cast<WhatsNewDialog*>(widget)) {
                 dialogs.push_back({dialog->windowTitle(), dialog->Headline()->toPlainText(),
                                    dialog->Body()->toPlainText(),
                                    dialog->VisitWebPageButton()->isVisible(),
@@ -113,7 +113,7 @@ protected:
 
 TEST_F(UpdateCheckServiceTest, ANewerVersionShowsOnlyTheNewEntries) {
     Publish("/new/version.txt");
-    closer.beforeDone = [](TWhatsNewDialog& dialog) { dialog.VisitWebPageButton()->click(); };
+    closer.beforeDone = [](WhatsNewDialog& dialog) { dialog.VisitWebPageButton()->click(); };
     UpdateCheckService service(folders, environment);
     service.CheckForUpdates(kMenuUpdateSwitches);
     ASSERT_NE(service.ProgressWindow(), nullptr);

@@ -19,7 +19,7 @@ TEST(WhatsNewDialog, ButtonsFollowTheAddresses) {
     texts.caption = "Update Check for: Somnicue";
     texts.headline = "Could not determine web page to check.";
     texts.body = "a\r\r\nb\r\nc";
-    TWhatsNewDialog noPage(texts, open);
+    WhatsNewDialog noPage(texts, open);
     noPage.show();
     EXPECT_FALSE(noPage.VisitWebPageButton()->isVisible());
     EXPECT_FALSE(noPage.VisitUpdaterPageButton()->isVisible());
@@ -28,7 +28,7 @@ TEST(WhatsNewDialog, ButtonsFollowTheAddresses) {
 
     texts.webPage = "http://page/";
     texts.alternateAddress = "http://alternate/";
-    TWhatsNewDialog withPage(texts, open);
+    WhatsNewDialog withPage(texts, open);
     withPage.show();
     ASSERT_TRUE(withPage.VisitWebPageButton()->isVisible());
     withPage.VisitWebPageButton()->click();
@@ -37,7 +37,7 @@ TEST(WhatsNewDialog, ButtonsFollowTheAddresses) {
 }
 
 TEST(WhatsNewDialog, DoneAndEnterCloseItEscapeDoesNot) {
-    TWhatsNewDialog dialog(WhatsNewDialogTexts{}, [](const std::string&) {});
+    WhatsNewDialog dialog(WhatsNewDialogTexts{}, [](const std::string&) {});
     QTimer::singleShot(0, &dialog, [&] {
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QCoreApplication::sendEvent(&dialog, &escape);
@@ -45,7 +45,7 @@ TEST(WhatsNewDialog, DoneAndEnterCloseItEscapeDoesNot) {
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QCoreApplication::sendEvent(&dialog, &enter);
     });
-    EXPECT_EQ(dialog.exec(), TWhatsNewDialog::kEnterCode);
+    EXPECT_EQ(dialog.exec(), WhatsNewDialog::kEnterCode);
     QTimer::singleShot(0, &dialog, [&] { dialog.DoneButton()->click(); });
-    EXPECT_EQ(dialog.exec(), TWhatsNewDialog::kDoneCode);
+    EXPECT_EQ(dialog.exec(), WhatsNewDialog::kDoneCode);
 }

@@ -51,47 +51,47 @@ protected:
 };
 
 TEST_F(GstAudioTest, PlaysAShippedFileToItsEndWithOneCompletion) {
-    TcmxMP3 player(kTestSound, backend);
+    Mp3Player player(kTestSound, backend);
     int completions = 0;
-    player.SetOnPlayComplete([&](TcmxMP3*) { ++completions; });
+    player.SetOnPlayComplete([&](Mp3Player*) { ++completions; });
     const auto start = Clock::now();
     player.Play();
-    EXPECT_EQ(player.SetMPVolume(500), 0);
-    EXPECT_EQ(player.GetMPVolume(), 500);
-    EXPECT_EQ(player.getState(), TMPMode::mpPlaying);
+    EXPECT_EQ(player.SetVolume(500), 0);
+    EXPECT_EQ(player.Volume(), 500);
+    EXPECT_EQ(player.State(), PlayerMode::mpPlaying);
     ASSERT_TRUE(RunLoopUntil([&] { return completions > 0; }, 10));
     EXPECT_GE(SecondsSince(start), 1.4);  // played in real time, not skipped to the end
     RunLoopFor(0.3);
     EXPECT_EQ(completions, 1);
-    EXPECT_EQ(player.getState(), TMPMode::mpUnknown);
+    EXPECT_EQ(player.State(), PlayerMode::mpUnknown);
 }
 
 TEST_F(GstAudioTest, StoppedMidwayThereIsNoCompletion) {
-    TcmxMP3 player(kTestSound, backend);
+    Mp3Player player(kTestSound, backend);
     int completions = 0;
-    player.SetOnPlayComplete([&](TcmxMP3*) { ++completions; });
+    player.SetOnPlayComplete([&](Mp3Player*) { ++completions; });
     player.Play();
     RunLoopFor(0.4);
-    EXPECT_EQ(player.getState(), TMPMode::mpPlaying);
+    EXPECT_EQ(player.State(), PlayerMode::mpPlaying);
     player.Stop();
     RunLoopFor(2.0);
     EXPECT_EQ(completions, 0);
-    EXPECT_EQ(player.getState(), TMPMode::mpUnknown);
+    EXPECT_EQ(player.State(), PlayerMode::mpUnknown);
 }
 
 TEST_F(GstAudioTest, PausedItWaitsAndResumedItFinishes) {
-    TcmxMP3 player(kTestSound, backend);
+    Mp3Player player(kTestSound, backend);
     int completions = 0;
-    player.SetOnPlayComplete([&](TcmxMP3*) { ++completions; });
+    player.SetOnPlayComplete([&](Mp3Player*) { ++completions; });
     const auto start = Clock::now();
     player.Play();
     RunLoopFor(0.3);
     player.Pause();
-    EXPECT_EQ(player.getState(), TMPMode::mpPaused);
+    EXPECT_EQ(player.State(), PlayerMode::mpPaused);
     RunLoopFor(1.5);
     EXPECT_EQ(completions, 0);
     player.Resume();
-    EXPECT_EQ(player.getState(), TMPMode::mpPlaying);
+    EXPECT_EQ(player.State(), PlayerMode::mpPlaying);
     ASSERT_TRUE(RunLoopUntil([&] { return completions > 0; }, 10));
     EXPECT_GE(SecondsSince(start), 1.6 + 1.2);
 }
@@ -113,14 +113,14 @@ TEST_F(GstAudioTest, ResumeGoesOnFromWhereItPausedWhateverTheVolume) {
 }
 
 TEST_F(GstAudioTest, ReadsLengthsAndTheShippedTag) {
-    TcmxMP3 test(kTestSound, backend);
-    EXPECT_EQ(test.getLengthInSeconds(), 1);
-    EXPECT_EQ(test.getTitle(), "Somnicue test sound");
-    EXPECT_EQ(test.getArtist(), "Somnicue");
-    EXPECT_EQ(test.getYear(), "2026");
-    EXPECT_EQ(test.getTrack(), 1);
-    EXPECT_EQ(TcmxMP3::getGenreText(test.getGenreNdx()), "Ambient");
-    EXPECT_EQ(TcmxMP3(kTick, backend).getLengthInSeconds(), 0);
+    Mp3Player test(kTestSound, backend);
+    EXPECT_EQ(test.LengthInSeconds(), 1);
+    EXPECT_EQ(test.Title(), "Somnicue test sound");
+    EXPECT_EQ(test.Artist(), "Somnicue");
+    EXPECT_EQ(test.Year(), "2026");
+    EXPECT_EQ(test.Track(), 1);
+    EXPECT_EQ(Mp3Player::GenreText(test.GenreIndex()), "Ambient");
+    EXPECT_EQ(Mp3Player(kTick, backend).LengthInSeconds(), 0);
 
     auto device = backend.CreateDevice();
     ASSERT_TRUE(device->Open(kTestSound).ok);
@@ -130,11 +130,11 @@ TEST_F(GstAudioTest, ReadsLengthsAndTheShippedTag) {
 }
 
 TEST_F(GstAudioTest, ReportsProgressFromTheMainLoop) {
-    TcmxMP3 player(kTestSound, backend);
+    Mp3Player player(kTestSound, backend);
     std::vector<int> seconds;
     bool done = false;
-    player.SetOnProgress([&](TcmxMP3*, int aSecs) { seconds.push_back(aSecs); });
-    player.SetOnPlayComplete([&](TcmxMP3*) { done = true; });
+    player.SetOnProgress([&](Mp3Player*, int seconds) { seconds.push_back(seconds); });
+    player.SetOnPlayComplete([&](Mp3Player*) { done = true; });
     player.Play();
     ASSERT_TRUE(RunLoopUntil([&] { return done; }, 10));
     ASSERT_GE(seconds.size(), 2u);
@@ -143,12 +143,12 @@ TEST_F(GstAudioTest, ReportsProgressFromTheMainLoop) {
 }
 
 TEST_F(GstAudioTest, TheVolumeIsKeptWithinTheScale) {
-    TcmxMP3 player(kTestSound, backend);
+    Mp3Player player(kTestSound, backend);
     player.Play();
-    player.SetMPVolume(2000);
-    EXPECT_EQ(player.GetMPVolume(), 1000);
-    player.SetMPVolume(-5);
-    EXPECT_EQ(player.GetMPVolume(), 0);
+    player.SetVolume(2000);
+    EXPECT_EQ(player.Volume(), 1000);
+    player.SetVolume(-5);
+    EXPECT_EQ(player.Volume(), 0);
     player.Stop();
 }
 
@@ -159,8 +159,8 @@ protected:
         const auto start = Clock::now();
         std::string text;
         try {
-            TcmxMP3 player(path, backend);
-        } catch (const eMciDeviceError& error) {
+            Mp3Player player(path, backend);
+        } catch (const AudioDeviceError& error) {
             text = error.what();
         }
         EXPECT_LT(SecondsSince(start), 3.0) << path;
@@ -245,8 +245,8 @@ TEST_F(BadFileTest, ASoundServerThatDoesNotAnswerIsAnErrorAfterTheTimeOut) {
     const auto start = Clock::now();
     std::string text;
     try {
-        TcmxMP3 player(kTestSound, impatient);
-    } catch (const eMciDeviceError& error) {
+        Mp3Player player(kTestSound, impatient);
+    } catch (const AudioDeviceError& error) {
         text = error.what();
     }
     EXPECT_LT(SecondsSince(start), 3.0);
@@ -270,8 +270,8 @@ TEST_F(GstAudioTest, TheQueuePlaysEverySoundInTurnAndSkipsABadOne) {
     EXPECT_GE(SecondsSince(start), 0.55);  // both ticks were heard in full
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("bad.mp3"), std::string::npos);
-    ASSERT_NE(queue.cmxmp3(), nullptr);
-    EXPECT_EQ(queue.cmxmp3()->fileName(), kTick);
+    ASSERT_NE(queue.player(), nullptr);
+    EXPECT_EQ(queue.player()->fileName(), kTick);
 }
 
 }  // namespace

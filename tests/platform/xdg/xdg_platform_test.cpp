@@ -86,7 +86,7 @@ TEST_F(XdgTest, SpecialFoldersFollowTheXdgSettings) {
 
     const std::string executable = paths.ExecutablePath();
     EXPECT_EQ(executable.front(), '/');
-    EXPECT_TRUE(KO_FileExists(executable));
+    EXPECT_TRUE(FileExists(executable));
     EXPECT_NE(executable.find("xdg_tests"), std::string::npos);
 }
 
@@ -124,7 +124,7 @@ TEST_F(XdgTest, AutostartEntryWrittenWhenCheckedAndRemovedWhenNot) {
 
     settings.SetBool(kStartAtLogin, false);
     manager.ApplySettings(kPlaceFloating);
-    EXPECT_FALSE(KO_FileExists(path));
+    EXPECT_FALSE(FileExists(path));
     EXPECT_TRUE(entry.Remove());  // nothing left to remove is fine
 
     // Without XDG_CONFIG_HOME the entry goes below ~/.config.

@@ -6,17 +6,17 @@ class QListWidget;
 class QPlainTextEdit;
 class QStackedWidget;
 class QTreeWidget;
-class TVekOptionsTree_Connector;
+class OptionsTreeConnector;
 
 // The options dialog: a tree of pages on the left, the page on the right, Accept / Cancel /
 // Apply / Help below. Created once and shown and hidden. Its controls carry the settings' control
 // names as object names, so they can be bound to the settings by name. What the buttons and
 // commands do belongs to the owner, which connects to the signals below.
-class TOptionsForm : public QMainWindow {
+class OptionsWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit TOptionsForm(QWidget* parent = nullptr);
+    explicit OptionsWindow(QWidget* parent = nullptr);
 
     QTreeWidget* OptionTreeTreeView() const { return tree_; }
     QStackedWidget* OptionTreePageControl() const { return pages_; }
@@ -62,6 +62,6 @@ private:
     QListWidget* listViewChimes_ = nullptr;
     QListWidget* listViewMessages_ = nullptr;
     QPlainTextEdit* richEditLog_ = nullptr;
-    TVekOptionsTree_Connector* connector_ = nullptr;
+    OptionsTreeConnector* connector_ = nullptr;
     bool wasShown_ = false;
 };

@@ -6,12 +6,12 @@
 // The log writer with up to two on-screen views (a plain-text and a rich-text one) that show every
 // line written and, on opening, every line already in the file. The end banner written by Finish
 // reaches the file only: the views are detached first.
-class TKOtlog_Memo : public TKOtlog {
+class ViewedLogFile : public LogFile {
 public:
-    explicit TKOtlog_Memo(const Clock& clock) : TKOtlog(clock) {}
-    ~TKOtlog_Memo() override;
+    explicit ViewedLogFile(const Clock& clock) : LogFile(clock) {}
+    ~ViewedLogFile() override;
 
-    void AttachMemo(LogView* view) { memo_ = view; }
+    void AttachView(LogView* view) { view_ = view; }
     void AttachRichEdit(LogView* view) { richEdit_ = view; }
 
 protected:
@@ -24,13 +24,13 @@ protected:
 private:
     template <typename F>
     void ForEachView(F action) {
-        for (LogView* view : {memo_, richEdit_}) {
+        for (LogView* view : {view_, richEdit_}) {
             if (view != nullptr) {
                 action(*view);
             }
         }
     }
 
-    LogView* memo_ = nullptr;
+    LogView* view_ = nullptr;
     LogView* richEdit_ = nullptr;
 };

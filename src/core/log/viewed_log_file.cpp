@@ -1,26 +1,26 @@
-#include "core/log/log_file_memo.h"
+#include "core/log/viewed_log_file.h"
 
-TKOtlog_Memo::~TKOtlog_Memo() {
+ViewedLogFile::~ViewedLogFile() {
     Finish();
 }
 
-void TKOtlog_Memo::BeginViewUpdate() {
+void ViewedLogFile::BeginViewUpdate() {
     ForEachView([](LogView& view) { view.BeginUpdate(); });
 }
 
-void TKOtlog_Memo::ShowLine(const std::string& text) {
+void ViewedLogFile::ShowLine(const std::string& text) {
     ForEachView([&](LogView& view) { view.AppendLine(text); });
 }
 
-void TKOtlog_Memo::EndViewUpdate() {
+void ViewedLogFile::EndViewUpdate() {
     ForEachView([](LogView& view) { view.EndUpdate(); });
 }
 
-void TKOtlog_Memo::ClearViews() {
+void ViewedLogFile::ClearViews() {
     ForEachView([](LogView& view) { view.ClearLines(); });
 }
 
-void TKOtlog_Memo::DetachViews() {
-    memo_ = nullptr;
+void ViewedLogFile::DetachViews() {
+    view_ = nullptr;
     richEdit_ = nullptr;
 }

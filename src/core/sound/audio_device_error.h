@@ -4,7 +4,7 @@
 #include <string>
 
 // A failed audio-device command. The message is "<code> - <description>".
-class eMciDeviceError : public std::runtime_error {
+class AudioDeviceError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };

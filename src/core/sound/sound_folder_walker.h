@@ -6,26 +6,26 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/sound/config_entry.h"
 #include "core/sound/file_search_filter.h"
+#include "core/sound/found_file.h"
 
 // Collects every file matching a pattern under a list of folders into a list of entries: each
 // folder's files in name order (letter case aside), then its subfolders, depth first, likewise.
 // Hidden names (a leading ".") are skipped. The walk is iterative, so deep trees cannot overflow
 // the stack, and it never enters a folder that is already on the path from the root, so
 // symbolic-link cycles end. Folders that cannot be listed are simply empty. The entry type comes
-// from KoConfigManager<T>.
-class KoConfigManagerBase {
+// from SoundFolderWalkerOf<T>.
+class SoundFolderWalker {
 public:
-    KoConfigManagerBase() = default;
-    KoConfigManagerBase(const KoConfigManagerBase&) = delete;
-    KoConfigManagerBase& operator=(const KoConfigManagerBase&) = delete;
+    SoundFolderWalker() = default;
+    SoundFolderWalker(const SoundFolderWalker&) = delete;
+    SoundFolderWalker& operator=(const SoundFolderWalker&) = delete;
 
     // Overridable steps of the walk, in this order.
-    virtual ~KoConfigManagerBase();
+    virtual ~SoundFolderWalker();
     // Makes and appends an entry; none when the path lacks the required text. `record` may be
     // null (an entry added without a listing).
-    virtual ConfigEntry* AddItem(const std::string& path, const DirListingRecord* record);
+    virtual FoundFile* AddItem(const std::string& path, const DirListingRecord* record);
     virtual void OnAddItem(const std::string& path);
     virtual void OnEnterFolder(const std::string& path);
     virtual bool ShouldDescendInto(const std::string& path);
@@ -49,18 +49,18 @@ public:
     void Scan(bool clearFirst);
     // The walk of one or more "|"-separated folders; answers the number of entries it added.
     int SearchFolder(const std::string& folders, const std::string& patterns,
-                     const KoFileSearchFilter* filter, bool recurse, bool collectFolders,
+                     const FileSearchFilter* filter, bool recurse, bool collectFolders,
                      const std::vector<std::string>& excludedTexts);
 
     int EntryCount() const { return static_cast<int>(entries_.size()); }
-    ConfigEntry* EntryAt(int index) const { return entries_.at(index).get(); }
+    FoundFile* EntryAt(int index) const { return entries_.at(index).get(); }
 
     const std::string& folders() const { return folders_; }
     const std::string& patterns() const { return patterns_; }
     const std::string& currentRoot() const { return currentRoot_; }
     int nameMode() const { return nameMode_; }
     bool aborted() const { return aborted_; }
-    KoFileSearchFilter& filter() { return filter_; }
+    FileSearchFilter& filter() { return filter_; }
     // "|"-separated texts; a folder whose path contains one of them is not scanned.
     void SetExcludedFolderTexts(const std::string& texts) { excludedFolderTexts_ = texts; }
     // Lower-case text every added path must contain (lower-cased); empty: no requirement.
@@ -70,15 +70,15 @@ public:
     void SetTimeLimit(int64_t milliseconds) { timeLimitMs_ = milliseconds; }
 
 protected:
-    virtual std::unique_ptr<ConfigEntry> NewEntry() const = 0;
+    virtual std::unique_ptr<FoundFile> NewEntry() const = 0;
 
 private:
     // Walks one root folder depth first with one pattern; false when KeepSearching stopped it.
     bool WalkTree(const std::string& root, const std::string& pattern,
-                  const KoFileSearchFilter* filter, bool recurse, bool collectFolders,
+                  const FileSearchFilter* filter, bool recurse, bool collectFolders,
                   const std::vector<std::string>& excludedTexts, int& count);
 
-    std::vector<std::unique_ptr<ConfigEntry>> entries_;
+    std::vector<std::unique_ptr<FoundFile>> entries_;
     std::unordered_set<std::string> entryNames_;  // for duplicate marking in constant time
     std::string patterns_;
     std::string folders_;
@@ -90,25 +90,25 @@ private:
     bool keepFileTimes_ = true;
     std::string currentRoot_;
     int nameMode_ = 0;
-    KoFileSearchFilter filter_;
+    FileSearchFilter filter_;
     bool aborted_ = false;
     int64_t scanStartMs_ = 0;
     int64_t timeLimitMs_ = 0;
 };
 
-// The file-collection class for a given entry type (ConfigEntry or a subclass of it).
-template <typename Entry = ConfigEntry>
-class KoConfigManager : public KoConfigManagerBase {
+// The file-collection class for a given entry type (FoundFile or a subclass of it).
+template <typename Entry = FoundFile>
+class SoundFolderWalkerOf : public SoundFolderWalker {
 public:
     Entry* EntryAt(int index) const {
-        return static_cast<Entry*>(KoConfigManagerBase::EntryAt(index));
+        return static_cast<Entry*>(SoundFolderWalker::EntryAt(index));
     }
 
 protected:
-    std::unique_ptr<ConfigEntry> NewEntry() const override { return std::make_unique<Entry>(); }
+    std::unique_ptr<FoundFile> NewEntry() const override { return std::make_unique<Entry>(); }
 };
 
-using KoConfigEntryManager = KoConfigManager<ConfigEntry>;
+using BasicSoundFolderWalker = SoundFolderWalkerOf<FoundFile>;
 
 // The display name of a found file: the path after the root (mode 2: from the root's own last
 // folder name on) without the file name's final extension and without a leading "/"; mode 1

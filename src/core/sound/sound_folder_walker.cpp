@@ -1,4 +1,4 @@
-#include "core/sound/config_manager.h"
+#include "core/sound/sound_folder_walker.h"
 
 #include <algorithm>
 #include <chrono>
@@ -20,14 +20,14 @@ std::string NormalizedFolder(std::string folder) {
 
 }  // namespace
 
-KoConfigManagerBase::~KoConfigManagerBase() = default;
+SoundFolderWalker::~SoundFolderWalker() = default;
 
-ConfigEntry* KoConfigManagerBase::AddItem(const std::string& path, const DirListingRecord* record) {
+FoundFile* SoundFolderWalker::AddItem(const std::string& path, const DirListingRecord* record) {
     if (!requiredText_.empty() && LowerAscii(path).find(requiredText_) == std::string::npos) {
         return nullptr;
     }
     OnAddItem(path);
-    std::unique_ptr<ConfigEntry> entry = NewEntry();
+    std::unique_ptr<FoundFile> entry = NewEntry();
     entry->path = path;
     entry->name = MakeEntryName(path, currentRoot_, nameMode_);
     entry->duplicate = false;
@@ -46,15 +46,15 @@ ConfigEntry* KoConfigManagerBase::AddItem(const std::string& path, const DirList
     return entries_.back().get();
 }
 
-void KoConfigManagerBase::OnAddItem(const std::string&) {}
+void SoundFolderWalker::OnAddItem(const std::string&) {}
 
-void KoConfigManagerBase::OnEnterFolder(const std::string&) {}
+void SoundFolderWalker::OnEnterFolder(const std::string&) {}
 
-bool KoConfigManagerBase::ShouldDescendInto(const std::string&) {
+bool SoundFolderWalker::ShouldDescendInto(const std::string&) {
     return true;
 }
 
-bool KoConfigManagerBase::KeepSearching() {
+bool SoundFolderWalker::KeepSearching() {
     if (aborted_) {
         return false;
     }
@@ -65,26 +65,26 @@ bool KoConfigManagerBase::KeepSearching() {
     return true;
 }
 
-void KoConfigManagerBase::Reserved() {}
+void SoundFolderWalker::Reserved() {}
 
-void KoConfigManagerBase::ClearEntries() {
+void SoundFolderWalker::ClearEntries() {
     entries_.clear();
     entryNames_.clear();
 }
 
-void KoConfigManagerBase::SetSearchPattern(const std::string& patterns, bool collectFolders,
-                                           bool recurse) {
+void SoundFolderWalker::SetSearchPattern(const std::string& patterns, bool collectFolders,
+                                         bool recurse) {
     patterns_ = patterns;
     collectFolders_ = collectFolders;
     recurse_ = recurse;
 }
 
-void KoConfigManagerBase::SetFolders(const std::string& folders) {
+void SoundFolderWalker::SetFolders(const std::string& folders) {
     folders_.clear();
     AddFolders(folders);
 }
 
-void KoConfigManagerBase::AddFolders(const std::string& folders) {
+void SoundFolderWalker::AddFolders(const std::string& folders) {
     std::string rest = folders;
     std::string piece;
     while (PopToken(rest, piece, '|')) {
@@ -106,7 +106,7 @@ void KoConfigManagerBase::AddFolders(const std::string& folders) {
     }
 }
 
-void KoConfigManagerBase::Scan(bool clearFirst) {
+void SoundFolderWalker::Scan(bool clearFirst) {
     if (clearFirst) {
         ClearEntries();
     }

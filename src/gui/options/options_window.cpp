@@ -1,4 +1,4 @@
-#include "gui/options/options_form.h"
+#include "gui/options/options_window.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -26,7 +26,7 @@ const char* const kNodes[] = {"General",        "Episode Timing", "Sound Files",
 
 }  // namespace
 
-TOptionsForm::TOptionsForm(QWidget* parent)
+OptionsWindow::OptionsWindow(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                               Qt::WindowTitleHint) {
     setObjectName("OptionsForm");
@@ -82,41 +82,41 @@ TOptionsForm::TOptionsForm(QWidget* parent)
     setMinimumHeight(std::max(minimumHeight(), minimumSizeHint().height()));
     resize(size().expandedTo(minimumSize()));
 
-    connector_ = new TVekOptionsTree_Connector(this);
+    connector_ = new OptionsTreeConnector(this);
     connector_->setObjectName("VekOptionsTree_Connector");
-    connector_->SetNodeMissingMode(TEnumVekTreeNodeMissingMode::tnmChildSwitch);
+    connector_->SetNodeMissingMode(TreeNodeMissingMode::tnmChildSwitch);
     connector_->SetExtTreeView(tree_);
     connector_->SetExtPageControl(pages_);
     tree_->setCurrentItem(tree_->topLevelItem(0));
 
     auto* trayMode = findChild<QComboBox*>("ComboBoxWhenShowTrayIcon");
     connect(trayMode, &QComboBox::currentIndexChanged, this,
-            &TOptionsForm::OnOptionChangeAdjustOthers);
+            &OptionsWindow::OnOptionChangeAdjustOthers);
     OnOptionChangeAdjustOthers();
 }
 
-void TOptionsForm::BuildMenu() {
+void OptionsWindow::BuildMenu() {
     QMenu* file = menuBar()->addMenu("&File");
     QAction* load = file->addAction("&Load settings from..");
     load->setObjectName("MenuLoadSettings");
-    connect(load, &QAction::triggered, this, &TOptionsForm::loadSettingsRequested);
+    connect(load, &QAction::triggered, this, &OptionsWindow::loadSettingsRequested);
     QAction* save = file->addAction("&Save settings to..");
     save->setObjectName("MenuItemSaveSettings");
-    connect(save, &QAction::triggered, this, &TOptionsForm::saveSettingsRequested);
+    connect(save, &QAction::triggered, this, &OptionsWindow::saveSettingsRequested);
 }
 
-void TOptionsForm::BuildPages() {
+void OptionsWindow::BuildPages() {
     OptionsPages built = BuildOptionsPages(pages_);
     listViewChimes_ = built.listViewChimes;
     listViewMessages_ = built.listViewMessages;
     richEditLog_ = built.richEditLog;
-    connect(built.playChime, &QAction::triggered, this, &TOptionsForm::playChimeRequested);
-    connect(built.playMessage, &QAction::triggered, this, &TOptionsForm::playMessageRequested);
-    connect(built.clearLog, &QAction::triggered, this, &TOptionsForm::clearLogRequested);
-    connect(built.openVolume, &QPushButton::clicked, this, &TOptionsForm::openVolumeRequested);
+    connect(built.playChime, &QAction::triggered, this, &OptionsWindow::playChimeRequested);
+    connect(built.playMessage, &QAction::triggered, this, &OptionsWindow::playMessageRequested);
+    connect(built.clearLog, &QAction::triggered, this, &OptionsWindow::clearLogRequested);
+    connect(built.openVolume, &QPushButton::clicked, this, &OptionsWindow::openVolumeRequested);
 }
 
-QWidget* TOptionsForm::BuildButtonBar() {
+QWidget* OptionsWindow::BuildButtonBar() {
     auto* bar = new QWidget;
     auto* layout = new QHBoxLayout(bar);
     layout->addStretch(1);
@@ -128,28 +128,28 @@ QWidget* TOptionsForm::BuildButtonBar() {
         return button;
     };
     connect(add("ButtonAccept", "Accept"), &QPushButton::clicked, this,
-            &TOptionsForm::ButtonAcceptClick);
+            &OptionsWindow::ButtonAcceptClick);
     connect(add("ButtonCancel", "Cancel"), &QPushButton::clicked, this,
-            &TOptionsForm::ButtonCancelClick);
+            &OptionsWindow::ButtonCancelClick);
     connect(add("ButtonApply", "Apply"), &QPushButton::clicked, this,
-            &TOptionsForm::applyRequested);
-    connect(add("ButtonHelp", "&Help"), &QPushButton::clicked, this, &TOptionsForm::helpRequested);
+            &OptionsWindow::applyRequested);
+    connect(add("ButtonHelp", "&Help"), &QPushButton::clicked, this, &OptionsWindow::helpRequested);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, &TOptionsForm::ButtonCancelClick);
+    connect(escape, &QShortcut::activated, this, &OptionsWindow::ButtonCancelClick);
     return bar;
 }
 
-void TOptionsForm::ButtonAcceptClick() {
+void OptionsWindow::ButtonAcceptClick() {
     hide();
     emit acceptRequested();
 }
 
-void TOptionsForm::ButtonCancelClick() {
+void OptionsWindow::ButtonCancelClick() {
     hide();
     emit cancelRequested();
 }
 
-void TOptionsForm::closeEvent(QCloseEvent* event) {
+void OptionsWindow::closeEvent(QCloseEvent* event) {
     // The dialog is hidden, never destroyed, and its edits act at once: closing it any other way
     // than Cancel would keep the edits made since it was opened and save them at exit.
     if (isVisible()) {
@@ -158,16 +158,16 @@ void TOptionsForm::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TOptionsForm::showEvent(QShowEvent* event) {
+void OptionsWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     wasShown_ = true;
 }
 
-QWidget* TOptionsForm::Control(const QString& name) const {
+QWidget* OptionsWindow::Control(const QString& name) const {
     return findChild<QWidget*>(name);
 }
 
-void TOptionsForm::OnOptionChangeAdjustOthers() {
+void OptionsWindow::OnOptionChangeAdjustOthers() {
     const auto* trayMode = findChild<QComboBox*>("ComboBoxWhenShowTrayIcon");
     Control("CheckBoxHideFromTaskbar")->setVisible(trayMode->currentIndex() != 2);
 }

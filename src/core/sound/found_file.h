@@ -15,10 +15,10 @@ struct DirListingRecord {
     FileTime lastWritten = 0;
 };
 
-// One file found by a KoConfigManager scan. Owned by its manager.
-class ConfigEntry {
+// One file found by a SoundFolderWalkerOf scan. Owned by its manager.
+class FoundFile {
 public:
-    virtual ~ConfigEntry() = default;
+    virtual ~FoundFile() = default;
     // An empty slot for subclasses; nothing calls it.
     virtual void Reserved() {}
 

@@ -1,4 +1,4 @@
-#include "gui/main_window/main_form_controls.h"
+#include "gui/main_window/main_window_controls.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -39,7 +39,7 @@ QTimer* AddTimer(QObject* owner, const char* name, int intervalMs, bool once) {
 }
 
 // Read-only text in the tool-tip colours, as the history and the intro panel are shown.
-QPlainTextEdit* AddMemo(QWidget* parent, const char* name) {
+QPlainTextEdit* AddTextView(QWidget* parent, const char* name) {
     auto* memo = new QPlainTextEdit(parent);
     memo->setObjectName(name);
     memo->setReadOnly(true);
@@ -50,7 +50,7 @@ QPlainTextEdit* AddMemo(QWidget* parent, const char* name) {
     return memo;
 }
 
-void BuildBody(QMainWindow* window, MainFormControls& c) {
+void BuildBody(QMainWindow* window, MainWindowControls& c) {
     c.mainPanel = new MainPanel(window);
     c.mainPanel->setObjectName("MainPanel");
     auto* layout = new QVBoxLayout(c.mainPanel);
@@ -75,18 +75,18 @@ void BuildBody(QMainWindow* window, MainFormControls& c) {
     c.historyLabel->setObjectName("Label1");
     layout->addWidget(c.historyLabel);
 
-    c.memoEventHistory = AddMemo(c.mainPanel, "MemoEventHistory");
-    c.memoEventHistory->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    c.memoEventHistory->setContextMenuPolicy(Qt::CustomContextMenu);
+    c.eventHistory = AddTextView(c.mainPanel, "MemoEventHistory");
+    c.eventHistory->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    c.eventHistory->setContextMenuPolicy(Qt::CustomContextMenu);
     c.popupMenuEventHistory = new QMenu(window);
     c.popupMenuEventHistory->setObjectName("PopupMenuEventHistory");
     c.clearEventHistoryLogTrayMenuItem = AddItem(
         c.popupMenuEventHistory, "ClearEventHistoryLogTrayMenuItem", "Clear event history log");
-    QObject::connect(c.memoEventHistory, &QWidget::customContextMenuRequested, c.memoEventHistory,
-                     [memo = c.memoEventHistory, menu = c.popupMenuEventHistory](QPoint at) {
+    QObject::connect(c.eventHistory, &QWidget::customContextMenuRequested, c.eventHistory,
+                     [memo = c.eventHistory, menu = c.popupMenuEventHistory](QPoint at) {
                          menu->popup(memo->mapToGlobal(at));
                      });
-    layout->addWidget(c.memoEventHistory, 1);
+    layout->addWidget(c.eventHistory, 1);
     window->setCentralWidget(c.mainPanel);
 
     c.statusBarPro = new QStatusBar(window);
@@ -98,7 +98,7 @@ void BuildBody(QMainWindow* window, MainFormControls& c) {
     window->setStatusBar(c.statusBarPro);
 }
 
-void BuildMainMenu(QMainWindow* window, MainFormControls& c) {
+void BuildMainMenu(QMainWindow* window, MainWindowControls& c) {
     QMenuBar* bar = window->menuBar();
     bar->setObjectName("MainMenu");
     c.fileMenu = AddMenu(bar, "FileMenu", "&File");
@@ -148,7 +148,7 @@ void BuildMainMenu(QMainWindow* window, MainFormControls& c) {
     c.aboutItem = AddItem(c.helpMenu, "AboutItem", "&About");
 }
 
-void BuildTrayMenu(QMainWindow* window, MainFormControls& c) {
+void BuildTrayMenu(QMainWindow* window, MainWindowControls& c) {
     c.popupMenuTray = new QMenu(window);
     c.popupMenuTray->setObjectName("PopupMenuTray");
     QMenu* m = c.popupMenuTray;
@@ -179,32 +179,31 @@ void MainPanel::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
 }
 
-QPlainTextEdit* AddMemoMainInfo(MainFormControls& c) {
-    if (c.memoMainInfo != nullptr) {
-        return c.memoMainInfo;
+QPlainTextEdit* AddIntroText(MainWindowControls& c) {
+    if (c.introText != nullptr) {
+        return c.introText;
     }
-    c.memoMainInfo = AddMemo(c.mainPanel, "MemoMainInfo");
-    c.memoMainInfo->setPlainText(
+    c.introText = AddTextView(c.mainPanel, "MemoMainInfo");
+    c.introText->setPlainText(
         "Somnicue plays sounds at specific times while you are sleeping in order to  induce "
         "lucid dreaming.");
-    c.memoMainInfo->setEnabled(false);
-    c.memoMainInfo->setFixedHeight(49);
-    c.memoMainInfo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    c.memoMainInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    static_cast<QVBoxLayout*>(c.mainPanel->layout())->insertWidget(0, c.memoMainInfo);
-    return c.memoMainInfo;
+    c.introText->setEnabled(false);
+    c.introText->setFixedHeight(49);
+    c.introText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    c.introText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    static_cast<QVBoxLayout*>(c.mainPanel->layout())->insertWidget(0, c.introText);
+    return c.introText;
 }
 
-MainFormControls BuildMainFormControls(QMainWindow* window) {
-    MainFormControls c;
+MainWindowControls BuildMainWindowControls(QMainWindow* window) {
+    MainWindowControls c;
     BuildBody(window, c);
     BuildMainMenu(window, c);
     BuildTrayMenu(window, c);
-    c.timerCheckTriggerEvent = AddTimer(window, "TimerCheckTriggerEvent", 5000, false);
-    c.timerDeferredCommandlineProcess =
-        AddTimer(window, "TimerDeferredCommandlineProcess", 30, true);
-    c.timerDelayedStartup = AddTimer(window, "TimerDelayedStartup", 1000, true);
-    c.timerFirstDisplay = AddTimer(window, "TimerFirstDisplay", 1000, true);
+    c.triggerCheckTimer = AddTimer(window, "TimerCheckTriggerEvent", 5000, false);
+    c.deferredCommandLineTimer = AddTimer(window, "TimerDeferredCommandlineProcess", 30, true);
+    c.delayedStartupTimer = AddTimer(window, "TimerDelayedStartup", 1000, true);
+    c.firstDisplayTimer = AddTimer(window, "TimerFirstDisplay", 1000, true);
     c.timerKludgeAlert = AddTimer(window, "TimerKludgeAlert", 100, true);
     return c;
 }

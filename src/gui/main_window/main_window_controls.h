@@ -28,16 +28,16 @@ protected:
 // as object name ("CheckBoxEngage", "ExitItem", "LearmMoreMenuItem", ...); the members have plain
 // names and need not copy a typo or a designer's default name. Items that only code reaches are
 // present but hidden.
-struct MainFormControls {
+struct MainWindowControls {
     MainPanel* mainPanel = nullptr;
-    // The introductory text at the top; made when first shown (AddMemoMainInfo), since the
+    // The introductory text at the top; made when first shown (AddIntroText), since the
     // default settings hide it.
-    QPlainTextEdit* memoMainInfo = nullptr;
+    QPlainTextEdit* introText = nullptr;
     QWidget* panelMainControls = nullptr;
     QPushButton* buttonResetTimer = nullptr;
     QCheckBox* checkBoxEngage = nullptr;
     QLabel* historyLabel = nullptr;
-    QPlainTextEdit* memoEventHistory = nullptr;
+    QPlainTextEdit* eventHistory = nullptr;
     QMenu* popupMenuEventHistory = nullptr;
     QAction* clearEventHistoryLogTrayMenuItem = nullptr;
     QStatusBar* statusBarPro = nullptr;
@@ -88,15 +88,15 @@ struct MainFormControls {
     QAction* menuItemTrayExit = nullptr;
 
     // Timers, all stopped until something starts them.
-    QTimer* timerCheckTriggerEvent = nullptr;           // 5000 ms, repeating
-    QTimer* timerDeferredCommandlineProcess = nullptr;  // 30 ms, once
-    QTimer* timerDelayedStartup = nullptr;              // 1000 ms, once
-    QTimer* timerFirstDisplay = nullptr;                // 1000 ms, once
-    QTimer* timerKludgeAlert = nullptr;                 // 100 ms, once
+    QTimer* triggerCheckTimer = nullptr;         // 5000 ms, repeating
+    QTimer* deferredCommandLineTimer = nullptr;  // 30 ms, once
+    QTimer* delayedStartupTimer = nullptr;       // 1000 ms, once
+    QTimer* firstDisplayTimer = nullptr;         // 1000 ms, once
+    QTimer* timerKludgeAlert = nullptr;          // 100 ms, once
 };
 
 // Builds the controls into the window (central widget, menu bar, status bar).
-MainFormControls BuildMainFormControls(QMainWindow* window);
+MainWindowControls BuildMainWindowControls(QMainWindow* window);
 
 // Makes MemoMainInfo at the top of the main panel (once; word wrap on) and answers it.
-QPlainTextEdit* AddMemoMainInfo(MainFormControls& controls);
+QPlainTextEdit* AddIntroText(MainWindowControls& controls);
