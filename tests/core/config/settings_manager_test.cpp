@@ -136,7 +136,7 @@ TEST_F(SettingsManagerTest, MissingKeysKeepTheirValuesAndBadTextLoadsWhatItCan) 
     EXPECT_TRUE(settings.Bool(kOnlyOneInstance));
     EXPECT_TRUE(settings.Bool(kKeepOnTop));
     EXPECT_EQ(settings.Int(kTrayIconMode), 1);
-    EXPECT_EQ(settings.Int(kTrainingMinutes), 15);  // 5..20 minutes only
+    EXPECT_EQ(settings.Int(kTrainingMinutes), 20);  // held to 5..20 minutes
     EXPECT_EQ(settings.Text(kLastVersion).size(), 100000u);
     EXPECT_EQ(settings.Int(kSubsequentMinutes), 75);  // not in the file
     EXPECT_EQ(settings.Int(kPlace), kPlaceTop);       // no main-window section
