@@ -33,7 +33,7 @@ public:
     // Entries holding line breaks are split into several lines, as a multi-line box shows them.
     void SetLines(LinesKey key, const std::vector<std::string>& lines);
 
-    // The options dialog's placement ("OptionsPlacement").
+    // The options dialog's placement ("FormPlacement" in the file).
     const WindowPlacement& OptionsPlacement() const { return formPlacement_; }
     void SetOptionsPlacement(const WindowPlacement& placement);
 

@@ -18,8 +18,9 @@ enum class SettingSection { MainWindow, OptionsWindow };
 
 inline constexpr std::string_view kMainWindowSection = "MainForm.rsPropSaver";
 inline constexpr std::string_view kOptionsWindowSection = "OptionsForm.rsPropSaver";
-// The options dialog's window placement, kept in the options section after the options.
-inline constexpr std::string_view kOptionsPlacementKey = "OptionsPlacement";
+// The options dialog's window placement, kept in the options section after the options under the
+// key stored files have always used.
+inline constexpr std::string_view kOptionsPlacementKey = "FormPlacement";
 inline constexpr std::string_view kOptionsPlacementControl = "OptionsPlacement";
 
 // What an Int setting does with a number outside [minValue, maxValue], whether it comes from the

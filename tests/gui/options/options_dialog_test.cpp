@@ -289,7 +289,7 @@ TEST_F(OptionsDialogTest, ThePlaceOfADialogNeverShownIsNotStoredAndAStoredOneFit
         EXPECT_LE(placed.bottom(), screen.bottom());
         program.manager.SaveSettings();
     }
-    EXPECT_NE(SettingsFile().find("OptionsPlacement=" + stored + "\n"), std::string::npos)
+    EXPECT_NE(SettingsFile().find("FormPlacement=" + stored + "\n"), std::string::npos)
         << SettingsFile();
 }
 
