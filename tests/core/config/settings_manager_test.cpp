@@ -101,12 +101,12 @@ TEST_F(SettingsManagerTest, FileLayoutTwoSectionsSortedKeysEveryValue) {
         EXPECT_NE(std::find(keys.begin(), keys.end(), entry.key), keys.end()) << entry.key;
     }
     EXPECT_EQ(mainKeys.size(), expectedMain);
-    EXPECT_EQ(optionKeys.size(), SettingsTable().size() - expectedMain + 1);  // + OptionsPlacement
+    EXPECT_EQ(optionKeys.size(), SettingsTable().size() - expectedMain + 1);  // + FormPlacement
 
     for (const char* line :
          {"CheckBoxOnlyOne.Checked=True", "CheckBoxStartWindows.Checked=False",
           "NumberEditFirstEpisodeMinutes.Value=180", "MemoDisabledChimeFiles.Lines=",
-          "EditLastVersion.Text=", "OptionsPlacement=0,1,-1,-1,-1,-1,0,0,0,0", "Place=4",
+          "EditLastVersion.Text=", "FormPlacement=0,1,-1,-1,-1,-1,0,0,0,0", "Place=4",
           "MRUFiles.pFFiles="}) {
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
     }
@@ -129,7 +129,7 @@ TEST_F(SettingsManagerTest, MissingKeysKeepTheirValuesAndBadTextLoadsWhatItCan) 
                                         std::string(100000, 'v') +
                                         "\n"
                                         "garbage line\n"
-                                        "OptionsPlacement=1,2,3\n");
+                                        "FormPlacement=1,2,3\n");
     manager.LoadSettingsQuietly();
     EXPECT_EQ(settings.Int(kFirstEpisodeMinutes), 181);
     EXPECT_EQ(settings.Int(kChimeVolume), 45);
