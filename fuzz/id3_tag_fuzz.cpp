@@ -45,9 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (text.size() > width) {
             std::abort();  // a field read past its end
         }
-        SetId3Text(tag, offset, width, text + text);
     }
-    Id3GenreText(tag[id3::kGenre]);
-    Id3GenreText(tag[id3::kTrack] - 128);
     return 0;
 }

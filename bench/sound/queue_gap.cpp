@@ -18,6 +18,7 @@
 
 #include "core/sound/sound_queue.h"
 #include "platform/gst/gst_audio_backend.h"
+#include "platform/gst/gst_audio_device.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ struct Timeline {
     std::vector<Clock::time_point> plays;
     std::vector<Clock::time_point> starts;
     std::vector<Clock::time_point> running;  // the position first moved
-    AudioDevice* latest = nullptr;
+    GstAudioDevice* latest = nullptr;
 };
 
 // Notes the start, then waits (holding the loop, as a measurement may) until the pipeline's
@@ -67,17 +68,14 @@ public:
             notice(end);
         });
         timeline_.plays.push_back(Clock::now());
-        timeline_.latest = inner_.get();
+        // The back end below makes GStreamer devices only.
+        timeline_.latest = static_cast<GstAudioDevice*>(inner_.get());
         // Default priority: runs after the device's own high-priority start.
         g_idle_add(MarkStart, &timeline_);
         return result;
     }
     DeviceResult Stop() override { return inner_->Stop(); }
-    DeviceResult Pause() override { return inner_->Pause(); }
-    DeviceResult Resume() override { return inner_->Resume(); }
     PlayerMode Mode() override { return inner_->Mode(); }
-    DeviceResult LengthMs(int64_t& ms) override { return inner_->LengthMs(ms); }
-    DeviceResult PositionMs(int64_t& ms) override { return inner_->PositionMs(ms); }
     DeviceResult SetFadeIn(int ms) override { return inner_->SetFadeIn(ms); }
     DeviceResult SetLeadIn(int ms) override { return inner_->SetLeadIn(ms); }
     DeviceResult SetVolume(int volume) override { return inner_->SetVolume(volume); }
@@ -93,9 +91,6 @@ public:
     explicit TimedBackend(Timeline& timeline) : timeline_(timeline) {}
     std::unique_ptr<AudioDevice> CreateDevice() override {
         return std::make_unique<TimedDevice>(real_.CreateDevice(), timeline_);
-    }
-    std::unique_ptr<ProgressTimer> CreateProgressTimer() override {
-        return real_.CreateProgressTimer();
     }
     DeviceResult ProbeOutput() override { return real_.ProbeOutput(); }
 

@@ -5,7 +5,7 @@
 #include "core/config/system_paths.h"
 
 // The program's folders, fixed once at start by SetUpApplicationFolders. Folder paths end with "/"
-// unless noted. The main window owns one of these.
+// unless noted. The night engine owns one of these.
 struct AppFolders {
     std::string programName = "Somnicue";  // the name of the settings file and of the data folder
     std::string programFolder;             // the executable's folder

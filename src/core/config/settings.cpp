@@ -1,6 +1,7 @@
 #include "core/config/settings.h"
 
 #include <algorithm>
+#include <climits>
 #include <stdexcept>
 
 #include "core/config/setting_codec.h"
@@ -52,7 +53,9 @@ long long Settings::Int(IntKey key) const {
 }
 
 void Settings::SetInt(IntKey key, long long value) {
-    Store(key.index(), value);
+    if (const auto held = InRange(key.entry(), value)) {
+        Store(key.index(), *held);
+    }
 }
 
 std::string Settings::Text(TextKey key) const {
@@ -104,9 +107,11 @@ bool Settings::SetEncoded(const SettingEntry& entry, std::string_view text) {
             }
             return false;
         case SettingKind::Int:
-            if (const auto value = DecodeInt(text, entry.minValue, entry.maxValue)) {
-                Store(index, *value);
-                return true;
+            if (const auto value = DecodeInt(text, LLONG_MIN, LLONG_MAX)) {
+                if (const auto held = InRange(entry, *value)) {
+                    Store(index, *held);
+                    return true;
+                }
             }
             return false;
         case SettingKind::Text:

@@ -23,7 +23,9 @@ public:
 
     bool Bool(BoolKey key) const;
     void SetBool(BoolKey key, bool value);
-    long long Int(IntKey key) const;  // numbers and list positions
+    // Numbers and list positions, always inside the setting's range: a number outside it is held
+    // to the nearest end, or refused (the value stays) where the table says so; see InRange.
+    long long Int(IntKey key) const;
     void SetInt(IntKey key, long long value);
     std::string Text(TextKey key) const;
     void SetText(TextKey key, const std::string& value);
@@ -31,12 +33,13 @@ public:
     // Entries holding line breaks are split into several lines, as a multi-line box shows them.
     void SetLines(LinesKey key, const std::vector<std::string>& lines);
 
-    // The options dialog's placement ("OptionsPlacement").
+    // The options dialog's placement ("FormPlacement" in the file).
     const WindowPlacement& OptionsPlacement() const { return formPlacement_; }
     void SetOptionsPlacement(const WindowPlacement& placement);
 
     // The value as the settings file spells it, and back. SetEncoded answers false and keeps the
-    // current value when the text does not parse as the setting's kind (or lies outside its range).
+    // current value when the text does not parse as the setting's kind, or is a number its range
+    // refuses; a number its range holds is taken at the nearest end ("-5" minutes reads as 0).
     std::string Encoded(const SettingEntry& entry) const;
     bool SetEncoded(const SettingEntry& entry, std::string_view text);
 

@@ -11,7 +11,7 @@
 // Saves the settings to their INI file, loads them back, and makes the running program follow them.
 //
 // The file has two sections, "MainForm.rsPropSaver" (the main-window values) and
-// "OptionsForm.rsPropSaver" (the options and "OptionsPlacement"); every setting is written at every
+// "OptionsForm.rsPropSaver" (the options and "FormPlacement"); every setting is written at every
 // save. Keys and sections found in the file that the program does not know are kept and written
 // back, so a file shared with a newer version loses nothing. The file is replaced atomically.
 class SettingsManager {

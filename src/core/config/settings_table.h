@@ -3,6 +3,7 @@
 #include <array>
 #include <climits>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -17,14 +18,20 @@ enum class SettingSection { MainWindow, OptionsWindow };
 
 inline constexpr std::string_view kMainWindowSection = "MainForm.rsPropSaver";
 inline constexpr std::string_view kOptionsWindowSection = "OptionsForm.rsPropSaver";
-// The options dialog's window placement, kept in the options section after the options.
-inline constexpr std::string_view kOptionsPlacementKey = "OptionsPlacement";
+// The options dialog's window placement, kept in the options section after the options under the
+// key stored files have always used.
+inline constexpr std::string_view kOptionsPlacementKey = "FormPlacement";
 inline constexpr std::string_view kOptionsPlacementControl = "OptionsPlacement";
 
+// What an Int setting does with a number outside [minValue, maxValue], whether it comes from the
+// program or from the settings file: a number is held to the nearest end of its range (a negative
+// count acts as 0); a list position or a 16-bit size is refused and the current value stays.
+enum class OutOfRange { Hold, Refuse };
+
 // One setting: its key in the file, the control it belongs to (the name the options dialog's
-// control carries), its kind, its section and its default in the file's own spelling ("True",
-// "180", ""). An Int whose text lies outside [minValue, maxValue] does not parse and keeps the
-// current value (used for list positions and the 16-bit dock sizes).
+// control carries), its kind, its section, its default in the file's own spelling ("True",
+// "180", "") and, for an Int, its range. The options dialog takes its fields' limits and the
+// range its labels quote ("(0-100)") from here.
 struct SettingEntry {
     std::string_view key;
     std::string_view control;
@@ -33,13 +40,30 @@ struct SettingEntry {
     std::string_view defaultValue;
     long long minValue = LLONG_MIN;
     long long maxValue = LLONG_MAX;
+    OutOfRange outOfRange = OutOfRange::Hold;
 };
+
+// The value an Int setting takes when given this number: the number itself inside the range,
+// else the nearest end, or nothing (the current value stays) for a setting that refuses it.
+constexpr std::optional<long long> InRange(const SettingEntry& entry, long long value) {
+    if (value >= entry.minValue && value <= entry.maxValue) {
+        return value;
+    }
+    if (entry.outOfRange == OutOfRange::Refuse) {
+        return std::nullopt;
+    }
+    return value < entry.minValue ? entry.minValue : entry.maxValue;
+}
 
 namespace settings_table_detail {
 
 using K = SettingKind;
 inline constexpr SettingSection kOpt = SettingSection::OptionsWindow;
 inline constexpr SettingSection kMain = SettingSection::MainWindow;
+// A list position or size: a number outside its range is refused.
+inline constexpr OutOfRange kRefuse = OutOfRange::Refuse;
+// The largest number a field of the options dialog holds.
+inline constexpr long long kFieldMax = INT_MAX;
 
 // Every setting: the options in their dialog order, then the main-window values. The defaults are
 // the values the options dialog starts with, used until a settings file says otherwise. Float* of
@@ -55,7 +79,8 @@ inline constexpr std::array kTable = {
     SettingEntry{"EditLastVersion.Text", "EditLastVersion", K::Text, kOpt, ""},
     SettingEntry{"CheckBoxCloseToTray.Checked", "CheckBoxCloseToTray", K::Bool, kOpt, "False"},
     SettingEntry{"CheckBox_FullSizeDock.Checked", "CheckBox_FullSizeDock", K::Bool, kOpt, "True"},
-    SettingEntry{"ComboBox_DockMode.ItemIndex", "ComboBox_DockMode", K::Int, kOpt, "1", 0, 1},
+    SettingEntry{"ComboBox_DockMode.ItemIndex", "ComboBox_DockMode", K::Int, kOpt, "1", 0, 1,
+                 kRefuse},
     SettingEntry{"CheckBoxKeepOnTop.Checked", "CheckBoxKeepOnTop", K::Bool, kOpt, "False"},
     SettingEntry{"CheckBoxCheckUpdatesStart.Checked", "CheckBoxCheckUpdatesStart", K::Bool, kOpt,
                  "False"},
@@ -64,33 +89,34 @@ inline constexpr std::array kTable = {
     SettingEntry{"CheckBoxWasMinimized.Checked", "CheckBoxWasMinimized", K::Bool, kOpt, "False"},
     SettingEntry{"CheckBoxAutoHideAlerts.Checked", "CheckBoxAutoHideAlerts", K::Bool, kOpt,
                  "False"},
-    SettingEntry{"NumberAutoHideAlertTime.Value", "NumberAutoHideAlertTime", K::Int, kOpt, "8"},
+    SettingEntry{"NumberAutoHideAlertTime.Value", "NumberAutoHideAlertTime", K::Int, kOpt, "8", 0,
+                 kFieldMax},
     SettingEntry{"CheckBoxAllowDocking.Checked", "CheckBoxAllowDocking", K::Bool, kOpt, "False"},
     SettingEntry{"CheckBoxOnlyOne.Checked", "CheckBoxOnlyOne", K::Bool, kOpt, "True"},
     SettingEntry{"CheckBoxHideFromTaskbar.Checked", "CheckBoxHideFromTaskbar", K::Bool, kOpt,
                  "False"},
     SettingEntry{"ComboBoxWhenShowTrayIcon.ItemIndex", "ComboBoxWhenShowTrayIcon", K::Int, kOpt,
-                 "1", 0, 2},
+                 "1", 0, 2, kRefuse},
     SettingEntry{"CheckBoxHideIntroPanel.Checked", "CheckBoxHideIntroPanel", K::Bool, kOpt, "True"},
     SettingEntry{"CheckBoxNoAlerts.Checked", "CheckBoxNoAlerts", K::Bool, kOpt, "False"},
     SettingEntry{"CheckBoxAlertSound.Checked", "CheckBoxAlertSound", K::Bool, kOpt, "False"},
     SettingEntry{"ComboBoxInactiveMemUse.ItemIndex", "ComboBoxInactiveMemUse", K::Int, kOpt, "0", 0,
-                 2},
+                 2, kRefuse},
     SettingEntry{"NumberEditFirstEpisodeMinutes.Value", "NumberEditFirstEpisodeMinutes", K::Int,
-                 kOpt, "180"},
+                 kOpt, "180", 0, kFieldMax},
     SettingEntry{"NumberEditSecondaryEpisodeCount.Value", "NumberEditSecondaryEpisodeCount", K::Int,
-                 kOpt, "1"},
+                 kOpt, "1", 0, kFieldMax},
     SettingEntry{"NumberEditSubsequentMinutes.Value", "NumberEditSubsequentMinutes", K::Int, kOpt,
-                 "60"},
+                 "60", 0, kFieldMax},
     SettingEntry{"CheckBoxStartEngaged.Checked", "CheckBoxStartEngaged", K::Bool, kOpt, "False"},
     SettingEntry{"NumberEditVolumeChimeFile.Value", "NumberEditVolumeChimeFile", K::Int, kOpt,
-                 "100"},
+                 "100", 0, 100},
     SettingEntry{"NumberEditVolumeMessageFile.Value", "NumberEditVolumeMessageFile", K::Int, kOpt,
-                 "100"},
+                 "100", 0, 100},
     SettingEntry{"NumberEditScheduleRandomizationPercent.Value",
-                 "NumberEditScheduleRandomizationPercent", K::Int, kOpt, "50"},
+                 "NumberEditScheduleRandomizationPercent", K::Int, kOpt, "50", 0, 100},
     SettingEntry{"NumberEditHowManyTimesChime.Value", "NumberEditHowManyTimesChime", K::Int, kOpt,
-                 "1"},
+                 "1", 0, 100},
     SettingEntry{"MemoDisabledChimeFiles.Lines", "MemoDisabledChimeFiles", K::Lines, kOpt, ""},
     SettingEntry{"MemoDisabledMessageFiles.Lines", "MemoDisabledMessageFiles", K::Lines, kOpt, ""},
     SettingEntry{"CheckBoxHideCountdownTime.Checked", "CheckBoxHideCountdownTime", K::Bool, kOpt,
@@ -99,17 +125,17 @@ inline constexpr std::array kTable = {
     SettingEntry{"CheckBoxKeepAwake.Checked", "CheckBoxKeepAwake", K::Bool, kOpt, "True"},
     SettingEntry{"NumberEditFadeInMs.Value", "NumberEditFadeInMs", K::Int, kOpt, "0", 0, 60000},
     SettingEntry{"NumberEditVolumeCap.Value", "NumberEditVolumeCap", K::Int, kOpt, "100", 0, 100},
-    // Pre-sleep training, added later too; a length outside 5..20 minutes is not taken from a file.
+    // Pre-sleep training, added later too.
     SettingEntry{"NumberEditTrainingMinutes.Value", "NumberEditTrainingMinutes", K::Int, kOpt, "15",
                  5, 20},
     SettingEntry{"NumberEditLeadInMs.Value", "NumberEditLeadInMs", K::Int, kOpt, "0", 0, 60000},
 
     // Main-window values (section "MainForm.rsPropSaver"): placement and docking geometry.
     SettingEntry{"MRUFiles.pFFiles", "MRUFiles", K::Lines, kMain, ""},
-    SettingEntry{"Place", "Place", K::Int, kMain, "4", 0, 4},
-    SettingEntry{"LastPlace", "LastPlace", K::Int, kMain, "2", 0, 3},
-    SettingEntry{"DockWidth", "DockWidth", K::Int, kMain, "200", 0, 65535},
-    SettingEntry{"DockHeight", "DockHeight", K::Int, kMain, "150", 0, 65535},
+    SettingEntry{"Place", "Place", K::Int, kMain, "4", 0, 4, kRefuse},
+    SettingEntry{"LastPlace", "LastPlace", K::Int, kMain, "2", 0, 3, kRefuse},
+    SettingEntry{"DockWidth", "DockWidth", K::Int, kMain, "200", 0, 65535, kRefuse},
+    SettingEntry{"DockHeight", "DockHeight", K::Int, kMain, "150", 0, 65535, kRefuse},
     SettingEntry{"Dock_NonfullVertTop", "Dock_NonfullVertTop", K::Int, kMain, "0"},
     SettingEntry{"Dock_NonfullVertHeight", "Dock_NonfullVertHeight", K::Int, kMain, "0"},
     SettingEntry{"Dock_NonfullHorzLeft", "Dock_NonfullHorzLeft", K::Int, kMain, "0"},

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-// A window's placement as the settings file keeps it ("OptionsPlacement"): ten whole numbers in the
+// A window's placement as the settings file keeps it ("FormPlacement"): ten whole numbers in the
 // order flags, show state, minimised x and y, maximised x and y, and the left, top, right and
 // bottom of the normal (restored) rectangle.
 struct WindowPlacement {

@@ -4,6 +4,7 @@
 #include <exception>
 #include <limits>
 
+#include "core/config/settings_table.h"
 #include "core/util/file_checks.h"
 #include "core/util/text_utils.h"
 #include "core/util/time_text.h"
@@ -102,9 +103,13 @@ void EpisodePlayback::Report(const std::string& text) {
     }
 }
 
+int64_t EpisodePlayback::MostChimes() {
+    return kChimeRepeats.entry().maxValue;
+}
+
 int64_t EpisodePlayback::QueueChimes(const std::string& chime) {
     const int volume = VolumeFromPercent(options_.VolumeChimeFile());
-    const int64_t times = std::min(options_.HowManyTimesChime(), kMostChimes);
+    const int64_t times = std::min(options_.HowManyTimesChime(), MostChimes());
     for (int64_t i = 1; i <= times; ++i) {
         const std::string text = times == 1 ? ".. playing chime file: " + chime
                                             : ".. playing chime file (" + IntToText(i) + " of " +

@@ -12,10 +12,10 @@
 // message. The whole episode is queued at once; the sound queue plays it in the background.
 class EpisodePlayback : public EpisodeTrigger {
 public:
-    // The most chime repetitions one episode queues. The setting has no maximum; a huge value
-    // would otherwise fill memory with queued sounds and the history with lines, and a sleeper
-    // is woken long before this many chimes have played.
-    static constexpr int64_t kMostChimes = 100;
+    // The most chime repetitions one episode queues: the maximum of the chime count's field, so
+    // a huge count cannot fill memory with queued sounds and the history with lines (a sleeper is
+    // woken long before that many chimes have played).
+    static int64_t MostChimes();
 
     EpisodePlayback(const Clock& clock, const EngineOptions& options, EngineOutput& output,
                     EpisodeSounds& sounds, EpisodeSchedule& schedule);

@@ -20,7 +20,7 @@ public:
     // A whole number in [low, high], ends at half weight (RandomInRange); replaceable in tests.
     using RandomFunction = std::function<int(int low, int high)>;
 
-    // The schedule state belongs to the main window; the playback shares it (`triggering`).
+    // The schedule state belongs to the night engine; the playback shares it (`triggering`).
     EpisodeScheduler(EpisodeSchedule& schedule, const Clock& clock, const EngineOptions& options,
                      EngineOutput& output, EngageControls& controls, EpisodeSounds& sounds,
                      EpisodeTrigger& trigger, RandomFunction random = {});

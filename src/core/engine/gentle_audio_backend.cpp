@@ -16,8 +16,8 @@ public:
             inner_->SetFadeIn(fade);
             fadeSet_ = fade > 0;
         }
-        // The player opens a file once to read its length and again to play it: the lead-in is
-        // kept for every open until the sound is played.
+        // The lead-in is kept for every open until the sound is played (a player that plays again
+        // opens its file anew).
         if (leadInMs_ == 0 && hooks_.takeLeadInMs) {
             leadInMs_ = std::max(hooks_.takeLeadInMs(), 0);
         }
@@ -54,13 +54,7 @@ public:
         }
         return result;
     }
-    DeviceResult Pause() override { return inner_->Pause(); }
-    DeviceResult Resume() override { return inner_->Resume(); }
     PlayerMode Mode() override { return inner_->Mode(); }
-    DeviceResult LengthMs(int64_t& milliseconds) override { return inner_->LengthMs(milliseconds); }
-    DeviceResult PositionMs(int64_t& milliseconds) override {
-        return inner_->PositionMs(milliseconds);
-    }
     DeviceResult SetVolume(int volume) override { return inner_->SetVolume(Capped(volume)); }
     DeviceResult GetVolume(int& volume) override { return inner_->GetVolume(volume); }
     DeviceResult SetFadeIn(int milliseconds) override { return inner_->SetFadeIn(milliseconds); }

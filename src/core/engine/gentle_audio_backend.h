@@ -28,9 +28,6 @@ public:
         : inner_(inner), hooks_(std::move(hooks)) {}
 
     std::unique_ptr<AudioDevice> CreateDevice() override;
-    std::unique_ptr<ProgressTimer> CreateProgressTimer() override {
-        return inner_.CreateProgressTimer();
-    }
     DeviceResult ProbeOutput() override { return inner_.ProbeOutput(); }
 
     // A volume on the 0..1000 scale held to a cap in percent (out-of-range caps are clamped).

@@ -15,9 +15,6 @@ public:
     explicit LazyAudioBackend(Factory make) : make_(std::move(make)) {}
 
     std::unique_ptr<AudioDevice> CreateDevice() override { return Real().CreateDevice(); }
-    std::unique_ptr<ProgressTimer> CreateProgressTimer() override {
-        return Real().CreateProgressTimer();
-    }
 
     // Starts the real back end: engaging is the moment to learn whether the night can be heard.
     DeviceResult ProbeOutput() override { return Real().ProbeOutput(); }

@@ -1,6 +1,5 @@
 #include "core/engine/night_engine.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <utility>
 
@@ -16,17 +15,12 @@ NightEngine::NightEngine(const NightServices& services)
       nightJournal_(services.journal != nullptr ? &journal_ : nullptr,
                     [this](const std::string& text) { ReportError(text); }),
       stayAwake_(services.sleep, *this),
-      audio_(services.audio,
-             GentleAudioBackend::Hooks{
-                 [this] {
-                     return static_cast<int>(std::clamp(settings_.Int(kFadeInMs), 0LL, 60000LL));
-                 },
-                 [this] {
-                     return static_cast<int>(std::clamp(settings_.Int(kVolumeCap), 0LL, 100LL));
-                 },
-                 [this] { UpdateStayAwake(); },
-                 [this] { return std::exchange(pendingLeadInMs_, 0); },
-             }),
+      audio_(services.audio, GentleAudioBackend::Hooks{
+                                 [this] { return static_cast<int>(settings_.Int(kFadeInMs)); },
+                                 [this] { return static_cast<int>(settings_.Int(kVolumeCap)); },
+                                 [this] { UpdateStayAwake(); },
+                                 [this] { return std::exchange(pendingLeadInMs_, 0); },
+                             }),
       soundQueue_(audio_, SoundQueue::Hooks{
                               [this] { return IsRunningNormally(); },
                               [this](const std::string& text) { ReportError("ERROR: " + text); },
@@ -151,7 +145,7 @@ void NightEngine::SimulateEpisode() {
 }
 
 void NightEngine::LeadIn(const std::function<void()>& episode) {
-    pendingLeadInMs_ = static_cast<int>(std::clamp(settings_.Int(kLeadInMs), 0LL, 60000LL));
+    pendingLeadInMs_ = static_cast<int>(settings_.Int(kLeadInMs));
     episode();
     // Still armed with nothing playing or queued: the episode had no sound to lead in, and the
     // next sound (a preview, say) must not take it.

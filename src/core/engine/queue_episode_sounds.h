@@ -4,8 +4,8 @@
 #include "core/sound/sound_lists.h"
 #include "core/sound/sound_queue.h"
 
-// The engine's sounds: the random choice from the main window's sound lists, played through its
-// sound queue.
+// The engine's sounds: the random choice from the engine's sound lists, played through its sound
+// queue.
 class QueueEpisodeSounds : public EpisodeSounds {
 public:
     QueueEpisodeSounds(SoundLists& lists, SoundQueue& queue) : lists_(lists), queue_(queue) {}

@@ -13,17 +13,7 @@ public:
     bool IsOpen() const override { return false; }
     DeviceResult Play(std::function<void(const DeviceResult&)>) override { return Fail(); }
     DeviceResult Stop() override { return DeviceResult::Success(); }
-    DeviceResult Pause() override { return Fail(); }
-    DeviceResult Resume() override { return Fail(); }
     PlayerMode Mode() override { return PlayerMode::mpUnknown; }
-    DeviceResult LengthMs(int64_t& milliseconds) override {
-        milliseconds = 0;
-        return Fail();
-    }
-    DeviceResult PositionMs(int64_t& milliseconds) override {
-        milliseconds = 0;
-        return Fail();
-    }
     DeviceResult SetVolume(int) override { return Fail(); }
     DeviceResult GetVolume(int& volume) override {
         volume = 0;
@@ -38,14 +28,6 @@ private:
     std::string reason_;
 };
 
-class IdleProgressTimer : public ProgressTimer {
-public:
-    void Start(std::function<void()>) override {}
-    void Stop() override {}
-    void Pause() override {}
-    void Resume() override {}
-};
-
 }  // namespace
 
 std::unique_ptr<AudioDevice> UnavailableAudioBackend::CreateDevice() {
@@ -54,8 +36,4 @@ std::unique_ptr<AudioDevice> UnavailableAudioBackend::CreateDevice() {
 
 DeviceResult UnavailableAudioBackend::ProbeOutput() {
     return DeviceResult::Failure(ENODEV, reason_);
-}
-
-std::unique_ptr<ProgressTimer> UnavailableAudioBackend::CreateProgressTimer() {
-    return std::make_unique<IdleProgressTimer>();
 }

@@ -11,7 +11,6 @@ public:
     explicit UnavailableAudioBackend(std::string reason) : reason_(std::move(reason)) {}
 
     std::unique_ptr<AudioDevice> CreateDevice() override;
-    std::unique_ptr<ProgressTimer> CreateProgressTimer() override;
     DeviceResult ProbeOutput() override;
 
 private:

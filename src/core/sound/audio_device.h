@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,7 +29,8 @@ struct DeviceResult {
     }
 };
 
-// One sound output for one file at a time. Every call, and every notice, happens on the
+// One sound output for one file at a time: what the sound queue's players need to play a file to
+// its end at a volume, and nothing more. Every call, and every notice, happens on the
 // user-interface thread; no call blocks for longer than a few seconds.
 class AudioDevice {
 public:
@@ -46,11 +46,7 @@ public:
     // nothing after calling it, so the notice may destroy the device.
     virtual DeviceResult Play(std::function<void(const DeviceResult&)> notice) = 0;
     virtual DeviceResult Stop() = 0;
-    virtual DeviceResult Pause() = 0;
-    virtual DeviceResult Resume() = 0;
     virtual PlayerMode Mode() = 0;
-    virtual DeviceResult LengthMs(int64_t& milliseconds) = 0;
-    virtual DeviceResult PositionMs(int64_t& milliseconds) = 0;
     // 0..1000, where 1000 is the file's full level. Refused while no file is open.
     virtual DeviceResult SetVolume(int volume) = 0;
     virtual DeviceResult GetVolume(int& volume) = 0;
@@ -63,24 +59,11 @@ public:
     virtual DeviceResult SetLeadIn(int milliseconds) = 0;
 };
 
-// Calls a callback on the user-interface thread: once right away (from the event loop), then
-// about once a second until stopped. The callback may destroy the timer.
-class ProgressTimer {
-public:
-    virtual ~ProgressTimer() = default;
-    virtual void Start(std::function<void()> tick) = 0;
-    virtual void Stop() = 0;
-    virtual void Pause() = 0;
-    virtual void Resume() = 0;
-};
-
-// Makes the devices and timers the players use: the GStreamer back end in the program, a fake
-// one in tests.
+// Makes the devices the players use: the GStreamer back end in the program, a fake one in tests.
 class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
     virtual std::unique_ptr<AudioDevice> CreateDevice() = 0;
-    virtual std::unique_ptr<ProgressTimer> CreateProgressTimer() = 0;
     // Makes sure a sound could be played now on the output sounds go to, without making one:
     // the reason when it could not.
     virtual DeviceResult ProbeOutput() = 0;

@@ -21,17 +21,6 @@ Id3v1Block EmptyId3Tag();
 
 // A text field up to its first zero byte.
 std::string Id3Text(const Id3v1Block& tag, size_t offset, size_t width);
-// Writes a text into a field, cut to its width and zero-filled.
-void SetId3Text(Id3v1Block& tag, size_t offset, size_t width, const std::string& text);
-
-// The highest genre index with a name.
-inline constexpr int kMaxGenreId = 147;
-// The genre's name from the ID3v1 list as extended to 148 entries ("Blues" .. "Synthpop"); an
-// index without a name gives the index in decimal.
-std::string Id3GenreText(int index);
-
 // Reads the tag of a file; a file shorter than 128 bytes or without "TAG" gives EmptyId3Tag().
 // Only regular files are read (a pipe named like a sound file must not hang the program).
 DeviceResult ReadId3Tag(const std::string& path, Id3v1Block& tag);
-// Writes the tag over the file's tag, or appends it when the file has none.
-DeviceResult WriteId3Tag(const std::string& path, const Id3v1Block& tag);

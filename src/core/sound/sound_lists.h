@@ -46,14 +46,15 @@ std::string ChooseRandomEnabledFile(
     const BasicSoundFolderWalker& list,
     const std::function<int(int, int)>& randomInRange = RandomUniform);
 
-// The two sound lists of the main window, their disabled-file lists and their list views.
+// The two sound lists (chimes and messages), their disabled-file lists and their list views. The
+// night engine owns them; the options dialog shows them.
 class SoundLists {
 public:
     struct Hooks {
         DisabledFileList disabledChimes;
         DisabledFileList disabledMessages;
         std::function<void()> beep;
-        // Part of the main window's sound playing: empty the queue, and queue a checked file.
+        // The night's sound playing: empty the queue, and queue a checked file.
         std::function<void()> stopAllSounds;
         std::function<void(const std::string& path, int volume)> playSoundFile;
     };

@@ -8,7 +8,7 @@
 #include "core/sound/audio_device.h"
 #include "core/sound/mp3_player.h"
 
-// The main window's sound queue: every sound the program makes is queued here and played in
+// The night engine's sound queue: every sound the program makes is queued here and played in
 // order, one fresh player per file, each end of play starting the next. Sounds wait while the
 // program is not running normally (starting up, loading settings, ending).
 //
@@ -27,7 +27,7 @@ public:
     struct Hooks {
         // Start-up complete, no exit requested, not logging off, settings not being loaded.
         std::function<bool()> isRunningNormally;
-        // A sound could not be played; the main window reports "ERROR: " + text.
+        // A sound could not be played; the night engine reports "ERROR: " + text.
         std::function<void(const std::string& text)> onError;
     };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/config/settings_table.h"
 #include "core/engine/episode_playback.h"
 
 TrainingSession::TrainingSession(const Clock& clock, const EngineOptions& options,
@@ -14,7 +15,7 @@ bool TrainingSession::Start(int64_t plannedMinutes) {
     }
     record_ = TrainingRecord{};
     record_.startedAt = clock_.Now();
-    record_.plannedMinutes = std::clamp(plannedMinutes, kShortestMinutes, kLongestMinutes);
+    record_.plannedMinutes = *InRange(kTrainingMinutes.entry(), plannedMinutes);
     ending_ = Ending::None;
     journalProblem_.clear();
     EnterStep(Step::Opening);
@@ -98,7 +99,7 @@ void TrainingSession::StartRound() {
     const std::string message = night_.ChooseMessageFile();
     if (!chime.empty()) {
         const int volume = VolumeFromPercent(options_.VolumeChimeFile());
-        const int64_t times = std::min(options_.HowManyTimesChime(), EpisodePlayback::kMostChimes);
+        const int64_t times = std::min(options_.HowManyTimesChime(), EpisodePlayback::MostChimes());
         for (int64_t i = 0; i < times; ++i) {
             night_.PlaySoundFile(chime, volume);
         }

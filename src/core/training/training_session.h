@@ -34,8 +34,6 @@
 //   anything: the failure is kept for the window to show.
 class TrainingSession {
 public:
-    static constexpr int64_t kShortestMinutes = 5;
-    static constexpr int64_t kLongestMinutes = 20;
     // How long a round waits for the confirmation, and the pause after a round.
     static constexpr int64_t kConfirmSeconds = 60;
     static constexpr int64_t kPauseSeconds = 30;
@@ -60,7 +58,7 @@ public:
     TrainingSession(const Clock& clock, const EngineOptions& options, TrainingNight& night,
                     JournalStore* journal);
 
-    // Starts a session of the planned length (held to kShortestMinutes..kLongestMinutes) with
+    // Starts a session of the planned length (held to the range of kTrainingMinutes) with
     // the opening instruction. Answers false, doing nothing, while a session runs or the night
     // is engaged. A finished session may be started again.
     bool Start(int64_t plannedMinutes);

@@ -6,7 +6,9 @@
 #include "gui/desktop/desktop_services.h"
 
 // The main window's one handle on the desktop integration: it forwards each request to the part
-// attached for it. A part not attached (the update check, for now) answers with nothing.
+// attached for it; a part not attached answers with nothing. The update check is never attached
+// here: the program hands the window its own (UpdateCheckService), and this one stands in only for
+// a window made without it.
 class DesktopServicesHub : public InstanceService, public HelpLinks, public UpdateChecker {
 public:
     void AttachInstanceService(InstanceService* service) { instance_ = service; }

@@ -109,7 +109,7 @@ private:
     void ShowEngaged(bool engaged) override;
     void SetTriggerTimerEnabled(bool enabled) override;
     void Beep() override;
-    // WindowPlaceStore. Until docking exists the window always floats.
+    // WindowPlaceStore: the place (docked to an edge, or floating) and the floating rectangle.
     void RecordWindowPlace(Settings& settings) override;
     bool IsWindowHidden() const override;
     void RestoreWindowPlace(const Settings& settings) override;

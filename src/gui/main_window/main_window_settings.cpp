@@ -42,8 +42,7 @@ void MainWindow::OptionsandPreferencesItemClick() {
     windowStates_->ReAssertOnTop(false);
 }
 
-// Until docking exists the window always floats; its rectangle is kept so the next start opens
-// where this one ended.
+// Records where the window is: docked to an edge or floating (kPlace).
 void MainWindow::RecordWindowPlace(Settings& settings) {
     settings.SetInt(kPlace, windowStates_->Placement());
     // Only a floating window's rectangle is kept (never a dock's), so the next start opens where

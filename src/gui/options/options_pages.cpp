@@ -13,7 +13,12 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <climits>
+#include <stdexcept>
+#include <string>
+
+#include "core/config/settings_table.h"
 
 namespace {
 
@@ -43,16 +48,26 @@ public:
         return Named(box, name, hidden);
     }
 
-    QSpinBox* Number(const char* name, const char* label, const char* hint = nullptr,
-                     int minimum = INT_MIN, int maximum = INT_MAX) {
+    // A number field for the setting of that control name. Its limits are the setting's range,
+    // and "{range}" in the label reads as that range ("0-100").
+    QSpinBox* Number(const char* name, const char* label, const char* hint = nullptr) {
+        const SettingEntry* entry = FindSetting(name);
+        if (entry == nullptr || entry->kind != SettingKind::Int) {
+            throw std::logic_error(std::string("no number setting: ") + name);
+        }
+        const int minimum =
+            static_cast<int>(std::clamp<long long>(entry->minValue, INT_MIN, INT_MAX));
+        const int maximum =
+            static_cast<int>(std::clamp<long long>(entry->maxValue, INT_MIN, INT_MAX));
         auto* row = new QWidget;
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
         auto* field = new QSpinBox;
-        field->setRange(minimum, maximum);  // whole numbers; no limits unless the field has some
+        field->setRange(minimum, maximum);
         field->setFixedWidth(100);
         field->setObjectName(name);
-        auto* text = new QLabel(label);
+        auto* text = new QLabel(QString::fromUtf8(label).replace(
+            "{range}", QString("%1-%2").arg(minimum).arg(maximum)));
         text->setWordWrap(true);
         rowLayout->addWidget(field);
         rowLayout->addWidget(text, 1);
@@ -181,7 +196,7 @@ void BuildTiming(QStackedWidget* stack) {
                   "You can stop the program from triggering events after the first episode (set "
                   "to 0) or a set number of subsequent epiodes. Default is 1.");
     timing.Number("NumberEditScheduleRandomizationPercent",
-                  "Random deviation of the episode times, in percent (0-100)",
+                  "Random deviation of the episode times, in percent ({range})",
                   "If set to 0, triggering will occur exactly at durations specified; 50% "
                   "randomization of 180 minutes will occur between 90-270 minutes (default 50)");
     timing.Number("NumberEditHowManyTimesChime",
@@ -213,9 +228,9 @@ void BuildSoundVolumes(QStackedWidget* stack, OptionsPages& built) {
     QWidget* page = AddPage(stack, "TabSheetSoundVolume", "Sound Volumes ");
     Builder volume = Group(page, " Volume Control ");
     volume.Number("NumberEditVolumeChimeFile",
-                  "Volume adjustment % for chime file (0-100); default 100", nullptr, 0, 100);
+                  "Volume adjustment % for chime file ({range}); default 100");
     volume.Number("NumberEditVolumeMessageFile",
-                  "Volume adjustment % for message file (0-100); default 100", nullptr, 0, 100);
+                  "Volume adjustment % for message file ({range}); default 100");
     volume.Text(kSoundVolumesText);
     built.openVolume = volume.Named(new QPushButton("Open Volume Control Now"), "ButtonOpenVolume");
     built.findVolume = volume.Named(new QPushButton("Find my volume.."), "ButtonFindVolume");
@@ -232,7 +247,7 @@ void BuildNightSafety(QStackedWidget* stack) {
                   "Fade-in of each sound, in milliseconds (0 = start at full volume)",
                   "A sound that rises from silence reaches the dream without a startle");
     gentle.Number("NumberEditVolumeCap",
-                  "Never louder than this volume % (0-100), for every sound; default 100",
+                  "Never louder than this volume % ({range}), for every sound; default 100",
                   "Holds every sound the program plays, tests and samples included, to this level");
     gentle.Number("NumberEditLeadInMs",
                   "Silent lead-in before the first sound of an episode, in milliseconds (0 = none)",
@@ -251,8 +266,9 @@ void BuildMiscOptions(QStackedWidget* stack) {
             "Once you get used to the program you can check this to keep your internal clock "
             "from waking you up (make sure to add randomness to episode timing)");
     Group(page, " Pre-sleep training ")
-        .Number("NumberEditTrainingMinutes", "Length of the pre-sleep training in minutes (5-20)",
-                "The guided session of Tools > Pre-sleep training; default 15", 5, 20);
+        .Number("NumberEditTrainingMinutes",
+                "Length of the pre-sleep training in minutes ({range})",
+                "The guided session of Tools > Pre-sleep training; default 15");
     EndPage(page);
 }
 

@@ -8,7 +8,6 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "core/config/settings.h"
 #include "core/config/settings_table.h"
@@ -34,8 +33,8 @@ TrainingDialog::TrainingDialog(const Services& services, QWidget* parent, int ti
     auto* lengthRow = new QHBoxLayout;
     minutes_ = new QSpinBox;
     minutes_->setObjectName("NumberEditTrainingMinutes");
-    minutes_->setRange(static_cast<int>(TrainingSession::kShortestMinutes),
-                       static_cast<int>(TrainingSession::kLongestMinutes));
+    minutes_->setRange(static_cast<int>(kTrainingMinutes.entry().minValue),
+                       static_cast<int>(kTrainingMinutes.entry().maxValue));
     lengthRow->addWidget(minutes_);
     lengthRow->addWidget(new QLabel("minutes"), 1);
     layout->addLayout(lengthRow);
@@ -95,9 +94,7 @@ TrainingDialog::~TrainingDialog() {
 
 void TrainingDialog::ShowPlannedMinutes() {
     const QSignalBlocker quiet(minutes_);
-    minutes_->setValue(static_cast<int>(std::clamp<long long>(settings_.Int(kTrainingMinutes),
-                                                              TrainingSession::kShortestMinutes,
-                                                              TrainingSession::kLongestMinutes)));
+    minutes_->setValue(static_cast<int>(settings_.Int(kTrainingMinutes)));
 }
 
 void TrainingDialog::Start() {

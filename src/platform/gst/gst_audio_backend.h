@@ -6,7 +6,7 @@
 #include "core/sound/audio_device.h"
 #include "platform/gst/gst_helpers.h"
 
-// The program's audio back end: GStreamer devices and main-loop progress timers. Initialises
+// The program's audio back end: GStreamer devices. Initialises
 // GStreamer once; when that fails, every open answers the reason.
 class GstAudioBackend : public AudioBackend {
 public:
@@ -17,7 +17,6 @@ public:
     ~GstAudioBackend() override;
 
     std::unique_ptr<AudioDevice> CreateDevice() override;
-    std::unique_ptr<ProgressTimer> CreateProgressTimer() override;
     // gst_output_probe.cpp.
     DeviceResult ProbeOutput() override;
 

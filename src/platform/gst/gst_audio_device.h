@@ -25,17 +25,20 @@ public:
     bool IsOpen() const override { return open_; }
     DeviceResult Play(std::function<void(const DeviceResult&)> notice) override;
     DeviceResult Stop() override;
-    DeviceResult Pause() override;
-    DeviceResult Resume() override;
     PlayerMode Mode() override { return open_ ? mode_ : PlayerMode::mpUnknown; }
-    DeviceResult LengthMs(int64_t& milliseconds) override;
-    DeviceResult PositionMs(int64_t& milliseconds) override;
     DeviceResult SetVolume(int volume) override;
     DeviceResult GetVolume(int& volume) override;
     // Applies to the pipelines built from now on (gst_sound_filter.cpp).
     DeviceResult SetFadeIn(int milliseconds) override;
     // Applies to the pipeline the next Open builds (gst_sound_filter.cpp).
     DeviceResult SetLeadIn(int milliseconds) override;
+
+    // The device's own, beyond what the program's players use (its tests and the queue-gap
+    // benchmark): pause and resume while open, the file's length and the position played.
+    DeviceResult Pause();
+    DeviceResult Resume();
+    DeviceResult LengthMs(int64_t& milliseconds);
+    DeviceResult PositionMs(int64_t& milliseconds);
 
 private:
     // Builds a pipeline for path_ and waits until it has prerolled; fills pipeline_.

@@ -101,12 +101,12 @@ TEST_F(SettingsManagerTest, FileLayoutTwoSectionsSortedKeysEveryValue) {
         EXPECT_NE(std::find(keys.begin(), keys.end(), entry.key), keys.end()) << entry.key;
     }
     EXPECT_EQ(mainKeys.size(), expectedMain);
-    EXPECT_EQ(optionKeys.size(), SettingsTable().size() - expectedMain + 1);  // + OptionsPlacement
+    EXPECT_EQ(optionKeys.size(), SettingsTable().size() - expectedMain + 1);  // + FormPlacement
 
     for (const char* line :
          {"CheckBoxOnlyOne.Checked=True", "CheckBoxStartWindows.Checked=False",
           "NumberEditFirstEpisodeMinutes.Value=180", "MemoDisabledChimeFiles.Lines=",
-          "EditLastVersion.Text=", "OptionsPlacement=0,1,-1,-1,-1,-1,0,0,0,0", "Place=4",
+          "EditLastVersion.Text=", "FormPlacement=0,1,-1,-1,-1,-1,0,0,0,0", "Place=4",
           "MRUFiles.pFFiles="}) {
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
     }
@@ -129,14 +129,14 @@ TEST_F(SettingsManagerTest, MissingKeysKeepTheirValuesAndBadTextLoadsWhatItCan) 
                                         std::string(100000, 'v') +
                                         "\n"
                                         "garbage line\n"
-                                        "OptionsPlacement=1,2,3\n");
+                                        "FormPlacement=1,2,3\n");
     manager.LoadSettingsQuietly();
     EXPECT_EQ(settings.Int(kFirstEpisodeMinutes), 181);
     EXPECT_EQ(settings.Int(kChimeVolume), 45);
     EXPECT_TRUE(settings.Bool(kOnlyOneInstance));
     EXPECT_TRUE(settings.Bool(kKeepOnTop));
     EXPECT_EQ(settings.Int(kTrayIconMode), 1);
-    EXPECT_EQ(settings.Int(kTrainingMinutes), 15);  // 5..20 minutes only
+    EXPECT_EQ(settings.Int(kTrainingMinutes), 20);  // held to 5..20 minutes
     EXPECT_EQ(settings.Text(kLastVersion).size(), 100000u);
     EXPECT_EQ(settings.Int(kSubsequentMinutes), 75);  // not in the file
     EXPECT_EQ(settings.Int(kPlace), kPlaceTop);       // no main-window section

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <set>
 #include <stdexcept>
+#include <string>
 
 #include "core/config/setting_codec.h"
 #include "core/config/settings.h"
@@ -122,11 +124,51 @@ TEST(Settings, TextThatDoesNotParseKeepsTheCurrentValue) {
     EXPECT_EQ(settings.Int(kFirstEpisodeMinutes), 240);
     EXPECT_EQ(settings.Int(kTrayIconMode), 1);
     EXPECT_TRUE(settings.Bool(kOnlyOneInstance));
-    EXPECT_TRUE(settings.SetEncoded(minutes, "-30"));  // no field sets a limit
-    EXPECT_EQ(settings.Int(kFirstEpisodeMinutes), -30);
 
     settings.ResetToDefaults();
     EXPECT_EQ(settings.Int(kFirstEpisodeMinutes), 180);
+}
+
+// A range holds whichever way a value comes in: set by the program or read from a hand-edited
+// file. A number outside is held to the nearest end; a list position or a size outside is refused.
+TEST(Settings, ARangeHoldsOnEverySetAndEveryRead) {
+    const struct {
+        IntKey key;
+        long long given;
+        long long held;  // what the setting then holds, starting from its default
+    } cases[] = {
+        {kFirstEpisodeMinutes, -5, 0},
+        {kSubsequentMinutes, -1, 0},
+        {kSubsequentEpisodeCount, -3, 0},
+        {kAutoHideAlertSeconds, -8, 0},
+        {kChimeVolume, -10, 0},
+        {kMessageVolume, 250, 100},
+        {kRandomizationPercent, 101, 100},
+        {kChimeRepeats, -1, 0},
+        {kChimeRepeats, 1'000'000, 100},
+        {kChimeRepeats, 100, 100},
+        {kVolumeCap, 140, 100},
+        {kFadeInMs, -1, 0},
+        {kLeadInMs, 90'000, 60'000},
+        {kTrainingMinutes, 1, 5},
+        {kTrainingMinutes, 45, 20},
+        {kTrainingMinutes, 12, 12},
+        {kFirstEpisodeMinutes, 1LL << 40, INT_MAX},  // the largest a field can show
+        {kTrayIconMode, 7, 1},                       // no such list entry: stays
+        {kInactiveMemoryUse, -1, 0},
+        {kDockWidth, 70'000, 200},  // a 16-bit size: stays
+        {kPlace, -1, kPlaceFloating},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key.control()) + " = " + std::to_string(c.given));
+        Settings set;
+        set.SetInt(c.key, c.given);
+        EXPECT_EQ(set.Int(c.key), c.held);
+        Settings read;
+        const bool taken = read.SetEncoded(c.key.entry(), std::to_string(c.given));
+        EXPECT_EQ(read.Int(c.key), c.held);
+        EXPECT_EQ(taken, c.key.entry().outOfRange == OutOfRange::Hold);
+    }
 }
 
 TEST(WindowPlacement, TenNumbersOrNothing) {

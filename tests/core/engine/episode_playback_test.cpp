@@ -75,7 +75,7 @@ TEST_F(PlaybackTest, ChimeRepetitionsAreNumberedOnlyWhenThereAreSeveral) {
 TEST_F(PlaybackTest, AHugeChimeCountQueuesAtMostTheCap) {
     options.chimeTimes = 1'000'000'000'000;
     playback.TriggerEpisode("primary episode");
-    ASSERT_EQ(sounds.queued.size(), EpisodePlayback::kMostChimes + 1);
+    ASSERT_EQ(sounds.queued.size(), EpisodePlayback::MostChimes() + 1);
     EXPECT_EQ(output.history[1], ".. playing chime file (1 of 100): " + chime);
     EXPECT_EQ(sounds.queued.back().path, message);
 }

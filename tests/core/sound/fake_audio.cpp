@@ -45,29 +45,6 @@ DeviceResult FakeAudioDevice::Stop() {
     return DeviceResult::Success();
 }
 
-DeviceResult FakeAudioDevice::Pause() {
-    backend_.log.push_back("pause " + path_);
-    mode_ = PlayerMode::mpPaused;
-    return DeviceResult::Success();
-}
-
-DeviceResult FakeAudioDevice::Resume() {
-    backend_.log.push_back("resume " + path_);
-    mode_ = PlayerMode::mpPlaying;
-    return DeviceResult::Success();
-}
-
-DeviceResult FakeAudioDevice::LengthMs(int64_t& milliseconds) {
-    const auto length = backend_.lengths.find(path_);
-    milliseconds = length == backend_.lengths.end() ? 0 : length->second;
-    return DeviceResult::Success();
-}
-
-DeviceResult FakeAudioDevice::PositionMs(int64_t& milliseconds) {
-    milliseconds = position;
-    return DeviceResult::Success();
-}
-
 DeviceResult FakeAudioDevice::SetVolume(int volume) {
     if (!open_) {
         return DeviceResult::Failure(263, "not open");
@@ -107,21 +84,8 @@ bool FakeAudioDevice::End(const DeviceResult& result) {
     return true;
 }
 
-FakeProgressTimer::FakeProgressTimer(FakeAudioBackend& backend) : backend_(backend) {
-    backend_.timers.push_back(this);
-}
-
-FakeProgressTimer::~FakeProgressTimer() {
-    auto& all = backend_.timers;
-    all.erase(std::remove(all.begin(), all.end(), this), all.end());
-}
-
 std::unique_ptr<AudioDevice> FakeAudioBackend::CreateDevice() {
     return std::make_unique<FakeAudioDevice>(*this);
-}
-
-std::unique_ptr<ProgressTimer> FakeAudioBackend::CreateProgressTimer() {
-    return std::make_unique<FakeProgressTimer>(*this);
 }
 
 FakeAudioDevice* FakeAudioBackend::PlayingDevice() const {

@@ -23,11 +23,7 @@ public:
     bool IsOpen() const override { return open_; }
     DeviceResult Play(std::function<void(const DeviceResult&)> notice) override;
     DeviceResult Stop() override;
-    DeviceResult Pause() override;
-    DeviceResult Resume() override;
     PlayerMode Mode() override { return open_ ? mode_ : PlayerMode::mpUnknown; }
-    DeviceResult LengthMs(int64_t& milliseconds) override;
-    DeviceResult PositionMs(int64_t& milliseconds) override;
     DeviceResult SetVolume(int volume) override;
     DeviceResult GetVolume(int& volume) override;
     DeviceResult SetFadeIn(int milliseconds) override;
@@ -37,7 +33,6 @@ public:
     bool End(const DeviceResult& result);
 
     const std::string& path() const { return path_; }
-    int64_t position = 0;
 
 private:
     FakeAudioBackend& backend_;
@@ -48,32 +43,9 @@ private:
     std::function<void(const DeviceResult&)> notice_;
 };
 
-class FakeProgressTimer : public ProgressTimer {
-public:
-    explicit FakeProgressTimer(FakeAudioBackend& backend);
-    ~FakeProgressTimer() override;
-    void Start(std::function<void()> tick) override { tick_ = std::move(tick); }
-    void Stop() override { tick_ = nullptr; }
-    void Pause() override { paused = true; }
-    void Resume() override { paused = false; }
-    // One tick, as the event loop would run it.
-    void Tick() {
-        auto tick = tick_;
-        if (tick) {
-            tick();
-        }
-    }
-    bool paused = false;
-
-private:
-    FakeAudioBackend& backend_;
-    std::function<void()> tick_;
-};
-
 class FakeAudioBackend : public AudioBackend {
 public:
     std::unique_ptr<AudioDevice> CreateDevice() override;
-    std::unique_ptr<ProgressTimer> CreateProgressTimer() override;
     DeviceResult ProbeOutput() override {
         ++probes;
         return probeResult;
@@ -90,11 +62,8 @@ public:
     std::vector<std::string> Lines(const std::string& word) const;
     // Opening these paths fails with the given result.
     std::map<std::string, DeviceResult> openFailures;
-    // Lengths of files in milliseconds (others are 0).
-    std::map<std::string, int64_t> lengths;
     // What ProbeOutput answers, and how often it was asked.
     DeviceResult probeResult;
     int probes = 0;
-    std::vector<FakeAudioDevice*> devices;   // alive
-    std::vector<FakeProgressTimer*> timers;  // alive
+    std::vector<FakeAudioDevice*> devices;  // alive
 };

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "core/sound/id3_tag.h"
 #include "fake_audio.h"
 #include "support/temp_dir.h"
 
@@ -23,60 +27,37 @@ protected:
     FakeAudioBackend backend;
 };
 
-TEST_F(Mp3PlayerTest, LengthIsInWholeSecondsAndNoDeviceStaysOpen) {
-    backend.lengths[path] = 125900;
-    Mp3Player player(path, backend);
-    EXPECT_EQ(player.LengthInSeconds(), 125);
-    EXPECT_EQ(player.State(), PlayerMode::mpUnknown);
-    EXPECT_EQ(backend.log, std::vector<std::string>({"open " + path, "close " + path}));
-}
+// A file that cannot be read fails at once, without a device; one the device refuses fails on
+// Play with the device's text.
+TEST_F(Mp3PlayerTest, UnreadableFilesFailAtOnceAndRefusedOnesOnPlay) {
+    EXPECT_THROW(Mp3Player(dir.file("missing.mp3"), backend), AudioDeviceError);
+    std::filesystem::create_directory(dir.file("folder.mp3"));
+    EXPECT_THROW(Mp3Player(dir.file("folder.mp3"), backend), AudioDeviceError);
+    EXPECT_TRUE(backend.log.empty());
 
-TEST_F(Mp3PlayerTest, NamesOfTheFile) {
-    Mp3Player player(path, backend);
-    EXPECT_EQ(player.BaseName(), "bell");
-    EXPECT_EQ(player.FolderPath(), dir.path());
-}
-
-TEST_F(Mp3PlayerTest, ConstructionFailsWithTheDeviceErrorText) {
     backend.openFailures[path] = DeviceResult::Failure(277, "The file is damaged");
+    Mp3Player player(path, backend);
+    EXPECT_TRUE(backend.log.empty());  // no device opened before Play
     try {
-        Mp3Player player(path, backend);
+        player.Play();
         FAIL() << "no error";
     } catch (const AudioDeviceError& error) {
         EXPECT_STREQ(error.what(), "277 - The file is damaged");
     }
-    EXPECT_THROW(Mp3Player(dir.file("missing.mp3"), backend), AudioDeviceError);
-    std::filesystem::create_directory(dir.file("folder.mp3"));
-    EXPECT_THROW(Mp3Player(dir.file("folder.mp3"), backend), AudioDeviceError);
+    EXPECT_EQ(player.State(), PlayerMode::mpUnknown);
 }
 
 TEST_F(Mp3PlayerTest, WithoutADeviceEveryCommandDoesNothing) {
     Mp3Player player(path, backend);
     backend.log.clear();
     player.Stop();
-    player.Pause();
-    player.Resume();
     EXPECT_EQ(player.State(), PlayerMode::mpUnknown);
     EXPECT_TRUE(backend.log.empty());
     // The volume is refused while no device is open; the code comes back, nothing throws.
     EXPECT_NE(player.SetVolume(500), 0);
-    EXPECT_EQ(player.Volume(), 0);
-}
-
-TEST_F(Mp3PlayerTest, PauseAndResumeOnlyFromTheRightState) {
-    Mp3Player player(path, backend);
     player.Play();
-    player.Resume();  // not paused: nothing
-    EXPECT_EQ(player.State(), PlayerMode::mpPlaying);
-    player.Pause();
-    player.Pause();  // already paused: nothing
-    EXPECT_EQ(player.State(), PlayerMode::mpPaused);
-    player.Resume();
-    EXPECT_EQ(player.State(), PlayerMode::mpPlaying);
-    EXPECT_EQ(backend.Lines("pause").size(), 1u);
-    EXPECT_EQ(backend.Lines("resume").size(), 1u);
     EXPECT_EQ(player.SetVolume(640), 0);
-    EXPECT_EQ(player.Volume(), 640);
+    EXPECT_EQ(backend.Lines("volume"), std::vector<std::string>{path + " 640"});
 }
 
 TEST_F(Mp3PlayerTest, TheEndOfPlayClosesTheDeviceAndReportsOnceToAHandlerThatMayDestroyIt) {
@@ -123,93 +104,25 @@ TEST_F(Mp3PlayerTest, AFailedPlayGoesToTheFailureHandlerNotTheCompletion) {
     EXPECT_EQ(player.State(), PlayerMode::mpUnknown);
 }
 
-TEST_F(Mp3PlayerTest, ProgressIsReportedInWholeSecondsWhilePlaying) {
-    Mp3Player player(path, backend);
-    std::vector<int> seconds;
-    player.SetOnProgress([&](Mp3Player*, int now) { seconds.push_back(now); });
-    player.Play();
-    ASSERT_EQ(backend.timers.size(), 1u);
-    backend.PlayingDevice()->position = 2999;
-    backend.timers[0]->Tick();
-    player.Pause();
-    EXPECT_TRUE(backend.timers[0]->paused);
-    player.Resume();
-    backend.PlayingDevice()->position = 3000;
-    backend.timers[0]->Tick();
-    EXPECT_EQ(seconds, std::vector<int>({2, 3}));
-    player.Stop();
-    EXPECT_TRUE(backend.timers.empty());
-}
-
-TEST_F(Mp3PlayerTest, AFileWithoutATagReadsEmpty) {
+// The tag reader: a file without a tag reads as an empty one; a tag written by another program
+// reads back field by field.
+TEST_F(Mp3PlayerTest, TheTagReaderTakesAnyFileEnd) {
     for (const std::string& content : {std::string(1000, 'x'), std::string("TA"), std::string()}) {
         WriteFile(path, content);
-        Mp3Player player(path, backend);
-        EXPECT_EQ(player.Title(), "");
-        EXPECT_EQ(player.Artist(), "");
-        EXPECT_EQ(player.Comment(), "");
-        EXPECT_EQ(player.Year(), "");
-        EXPECT_EQ(player.Track(), 0);
-        EXPECT_EQ(player.GenreIndex(), 0);
+        Id3v1Block tag{};
+        ASSERT_TRUE(ReadId3Tag(path, tag).ok);
+        EXPECT_EQ(tag, EmptyId3Tag());
     }
-}
-
-TEST_F(Mp3PlayerTest, ChgID3AppendsATagOnceAndThenRewritesIt) {
-    Mp3Player player(path, backend);
-    player.RewriteTag("Soft bell", "Somnicue", "Night", "for dreams", 2026, 3, 26);
-    EXPECT_EQ(std::filesystem::file_size(path), 1000u + 128u);
-    player.RewriteTag(std::string(40, 't'), "A", "B", std::string(40, 'c'), 1999, 255, 147);
-    EXPECT_EQ(std::filesystem::file_size(path), 1000u + 128u);
-
-    Mp3Player again(path, backend);                  // read back from the file
-    EXPECT_EQ(again.Title(), std::string(30, 't'));  // cut to the field
-    EXPECT_EQ(again.Artist(), "A");
-    EXPECT_EQ(again.Album(), "B");
-    EXPECT_EQ(again.Year(), "1999");
-    EXPECT_EQ(again.Comment(), std::string(28, 'c'));
-    EXPECT_EQ(again.Track(), 255);
-    EXPECT_EQ(again.GenreIndex(), 147);
-    EXPECT_EQ(again.tag()[125], 0);
-    EXPECT_EQ(Mp3Player::GenreText(again.GenreIndex()), "Synthpop");
-}
-
-TEST_F(Mp3PlayerTest, ReadsATagWrittenByAnotherProgram) {
-    Id3v1Block tag = EmptyId3Tag();
-    SetId3Text(tag, id3::kTitle, 30, "Chime");
-    SetId3Text(tag, id3::kYear, 4, "2001");
-    tag[id3::kTrack] = 9;
-    tag[id3::kGenre] = 26;
-    WriteFile(path, WithTag(tag));
-    Mp3Player player(path, backend);
-    EXPECT_EQ(player.Title(), "Chime");
-    EXPECT_EQ(player.Year(), "2001");
-    EXPECT_EQ(player.Track(), 9);
-    EXPECT_EQ(Mp3Player::GenreText(player.GenreIndex()), "Ambient");
-}
-
-TEST(Mp3GenreTest, NamesAndNumbers) {
-    EXPECT_EQ(Mp3Player::MaxGenreId(), 147);
-    EXPECT_EQ(Mp3Player::GenreText(0), "Blues");
-    EXPECT_EQ(Mp3Player::GenreText(17), "Rock");
-    EXPECT_EQ(Mp3Player::GenreText(80), "Folk");
-    EXPECT_EQ(Mp3Player::GenreText(147), "Synthpop");
-    EXPECT_EQ(Mp3Player::GenreText(148), "148");
-    EXPECT_EQ(Mp3Player::GenreText(255), "255");
-}
-
-TEST_F(Mp3PlayerTest, ChgFilePathMovesTheFileButNeverOverAnother) {
-    Mp3Player player(path, backend);
-    std::filesystem::create_directory(dir.file("soft"));
-    ASSERT_TRUE(player.MoveToFolder(dir.file("soft"), "chime"));
-    EXPECT_EQ(player.fileName(), dir.file("soft/chime.mp3"));
-    EXPECT_TRUE(std::filesystem::exists(dir.file("soft/chime.mp3")));
-    EXPECT_FALSE(std::filesystem::exists(path));
-
-    WriteFile(dir.file("taken.mp3"), "other");
-    EXPECT_FALSE(player.MoveToFolder(dir.path(), "taken"));
-    EXPECT_EQ(ReadFile(dir.file("taken.mp3")), "other");
-    EXPECT_EQ(player.fileName(), dir.file("soft/chime.mp3"));
-    EXPECT_FALSE(player.MoveToFolder(dir.file("no/such/folder/"), "x"));
+    Id3v1Block written = EmptyId3Tag();
+    const std::string title(35, 't');  // fills its field with no zero after it
+    std::copy_n(title.begin(), 30, written.begin() + id3::kTitle);
+    std::copy_n("2001", 4, written.begin() + id3::kYear);
+    WriteFile(path, WithTag(written));
+    Id3v1Block tag{};
+    ASSERT_TRUE(ReadId3Tag(path, tag).ok);
+    EXPECT_EQ(Id3Text(tag, id3::kTitle, id3::kTextWidth), std::string(30, 't'));
+    EXPECT_EQ(Id3Text(tag, id3::kArtist, id3::kTextWidth), "");
+    EXPECT_EQ(Id3Text(tag, id3::kYear, id3::kYearWidth), "2001");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -288,7 +289,7 @@ TEST_F(OptionsDialogTest, ThePlaceOfADialogNeverShownIsNotStoredAndAStoredOneFit
         EXPECT_LE(placed.bottom(), screen.bottom());
         program.manager.SaveSettings();
     }
-    EXPECT_NE(SettingsFile().find("OptionsPlacement=" + stored + "\n"), std::string::npos)
+    EXPECT_NE(SettingsFile().find("FormPlacement=" + stored + "\n"), std::string::npos)
         << SettingsFile();
 }
 
@@ -310,6 +311,54 @@ TEST_F(OptionsDialogTest, TheSplitterKeepsTheTreeReadableAndThePageInside) {
             const QRect inForm(button->mapTo(&program.form, QPoint(0, 0)), button->size());
             EXPECT_TRUE(program.form.rect().contains(inForm)) << name << " " << sizes[0];
         }
+    }
+}
+
+// Each number field holds exactly its setting's range (a minimum of 0 for minutes, counts and
+// volumes), and a label that quotes the range quotes the setting's.
+TEST(OptionsDialogControls, NumberFieldsTakeTheirRangeFromTheirSetting) {
+    OptionsWindow form;
+    const std::map<QString, std::pair<int, int>> ranges = {
+        {"NumberEditFirstEpisodeMinutes", {0, INT_MAX}},
+        {"NumberEditSecondaryEpisodeCount", {0, INT_MAX}},
+        {"NumberEditHowManyTimesChime", {0, 100}},
+        {"NumberEditScheduleRandomizationPercent", {0, 100}},
+        {"NumberEditLeadInMs", {0, 60000}},
+        {"NumberEditTrainingMinutes", {5, 20}},
+    };
+    int fields = 0;
+    for (const SettingEntry& entry : SettingsTable()) {
+        const QString name = QString::fromUtf8(entry.control.data(), entry.control.size());
+        const auto* field = qobject_cast<const QSpinBox*>(form.Control(name));
+        if (entry.section != SettingSection::OptionsWindow || field == nullptr) {
+            continue;
+        }
+        ++fields;
+        EXPECT_EQ(field->minimum(), entry.minValue) << entry.control;
+        EXPECT_EQ(field->maximum(), entry.maxValue) << entry.control;
+        if (const auto range = ranges.find(name); range != ranges.end()) {
+            EXPECT_EQ(std::pair(field->minimum(), field->maximum()), range->second)
+                << entry.control;
+        }
+    }
+    EXPECT_GE(fields, static_cast<int>(ranges.size()));
+
+    const auto labelOf = [&form](const char* control) {
+        const QLabel* label = form.Control(control)->parentWidget()->findChild<QLabel*>();
+        return label != nullptr ? label->text() : QString();
+    };
+    for (const auto& [control, text] : std::vector<std::pair<const char*, QString>>{
+             {"NumberEditVolumeChimeFile",
+              "Volume adjustment % for chime file (0-100); default 100"},
+             {"NumberEditVolumeMessageFile",
+              "Volume adjustment % for message file (0-100); default 100"},
+             {"NumberEditScheduleRandomizationPercent",
+              "Random deviation of the episode times, in percent (0-100)"},
+             {"NumberEditVolumeCap",
+              "Never louder than this volume % (0-100), for every sound; default 100"},
+             {"NumberEditTrainingMinutes", "Length of the pre-sleep training in minutes (5-20)"},
+         }) {
+        EXPECT_EQ(labelOf(control), text) << control;
     }
 }
 

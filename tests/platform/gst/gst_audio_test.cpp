@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <regex>
 
+#include "core/sound/id3_tag.h"
 #include "core/sound/mp3_player.h"
 #include "core/sound/sound_queue.h"
 #include "platform/gst/gst_audio_backend.h"
+#include "platform/gst/gst_audio_device.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -57,7 +59,6 @@ TEST_F(GstAudioTest, PlaysAShippedFileToItsEndWithOneCompletion) {
     const auto start = Clock::now();
     player.Play();
     EXPECT_EQ(player.SetVolume(500), 0);
-    EXPECT_EQ(player.Volume(), 500);
     EXPECT_EQ(player.State(), PlayerMode::mpPlaying);
     ASSERT_TRUE(RunLoopUntil([&] { return completions > 0; }, 10));
     EXPECT_GE(SecondsSince(start), 1.4);  // played in real time, not skipped to the end
@@ -79,25 +80,32 @@ TEST_F(GstAudioTest, StoppedMidwayThereIsNoCompletion) {
     EXPECT_EQ(player.State(), PlayerMode::mpUnknown);
 }
 
+// Pausing is the GStreamer device's own (the program's players do not pause).
+GstAudioDevice& AsGst(const std::unique_ptr<AudioDevice>& device) {
+    return static_cast<GstAudioDevice&>(*device);
+}
+
 TEST_F(GstAudioTest, PausedItWaitsAndResumedItFinishes) {
-    Mp3Player player(kTestSound, backend);
+    auto made = backend.CreateDevice();
+    GstAudioDevice& device = AsGst(made);
+    ASSERT_TRUE(device.Open(kTestSound).ok);
     int completions = 0;
-    player.SetOnPlayComplete([&](Mp3Player*) { ++completions; });
     const auto start = Clock::now();
-    player.Play();
+    ASSERT_TRUE(device.Play([&](const DeviceResult&) { ++completions; }).ok);
     RunLoopFor(0.3);
-    player.Pause();
-    EXPECT_EQ(player.State(), PlayerMode::mpPaused);
+    ASSERT_TRUE(device.Pause().ok);
+    EXPECT_EQ(device.Mode(), PlayerMode::mpPaused);
     RunLoopFor(1.5);
     EXPECT_EQ(completions, 0);
-    player.Resume();
-    EXPECT_EQ(player.State(), PlayerMode::mpPlaying);
+    ASSERT_TRUE(device.Resume().ok);
+    EXPECT_EQ(device.Mode(), PlayerMode::mpPlaying);
     ASSERT_TRUE(RunLoopUntil([&] { return completions > 0; }, 10));
     EXPECT_GE(SecondsSince(start), 1.6 + 1.2);
 }
 
 TEST_F(GstAudioTest, ResumeGoesOnFromWhereItPausedWhateverTheVolume) {
-    auto device = backend.CreateDevice();
+    auto made = backend.CreateDevice();
+    GstAudioDevice* device = &AsGst(made);
     ASSERT_TRUE(device->Open(kTestSound).ok);
     bool ended = false;
     ASSERT_TRUE(device->Play([&](const DeviceResult&) { ended = true; }).ok);
@@ -113,43 +121,31 @@ TEST_F(GstAudioTest, ResumeGoesOnFromWhereItPausedWhateverTheVolume) {
 }
 
 TEST_F(GstAudioTest, ReadsLengthsAndTheShippedTag) {
-    Mp3Player test(kTestSound, backend);
-    EXPECT_EQ(test.LengthInSeconds(), 1);
-    EXPECT_EQ(test.Title(), "Somnicue test sound");
-    EXPECT_EQ(test.Artist(), "Somnicue");
-    EXPECT_EQ(test.Year(), "2026");
-    EXPECT_EQ(test.Track(), 1);
-    EXPECT_EQ(Mp3Player::GenreText(test.GenreIndex()), "Ambient");
-    EXPECT_EQ(Mp3Player(kTick, backend).LengthInSeconds(), 0);
+    Id3v1Block tag{};
+    ASSERT_TRUE(ReadId3Tag(kTestSound, tag).ok);
+    EXPECT_EQ(Id3Text(tag, id3::kTitle, id3::kTextWidth), "Somnicue test sound");
+    EXPECT_EQ(Id3Text(tag, id3::kArtist, id3::kTextWidth), "Somnicue");
+    EXPECT_EQ(Id3Text(tag, id3::kYear, id3::kYearWidth), "2026");
 
     auto device = backend.CreateDevice();
     ASSERT_TRUE(device->Open(kTestSound).ok);
     int64_t milliseconds = 0;
-    ASSERT_TRUE(device->LengthMs(milliseconds).ok);
+    ASSERT_TRUE(AsGst(device).LengthMs(milliseconds).ok);
     EXPECT_NEAR(milliseconds, 1600, 100);
 }
 
-TEST_F(GstAudioTest, ReportsProgressFromTheMainLoop) {
-    Mp3Player player(kTestSound, backend);
-    std::vector<int> seconds;
-    bool done = false;
-    player.SetOnProgress([&](Mp3Player*, int now) { seconds.push_back(now); });
-    player.SetOnPlayComplete([&](Mp3Player*) { done = true; });
-    player.Play();
-    ASSERT_TRUE(RunLoopUntil([&] { return done; }, 10));
-    ASSERT_GE(seconds.size(), 2u);
-    EXPECT_EQ(seconds.front(), 0);
-    EXPECT_EQ(seconds.back(), 1);
-}
-
 TEST_F(GstAudioTest, TheVolumeIsKeptWithinTheScale) {
-    Mp3Player player(kTestSound, backend);
-    player.Play();
-    player.SetVolume(2000);
-    EXPECT_EQ(player.Volume(), 1000);
-    player.SetVolume(-5);
-    EXPECT_EQ(player.Volume(), 0);
-    player.Stop();
+    auto device = backend.CreateDevice();
+    ASSERT_TRUE(device->Open(kTestSound).ok);
+    ASSERT_TRUE(device->Play([](const DeviceResult&) {}).ok);
+    int volume = -1;
+    device->SetVolume(2000);
+    ASSERT_TRUE(device->GetVolume(volume).ok);
+    EXPECT_EQ(volume, 1000);
+    device->SetVolume(-5);
+    ASSERT_TRUE(device->GetVolume(volume).ok);
+    EXPECT_EQ(volume, 0);
+    device->Stop();
 }
 
 class BadFileTest : public GstAudioTest {
@@ -160,6 +156,8 @@ protected:
         std::string text;
         try {
             Mp3Player player(path, backend);
+            player.Play();
+            player.Stop();
         } catch (const AudioDeviceError& error) {
             text = error.what();
         }
@@ -246,6 +244,7 @@ TEST_F(BadFileTest, ASoundServerThatDoesNotAnswerIsAnErrorAfterTheTimeOut) {
     std::string text;
     try {
         Mp3Player player(kTestSound, impatient);
+        player.Play();
     } catch (const AudioDeviceError& error) {
         text = error.what();
     }
