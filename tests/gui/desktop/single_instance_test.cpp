@@ -133,7 +133,7 @@ TEST_F(SingleInstanceTest, ALockFileNoLiveCopyHoldsIsRecovered) {
         std::string content;
     } cases[] = {
         {"empty", ""},
-        {"garbage", std::string("\x01\xff garbage\n\n\n", 14)},
+        {"garbage", "\x01\xff garbage\n\n\n"},
         {"a process that is gone", "999999999\nsomnicue\nlocalhost\n"},
         {"a live process that is not a copy", std::to_string(getpid()) + "\nsomnicue\n\n"},
     };
