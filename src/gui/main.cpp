@@ -1,3 +1,4 @@
+#include <csignal>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -14,6 +15,9 @@
 #include "gui/update/update_check_service.h"
 
 int main(int argc, char* argv[]) {
+    // Under a file-size limit (ulimit -f) a write past it fails with EFBIG and takes the error
+    // path of whatever wrote it (told once, the night goes on), instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     // --help and --version answer without a display and without meeting a running copy.
     if (const std::optional<int> code = HandleInfoOptions(argc, argv, std::cout)) {
         return *code;

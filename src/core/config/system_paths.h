@@ -15,6 +15,7 @@ enum class ShellFolder {
     AppData = 26,
     Profile = 40,
     CommonAppData = 35,
+    LocalAppData = 28,  // the user's own data folder
     Drives = 17,
 };
 

@@ -66,6 +66,7 @@ void NightEngine::SetUp() {
     playback_.SetProgramSoundsFolder(folders_.programSoundsFolder);
     operationsLog_.Create(folders_.dataFolder, nullptr,
                           [this](const std::string& text) { ShowUserMessage(text); });
+    soundLists_.SetLimitReport([this](const std::string& text) { LogOperation(text); });
     // An unreadable ConfigDir.ini leaves the default folders; the user is told why, now that
     // the operations log can keep it too.
     if (!folders_.configDirProblem.empty()) {

@@ -1,5 +1,6 @@
 // The folder walk of SoundFolderWalker: one directory listing per folder and pattern, read in
-// name order, an explicit stack instead of recursion, and a guard against symbolic-link cycles.
+// name order, an explicit stack instead of recursion, each folder entered once, and limits on
+// depth and on the names read.
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -109,6 +110,12 @@ bool IsFolderName(int folderFd, const ListedName& listed) {
 
 }  // namespace
 
+void SoundFolderWalker::ReportLimit(const std::string& text) const {
+    if (limitReport_) {
+        limitReport_(text);
+    }
+}
+
 int SoundFolderWalker::SearchFolder(const std::string& folders, const std::string& patterns,
                                     const FileSearchFilter* filter, bool recurse,
                                     bool collectFolders,
@@ -151,10 +158,13 @@ bool SoundFolderWalker::WalkTree(const std::string& root, const std::string& pat
     // Times are read here only for the date test; kept times are read when first asked for.
     const bool needTimes = filter != nullptr && filter->dateTestOn;
     std::vector<PendingFolder> pending{{root, 0}};
-    std::vector<FolderId> chain;  // the folders from the root down to the current one
-    std::unordered_set<FolderId, FolderIdHash> onChain;
+    // Every folder entered in this walk: one reached again (a link back up, a second link to the
+    // same place, a link to "/" that leads to this folder too) is not entered again.
+    std::unordered_set<FolderId, FolderIdHash> visited;
     std::vector<std::string> subfolders;
     bool atRoot = true;
+    int64_t namesRead = 0;
+    bool depthReported = false;
     while (!pending.empty()) {
         PendingFolder folder = std::move(pending.back());
         pending.pop_back();
@@ -166,14 +176,11 @@ bool SoundFolderWalker::WalkTree(const std::string& root, const std::string& pat
                 continue;
             }
         }
-        while (chain.size() > folder.depth) {
-            onChain.erase(chain.back());
-            chain.pop_back();
-        }
         const int fd = open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         struct stat info {};
-        if (fd >= 0 && fstat(fd, &info) == 0 && onChain.count({info.st_dev, info.st_ino}) != 0) {
-            close(fd);  // a link back to a folder we are already in
+        if (fd >= 0 &&
+            (fstat(fd, &info) != 0 || !visited.insert({info.st_dev, info.st_ino}).second)) {
+            close(fd);  // already walked (or of no known identity)
             continue;
         }
         if (!atRoot) {
@@ -187,13 +194,19 @@ bool SoundFolderWalker::WalkTree(const std::string& root, const std::string& pat
             }
             continue;  // missing or unreadable: no entries
         }
-        chain.push_back({info.st_dev, info.st_ino});
-        onChain.insert(chain.back());
         subfolders.clear();
         bool stopped = false;
-        for (const ListedName& listed : SortedNames(listing)) {
+        bool namesExhausted = false;
+        const std::vector<ListedName> names = SortedNames(listing);
+        for (const ListedName& listed : names) {
             if (!KeepSearching()) {
                 stopped = true;
+                break;
+            }
+            if (++namesRead > maxNames_) {
+                ReportLimit("Sound folder search: stopped after " + std::to_string(maxNames_) +
+                            " names in " + root + "; the rest of it is not searched.");
+                namesExhausted = true;
                 break;
             }
             const std::string& name = listed.name;
@@ -213,6 +226,15 @@ bool SoundFolderWalker::WalkTree(const std::string& root, const std::string& pat
                 }
             }
             if (isFolder && recurse && !IsSkippedFolderName(name)) {
+                if (folder.depth >= static_cast<size_t>(maxDepth_)) {
+                    if (!depthReported) {
+                        depthReported = true;
+                        ReportLimit("Sound folder search: folders more than " +
+                                    std::to_string(maxDepth_) + " levels below " + root +
+                                    " are not searched.");
+                    }
+                    continue;
+                }
                 std::string path = JoinPath(folder.path, name.c_str());
                 if (ShouldDescendInto(path)) {
                     subfolders.push_back(std::move(path));
@@ -222,6 +244,9 @@ bool SoundFolderWalker::WalkTree(const std::string& root, const std::string& pat
         closedir(listing);
         if (stopped) {
             return false;
+        }
+        if (namesExhausted) {
+            return true;  // this root ends here; the next root is searched as usual
         }
         // Reversed onto the stack, so they come off in name order: depth first.
         for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it) {

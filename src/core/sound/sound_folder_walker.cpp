@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/util/stop_request.h"
 #include "core/util/text_utils.h"
 
 namespace {
@@ -56,6 +57,10 @@ bool SoundFolderWalker::ShouldDescendInto(const std::string&) {
 
 bool SoundFolderWalker::KeepSearching() {
     if (aborted_) {
+        return false;
+    }
+    if (StopRequested()) {
+        aborted_ = true;
         return false;
     }
     if (timeLimitMs_ > 0 && ProcessClockMs() - scanStartMs_ > timeLimitMs_) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -12,9 +13,11 @@
 // Collects every file matching a pattern under a list of folders into a list of entries: each
 // folder's files in name order (letter case aside), then its subfolders, depth first, likewise.
 // Hidden names (a leading ".") are skipped. The walk is iterative, so deep trees cannot overflow
-// the stack, and it never enters a folder that is already on the path from the root, so
-// symbolic-link cycles end. Folders that cannot be listed are simply empty. The entry type comes
-// from SoundFolderWalkerOf<T>.
+// the stack, and it is bounded: it enters no folder twice (known by its device and inode, so
+// symbolic-link cycles and a link to "/" among the sounds end), goes no deeper than a depth limit
+// and reads no more than a number of names; a limit that is reached is told once per walk through
+// the limit report. A pending request to end the program (StopRequested) stops it at once.
+// Folders that cannot be listed are simply empty. The entry type comes from SoundFolderWalkerOf<T>.
 class SoundFolderWalker {
 public:
     SoundFolderWalker() = default;
@@ -29,7 +32,8 @@ public:
     virtual void OnAddItem(const std::string& path);
     virtual void OnEnterFolder(const std::string& path);
     virtual bool ShouldDescendInto(const std::string& path);
-    // Asked before each folder and each listing record; false once the time limit has run out.
+    // Asked before each folder and each listing record; false once the time limit has run out or
+    // the program is asked to end.
     virtual bool KeepSearching();
     // An empty slot for subclasses; the scan never calls it.
     virtual void Reserved();
@@ -68,6 +72,19 @@ public:
     void SetKeepFileTimes(bool on) { keepFileTimes_ = on; }
     // Milliseconds a scan may take; 0 or less: no limit.
     void SetTimeLimit(int64_t milliseconds) { timeLimitMs_ = milliseconds; }
+    // How deep below a root folder the walk goes (the root's own files are depth 0), and how many
+    // names one walk of a root reads at most. No sound collection comes near either; a link to
+    // "/" or to a large system folder does.
+    static constexpr int kDefaultMaxDepth = 64;
+    static constexpr int64_t kDefaultMaxNames = 200000;
+    void SetWalkLimits(int maxDepth, int64_t maxNames) {
+        maxDepth_ = maxDepth;
+        maxNames_ = maxNames;
+    }
+    // Where a reached limit is told (the operations log); none: it is not told.
+    void SetLimitReport(std::function<void(const std::string&)> report) {
+        limitReport_ = std::move(report);
+    }
 
 protected:
     virtual std::unique_ptr<FoundFile> NewEntry() const = 0;
@@ -77,6 +94,8 @@ private:
     bool WalkTree(const std::string& root, const std::string& pattern,
                   const FileSearchFilter* filter, bool recurse, bool collectFolders,
                   const std::vector<std::string>& excludedTexts, int& count);
+
+    void ReportLimit(const std::string& text) const;
 
     std::vector<std::unique_ptr<FoundFile>> entries_;
     std::unordered_set<std::string> entryNames_;  // for duplicate marking in constant time
@@ -94,6 +113,9 @@ private:
     bool aborted_ = false;
     int64_t scanStartMs_ = 0;
     int64_t timeLimitMs_ = 0;
+    int maxDepth_ = kDefaultMaxDepth;
+    int64_t maxNames_ = kDefaultMaxNames;
+    std::function<void(const std::string&)> limitReport_;
 };
 
 // The file-collection class for a given entry type (FoundFile or a subclass of it).

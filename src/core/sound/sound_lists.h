@@ -64,6 +64,11 @@ public:
     // The folders whose Chimes and Messages subfolders are scanned (program's, configuration's).
     void SetSoundFolders(const std::string& programSoundsFolder,
                          const std::string& dataSoundsFolder);
+    // Where a sound folder search that reached one of its limits says so (the operations log).
+    void SetLimitReport(const std::function<void(const std::string&)>& report) {
+        chimes_.SetLimitReport(report);
+        messages_.SetLimitReport(report);
+    }
     // The options dialog's list views; either may be null while the dialog does not exist.
     void SetListViews(SoundListView* chimeView, SoundListView* messageView);
 

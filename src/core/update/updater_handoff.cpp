@@ -6,7 +6,6 @@
 
 #include "core/config/atomic_file.h"
 #include "core/config/folder_paths.h"
-#include "core/config/placeholders.h"
 #include "core/util/text_utils.h"
 
 namespace fs = std::filesystem;
@@ -95,14 +94,21 @@ UpdaterLaunch MakeUpdaterLaunch(const std::string& exe, const std::string& folde
 }
 
 std::string UpdaterRedirectFilePath(const std::string& name, const SystemPaths& paths) {
-    std::string base = "%COMMONAPPDATA%/Larkspan/VekUpdater/";
-    ReplaceEnvironmentPlaceholders(base, paths);
-    return base + "RedirectFiles/" + name + ".vekupdateredirect";
+    // The user's own data folder: a program run by a user writes only in that user's folders,
+    // never in the folder all users share.
+    const std::string data = paths.ShellFolderPath(ShellFolder::LocalAppData);
+    if (data.empty()) {
+        return "";
+    }
+    return data + "/Larkspan/VekUpdater/RedirectFiles/" + name + ".vekupdateredirect";
 }
 
 bool WriteUpdaterRedirectFile(const std::string& name, const std::string& folder,
                               const SystemPaths& paths) {
     const std::string path = UpdaterRedirectFilePath(name, paths);
+    if (path.empty()) {
+        return false;
+    }
     const std::string redirectFolder = path.substr(0, path.rfind('/') + 1);
     if (!CreateFolderPath(redirectFolder) || !FolderExists(redirectFolder)) {
         return false;

@@ -36,8 +36,8 @@ UpdaterLaunch MakeUpdaterLaunch(const std::string& exe, const std::string& folde
 // The switch text with the updater's check part appended, as handed to the built-in check.
 std::string WithCheckSwitches(const std::string& switches, const std::string& folder);
 
-// The place of the redirect file: %COMMONAPPDATA%/Larkspan/VekUpdater/RedirectFiles/<name>
-// .vekupdateredirect.
+// The place of the redirect file: <user's data folder ($XDG_DATA_HOME)>/Larkspan/VekUpdater/
+// RedirectFiles/<name>.vekupdateredirect; empty when the user has no data folder.
 std::string UpdaterRedirectFilePath(const std::string& name, const SystemPaths& paths);
 
 // Writes the program folder (without its trailing "/", no line end) into the redirect file, so

@@ -1,6 +1,56 @@
 #include "core/update/version_compare.h"
 
+#include <cctype>
+#include <compare>
+
 #include "core/util/text_utils.h"
+
+namespace {
+
+// A version part read the way atol reads a number (leading blanks, a sign, then digits; "2b" is
+// 2, "b" is 0), but with no limit on its length: the digits are kept as text without leading
+// zeros, so "18446744073709551616" stays larger than "18446744073709551615".
+struct PartNumber {
+    bool negative = false;
+    std::string digits;  // empty for 0
+
+    static PartNumber Read(const std::string& part) {
+        PartNumber number;
+        size_t at = 0;
+        while (at < part.size() && std::isspace(static_cast<unsigned char>(part[at])) != 0) {
+            ++at;
+        }
+        if (at < part.size() && (part[at] == '-' || part[at] == '+')) {
+            number.negative = part[at] == '-';
+            ++at;
+        }
+        while (at < part.size() && part[at] == '0') {
+            ++at;
+        }
+        while (at < part.size() && std::isdigit(static_cast<unsigned char>(part[at])) != 0) {
+            number.digits += part[at];
+            ++at;
+        }
+        number.negative = number.negative && !number.digits.empty();
+        return number;
+    }
+
+    bool IsMinusOne() const { return negative && digits == "1"; }
+
+    std::strong_ordering operator<=>(const PartNumber& other) const {
+        if (negative != other.negative) {
+            return negative ? std::strong_ordering::less : std::strong_ordering::greater;
+        }
+        // Without leading zeros, the longer number is the larger one.
+        std::strong_ordering magnitude = digits.size() <=> other.digits.size();
+        if (magnitude == std::strong_ordering::equal) {
+            magnitude = digits.compare(other.digits) <=> 0;
+        }
+        return negative ? 0 <=> magnitude : magnitude;
+    }
+};
+
+}  // namespace
 
 VersionComparison CompareVersions(const std::string& name, const std::string& installed,
                                   const std::string& published) {
@@ -22,9 +72,9 @@ VersionComparison CompareVersions(const std::string& name, const std::string& in
         if (localPart.empty() && remotePart.empty()) {
             return {UpdateCheckResult::UpToDate, ""};
         }
-        const long local = TextToIntOrZero(localPart);
-        const long remote = TextToIntOrZero(remotePart);
-        if (local == -1 || remote == -1) {
+        const PartNumber local = PartNumber::Read(localPart);
+        const PartNumber remote = PartNumber::Read(remotePart);
+        if (local.IsMinusOne() || remote.IsMinusOne()) {
             return {UpdateCheckResult::Failed,
                     "Version information for " + name + " in wrong format."};
         }

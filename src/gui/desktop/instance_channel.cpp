@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
@@ -13,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/util/stop_request.h"
+#include "gui/desktop/file_lock.h"
 #include "gui/desktop/instance_args.h"
 
 namespace {
@@ -24,6 +25,26 @@ constexpr int kJoinDeadlineMs = 10000;
 // How long the running copy waits for a connected copy's message before dropping it.
 constexpr int kReadDeadlineMs = 3000;
 constexpr char kAck = '1';
+// Waits on the socket are cut into slices this long, so a request to end is seen between them.
+constexpr int kSliceMs = 50;
+// The configuration folder's lock; it notes the socket of the copy that holds it.
+constexpr char kFolderLockName[] = "/Somnicue.lock";
+
+// Runs a socket wait (one that takes milliseconds) in slices until it succeeds, the time is up, the
+// connection is gone or the program is asked to end.
+template <typename Wait>
+bool WaitInSlices(const QLocalSocket& socket, int totalMs, Wait wait) {
+    const QDeadlineTimer deadline(totalMs);
+    while (!StopRequested() && socket.state() != QLocalSocket::UnconnectedState) {
+        if (wait(kSliceMs)) {
+            return true;
+        }
+        if (deadline.hasExpired()) {
+            return false;
+        }
+    }
+    return false;
+}
 
 QString BaseName() {
     return QStringLiteral("Somnicue-%1").arg(geteuid());
@@ -83,30 +104,67 @@ InstanceChannel::Role InstanceChannel::Join(const QStringList& args) {
     if (folder_.isEmpty() || !IsPrivateFolder(folder_)) {
         return Role::Unavailable;
     }
-    lock_ = std::make_unique<QLockFile>(LockPath());
-    // The running copy holds the lock all night: only a lock whose process is gone is stale,
-    // never one that is merely old.
-    lock_->setStaleLockTime(0);
+    lock_ = std::make_unique<FileLock>(LockPath());
     const QDeadlineTimer deadline(kJoinDeadlineMs);
     for (;;) {
-        if (lock_->tryLock(0)) {
-            if (!Listen()) {
-                qWarning("Somnicue: cannot listen on %s; later copies cannot reach this one",
-                         qPrintable(SocketPath()));
-            }
-            return Role::First;
+        if (StopRequested()) {
+            return Role::Stopped;
         }
-        if (lock_->error() != QLockFile::LockFailedError) {
-            return Role::Unavailable;
+        // Held by a live copy only: the kernel drops the lock of a process that ended.
+        switch (lock_->TryLock()) {
+            case FileLock::Result::Taken:
+                lock_->WriteNote(QByteArray::number(getpid()) + "\n");
+                if (!Listen()) {
+                    qWarning("Somnicue: cannot listen on %s; later copies cannot reach this one",
+                             qPrintable(SocketPath()));
+                }
+                return Role::First;
+            case FileLock::Result::Failed:
+                return Role::Unavailable;
+            case FileLock::Result::HeldElsewhere:
+                break;
         }
-        if (HandOver(args)) {
+        if (HandOver(args, SocketPath())) {
             return Role::HandedOver;
+        }
+        if (StopRequested()) {
+            return Role::Stopped;
         }
         if (deadline.hasExpired()) {
             return Role::NoAnswer;
         }
-        QThread::msleep(50);
+        QThread::msleep(kSliceMs);
     }
+}
+
+InstanceChannel::Role InstanceChannel::GuardConfigurationFolder(const QString& folder,
+                                                                const QStringList& args) {
+    QString path = folder;
+    while (path.size() > 1 && path.endsWith('/')) {
+        path.chop(1);
+    }
+    folderLock_ = std::make_unique<FileLock>(path + kFolderLockName);
+    switch (folderLock_->TryLock()) {
+        case FileLock::Result::Taken:
+            // Where a copy that meets this folder from another runtime folder finds this one.
+            folderLock_->WriteNote(server_ != nullptr && server_->isListening()
+                                       ? QFile::encodeName(server_->fullServerName()) + "\n"
+                                       : QByteArray("\n"));
+            return Role::First;
+        case FileLock::Result::Failed:
+            folderLock_.reset();
+            return Role::Unavailable;
+        case FileLock::Result::HeldElsewhere:
+            break;
+    }
+    folderLock_.reset();
+    const QString socketPath =
+        QFile::decodeName(FileLock(path + kFolderLockName).ReadNote()).section('\n', 0, 0);
+    // The holder's socket, unless it is this copy's own (a copy does not talk to itself).
+    if (!socketPath.isEmpty() && socketPath != SocketPath() && HandOver(args, socketPath)) {
+        return Role::HandedOver;
+    }
+    return StopRequested() ? Role::Stopped : Role::NoAnswer;
 }
 
 bool InstanceChannel::Listen() {
@@ -121,14 +179,14 @@ bool InstanceChannel::Listen() {
     return true;
 }
 
-bool InstanceChannel::HandOver(const QStringList& args) {
-    const QString path = SocketPath();
-    if (!IsOwnSocket(path)) {
+bool InstanceChannel::HandOver(const QStringList& args, const QString& socketPath) {
+    if (!IsOwnSocket(socketPath)) {
         return false;
     }
     QLocalSocket socket;
-    socket.connectToServer(path);
-    if (!socket.waitForConnected(1000) || !PeerIsThisUser(socket.socketDescriptor())) {
+    socket.connectToServer(socketPath);
+    if (!WaitInSlices(socket, 1000, [&](int ms) { return socket.waitForConnected(ms); }) ||
+        !PeerIsThisUser(socket.socketDescriptor())) {
         return false;
     }
     const QByteArray body = EncodeHandedOverArgs(args);
@@ -137,13 +195,14 @@ bool InstanceChannel::HandOver(const QStringList& args) {
     message.append(body);
     socket.write(message);
     while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(2000)) {
+        if (!WaitInSlices(socket, 2000, [&](int ms) { return socket.waitForBytesWritten(ms); })) {
             return false;
         }
     }
     // The running copy answers once it holds the arguments; without the answer this copy tries
     // again rather than leave with its arguments lost.
-    if (!socket.waitForReadyRead(kReadDeadlineMs)) {
+    if (!WaitInSlices(socket, kReadDeadlineMs,
+                      [&](int ms) { return socket.waitForReadyRead(ms); })) {
         return false;
     }
     return socket.read(1) == QByteArray(1, kAck);

@@ -25,21 +25,48 @@ bool SingleInstance::MustGiveWayToRunningInstance() {
         case InstanceChannel::Role::First:
             connect(channel_, &InstanceChannel::ArgumentsReceived, this,
                     &SingleInstance::InstanceStarted);
-            return false;
+            break;
         case InstanceChannel::Role::HandedOver:
+        case InstanceChannel::Role::Stopped:
             return true;
         case InstanceChannel::Role::NoAnswer:
             // Another copy holds the lock but does not answer: leaving is better than a second
             // copy playing the night's sounds twice.
-            (void)std::fputs("Somnicue: another copy runs but did not answer; leaving.\n", stderr);
-            return true;
+            return Leave("Somnicue: another copy runs but did not answer; leaving.");
         case InstanceChannel::Role::Unavailable:
+            // No private folder for the lock (one taken by another user, a read-only temporary
+            // folder): this copy runs on its own rather than not at all.
+            (void)std::fputs("Somnicue: cannot check for a running copy; running on its own.\n",
+                             stderr);
             break;
     }
-    // No private folder for the lock (one taken by another user, a read-only temporary folder):
-    // this copy runs on its own rather than not at all.
-    (void)std::fputs("Somnicue: cannot check for a running copy; running on its own.\n", stderr);
-    return false;
+    // A copy met through another runtime folder (another log-in, or XDG_RUNTIME_DIR unset in
+    // one) would share the settings and the journal with this one: one copy per configuration.
+    const QString configuration =
+        hooks_.configurationFolder ? hooks_.configurationFolder() : QString();
+    if (configuration.isEmpty()) {
+        return false;
+    }
+    switch (channel_->GuardConfigurationFolder(configuration, ownArgs_)) {
+        case InstanceChannel::Role::First:
+        case InstanceChannel::Role::Unavailable:
+            return false;
+        case InstanceChannel::Role::HandedOver:
+        case InstanceChannel::Role::Stopped:
+            return true;
+        case InstanceChannel::Role::NoAnswer:
+            break;
+    }
+    return Leave("Somnicue: another copy runs with the same configuration folder (" +
+                 configuration + ") in another session; leaving.");
+}
+
+bool SingleInstance::Leave(const QString& text) {
+    (void)std::fputs(qPrintable(text + "\n"), stderr);
+    if (hooks_.tellUser) {
+        hooks_.tellUser(text);
+    }
+    return true;
 }
 
 void SingleInstance::InstanceStarted(const QStringList& args) {

@@ -25,6 +25,11 @@ public:
         std::function<void()> beep;
         // A balloon from the tray icon; shown only while the icon is visible.
         std::function<void(const QString& title, const QString& text, int seconds)> showBalloon;
+        // The configuration folder (settings, journal), guarded by a lock of its own; empty: not
+        // guarded.
+        std::function<QString()> configurationFolder;
+        // Tells the user why this copy leaves, in a box (it also goes to stderr).
+        std::function<void(const QString& text)> tellUser;
     };
 
     // ownArgs: the program's own arguments without the program path. folder: where the lock
@@ -40,6 +45,8 @@ public:
 
 private:
     void InstanceStarted(const QStringList& args);
+    // Leaving, with the reason on stderr and in front of the user.
+    bool Leave(const QString& text);
 
     WindowStates& windowStates_;
     Hooks hooks_;

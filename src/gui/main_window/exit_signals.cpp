@@ -6,6 +6,8 @@
 #include <unistd.h>
 #include <csignal>
 
+#include "core/util/stop_request.h"
+
 namespace {
 
 int pipeEnds[2] = {-1, -1};
@@ -13,6 +15,9 @@ constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 void WriteSignalToPipe(int signalNumber) {
     const int savedErrno = errno;
+    // Seen at once by work that runs long on the window's thread (a folder walk, a wait for
+    // another copy), before the event loop reads the pipe.
+    RequestStop();
     const unsigned char byte = static_cast<unsigned char>(signalNumber);
     // A full pipe already holds a pending exit request; losing this one changes nothing.
     [[maybe_unused]] const ssize_t ignored = write(pipeEnds[1], &byte, 1);

@@ -5,8 +5,8 @@
 class QSocketNotifier;
 
 // Turns SIGTERM, SIGINT and SIGHUP into a Qt signal on the user-interface thread. The handlers
-// only write the signal number into a pipe (all a signal handler may safely do); a socket
-// notifier reads it in the event loop. One instance per process.
+// only note the request (StopRequested) and write the signal number into a pipe (all a signal
+// handler may safely do); a socket notifier reads it in the event loop. One instance per process.
 class ExitSignals : public QObject {
     Q_OBJECT
 

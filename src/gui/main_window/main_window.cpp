@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -72,6 +73,11 @@ MainWindow::MainWindow(NightEngine& engine, const MainWindowEnvironment& environ
                 [] { QApplication::beep(); },
                 [this](const QString& title, const QString& text, int seconds) {
                     windowStates_->ShowTrayBalloon(title, text, seconds);
+                },
+                [this] { return QString::fromStdString(engine_.Folders().dataFolder); },
+                [this](const QString& text) {
+                    engine_.Log().LogOperation(text.toStdString());
+                    QMessageBox::information(this, "Somnicue", text);
                 }},
             QCoreApplication::arguments().mid(1), {}, this));
     }

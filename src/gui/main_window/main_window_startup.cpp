@@ -2,7 +2,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QWindowStateChangeEvent>
@@ -119,14 +118,12 @@ void MainWindow::Exit() {
 
 void MainWindow::ExitOnSignal() {
     engine_.ExitOnSignal();
-    // A box already open would keep the program waiting for a user who may be gone (logging
-    // out): it is closed, and no new one opens.
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible()) {
-            box->reject();
-        }
-    }
     close();
+    // A window open now (a box, a dialog that will not close, a dialog inside another) would keep
+    // the program waiting for a user who may be gone (logging out). Every event loop of this
+    // thread ends, whichever window runs it, and one started later returns at once; no new box
+    // opens meanwhile (errors go to the log).
+    QCoreApplication::exit(0);
 }
 
 void MainWindow::SessionEnding() {

@@ -23,6 +23,11 @@ std::string AbsoluteEnv(const char* name) {
     return path;
 }
 
+std::string DataHome() {
+    const std::string data = AbsoluteEnv("XDG_DATA_HOME");
+    return data.empty() ? HomeFolder() + "/.local/share" : data;
+}
+
 std::string ConfigHome() {
     const std::string config = AbsoluteEnv("XDG_CONFIG_HOME");
     return config.empty() ? HomeFolder() + "/.config" : config;
@@ -113,10 +118,10 @@ std::string XdgSystemPaths::ShellFolderPath(ShellFolder id) const {
         case ShellFolder::ProgramFiles:
         case ShellFolder::ProgramFilesX86:
             return "/opt";
-        case ShellFolder::StartMenu: {
-            const std::string data = AbsoluteEnv("XDG_DATA_HOME");
-            return (data.empty() ? HomeFolder() + "/.local/share" : data) + "/applications";
-        }
+        case ShellFolder::LocalAppData:
+            return DataHome();
+        case ShellFolder::StartMenu:
+            return DataHome() + "/applications";
         case ShellFolder::System:
             return "/usr/bin";
         case ShellFolder::Favorites:

@@ -8,6 +8,7 @@
 #include <functional>
 #include <thread>
 
+#include "core/util/stop_request.h"
 #include "scan_helpers.h"
 
 namespace {
@@ -200,6 +201,81 @@ TEST(SoundFolderWalkerTest, SymbolicLinkCyclesEndAndOtherLinksAreFollowed) {
     EXPECT_EQ(Sorted(Names(manager)), Sorted({"top", "a/inner", "shared-link/linked", "dangling"}));
 }
 
+// The walk is bounded however the links among the sounds point: each folder is entered once (by
+// device and inode), no deeper than the depth limit, and no more names are read than the name
+// limit; a limit reached is told once. The order and the names of what is found stay as ever.
+TEST(SoundFolderWalkerTest, TheWalkIsBoundedWhereverLinksPoint) {
+    TempDir dir;
+    Touch(dir.file("root/a.mp3"));
+    Touch(dir.file("root/b/c.mp3"));
+    Touch(dir.file("root/b/1/2/3/4/deep.mp3"));
+    Touch(dir.file("shared/s.mp3"));
+    fs::create_directory_symlink(dir.file("shared"), dir.file("root/l1"));
+    fs::create_directory_symlink(dir.file("shared"), dir.file("root/l2"));
+    const struct {
+        const char* what;
+        bool linkToMachine;  // a link to "/" after the rest: only the limits end it
+        int maxDepth;
+        int64_t maxNames;
+        std::vector<std::string> firstNames;
+        const char* report;  // the start of the one line told; none when empty
+    } cases[] = {
+        {"depth",
+         false,
+         3,
+         1000,
+         {"a", "b/c", "l1/s"},
+         "Sound folder search: folders more than 3 "},
+        // 12 names: those of the tree, the second link not listed again, then one of "/".
+        {"names",
+         true,
+         64,
+         12,
+         {"a", "b/c", "b/1/2/3/4/deep", "l1/s"},
+         "Sound folder search: stopped "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.linkToMachine) {
+            fs::create_directory_symlink("/", dir.file("root/z-machine"));
+        }
+        std::vector<std::string> told;
+        BasicSoundFolderWalker manager;
+        manager.SetWalkLimits(c.maxDepth, c.maxNames);
+        manager.SetLimitReport([&](const std::string& text) { told.push_back(text); });
+        manager.SetSearchPattern("*.mp3", false, true);
+        manager.SetFolders(dir.file("root"));
+        manager.Scan(true);
+        // The second link to the same folder is not walked again.
+        EXPECT_EQ(Names(manager), c.firstNames);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].rfind(c.report, 0), 0u) << told[0];
+        EXPECT_NE(told[0].find(dir.file("root")), std::string::npos) << told[0];
+    }
+}
+
+// A request to end the program stops a walk at once, wherever it is.
+TEST(SoundFolderWalkerTest, ARequestToEndStopsTheWalk) {
+    struct StoppingManager : BasicSoundFolderWalker {
+        void OnEnterFolder(const std::string& path) override {
+            if (path.ends_with("/b")) {
+                RequestStop();
+            }
+        }
+    };
+    TempDir dir;
+    Touch(dir.file("root/a/1.mp3"));
+    Touch(dir.file("root/b/2.mp3"));
+    Touch(dir.file("root/c/3.mp3"));
+    StoppingManager manager;
+    manager.SetSearchPattern("*.mp3", false, true);
+    manager.SetFolders(dir.file("root") + "|" + dir.file("root/c"));
+    manager.Scan(true);
+    ClearStopRequest();
+    EXPECT_TRUE(manager.aborted());
+    EXPECT_EQ(Names(manager), std::vector<std::string>{"a/1"});
+}
+
 TEST(SoundFolderWalkerTest, UnreadableFoldersAreEmpty) {
     if (geteuid() == 0) {
         GTEST_SKIP() << "root reads every folder";
@@ -263,6 +339,7 @@ TEST(SoundFolderWalkerTest, ADeepTreeScansWithoutRecursion) {
     close(openat(fd, "deep.mp3", O_CREAT | O_WRONLY, 0644));
     close(fd);
     BasicSoundFolderWalker manager;
+    manager.SetWalkLimits(levels, BasicSoundFolderWalker::kDefaultMaxNames);
     RunOnSmallStack([&] {
         manager.SetSearchPattern("*.mp3", false, true);
         manager.SetFolders(dir.file("d"));

@@ -76,10 +76,12 @@ TEST(UpdaterRedirectFile, HoldsTheProgramFolderAndIsNotWrittenWhenPortable) {
     TempDir dir;
     FakeSystemPaths paths;
     paths.folders[ShellFolder::CommonAppData] = dir.file("common");
+    paths.folders[ShellFolder::LocalAppData] = dir.file("data");
     AppFolders folders;
     folders.programFolder = "/opt/somnicue/";
+    // In the user's data folder, never in the folder all users share.
     const std::string file =
-        dir.file("common/Larkspan/VekUpdater/RedirectFiles/Somnicue.vekupdateredirect");
+        dir.file("data/Larkspan/VekUpdater/RedirectFiles/Somnicue.vekupdateredirect");
 
     folders.portableMode = true;
     EXPECT_FALSE(WriteUpdaterRedirectFileAtSetUp(folders, paths));
@@ -91,9 +93,14 @@ TEST(UpdaterRedirectFile, HoldsTheProgramFolderAndIsNotWrittenWhenPortable) {
     folders.programFolder = "/elsewhere/";
     EXPECT_TRUE(WriteUpdaterRedirectFileAtSetUp(folders, paths));
     EXPECT_EQ(ReadFile(file), "/elsewhere");
+    EXPECT_FALSE(fs::exists(dir.file("common")));
 
     // A place that cannot be made fails quietly.
     WriteFile(dir.file("blocker"), "");
-    paths.folders[ShellFolder::CommonAppData] = dir.file("blocker");
+    paths.folders[ShellFolder::LocalAppData] = dir.file("blocker");
     EXPECT_FALSE(WriteUpdaterRedirectFileAtSetUp(folders, paths));
+    // No data folder at all: nothing is written anywhere.
+    paths.folders.erase(ShellFolder::LocalAppData);
+    EXPECT_FALSE(WriteUpdaterRedirectFileAtSetUp(folders, paths));
+    EXPECT_FALSE(fs::exists(dir.file("common")));
 }

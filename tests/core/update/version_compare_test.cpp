@@ -25,6 +25,14 @@ TEST(CompareVersions, PartsCompareAsNumbersFromTheLeft) {
         {dots40, dots40 + "1", R::UpToDate},  // the first pair is already empty
         {"1" + dots40, "1" + dots40, R::UpToDate},
         {" 2 . 1 ", "2.1", R::UpToDate},  // parts are trimmed
+        // Parts of any length are numbers too, far past what a long holds.
+        {"1.99999999999999999999", "1.100000000000000000000", R::NewerAvailable},
+        {"1.18446744073709551617", "1.18446744073709551616", R::LocalIsNewer},
+        {"2.0", "10000000000000000000000.0", R::NewerAvailable},
+        {"1.000000000000000000000000001", "1.1", R::UpToDate},  // leading zeros
+        {"1.-99999999999999999999", "1.-1", R::Failed},
+        {"1.-99999999999999999999", "1.-99999999999999999998", R::NewerAvailable},
+        {"1.-2", "1.0", R::NewerAvailable},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CompareVersions("P", c.installed, c.published).result, c.expected)

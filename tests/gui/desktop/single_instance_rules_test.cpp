@@ -30,11 +30,14 @@ class SingleInstanceRulesTest : public testing::Test {
 protected:
     SingleInstanceRulesTest()
         : instance(states,
-                   SingleInstance::Hooks{[] { return true; }, [this] { ++timerStarts; },
+                   SingleInstance::Hooks{[] { return true; },
+                                         [this] { ++timerStarts; },
                                          [this] { ++beeps; },
                                          [this](const QString& title, const QString& text, int) {
                                              balloons << title + ": " + text;
-                                         }},
+                                         },
+                                         {},
+                                         {}},
                    {}) {}
 
     RecordingWindowStates states;
@@ -83,7 +86,7 @@ TEST_F(SingleInstanceRulesTest, TheGreetingShowsOnlyWhenHiddenWithTheIconVisible
 }
 
 TEST_F(SingleInstanceRulesTest, OwnSwitchesChangeNothing) {
-    SingleInstance own(states, SingleInstance::Hooks{[] { return true; }, [] {}, [] {}, {}},
+    SingleInstance own(states, SingleInstance::Hooks{[] { return true; }, [] {}, [] {}, {}, {}, {}},
                        {"-minimize", "-folder", "x"});
     states.hidden = false;
     own.ProcessOwnCommandLine();

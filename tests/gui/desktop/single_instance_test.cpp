@@ -9,6 +9,10 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,9 +63,18 @@ protected:
                   "[OptionsForm.rsPropSaver]\nNumberEditFirstEpisodeMinutes.Value=240\n" + options);
     }
 
-    pid_t Start(const std::vector<std::string>& args = {}) {
+    // runtime: another runtime folder for this copy (another log-in of the same user).
+    pid_t Start(const std::vector<std::string>& args = {}, const std::string& runtime = "") {
         const pid_t pid = fork();
         if (pid == 0) {
+            if (!runtime.empty()) {
+                setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+            }
+            // What a copy says on stderr, for the tests to read.
+            const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            if (err >= 0) {
+                dup2(err, 2);
+            }
             const std::string exe = program + "somnicue";
             std::vector<char*> argv{const_cast<char*>(exe.c_str())};
             for (const std::string& arg : args) {
@@ -107,8 +120,63 @@ protected:
     const std::string config = dir.file("config/");
     std::string socket;
     std::string lock;
+    const std::string errors = dir.file("stderr.txt");
     std::vector<pid_t> pids;
 };
+
+// Whatever a lock file that no live copy holds says, it is stale: the next copy takes it over,
+// runs, and takes later copies' switches.
+TEST_F(SingleInstanceTest, ALockFileNoLiveCopyHoldsIsRecovered) {
+    WriteSettings("");
+    const struct {
+        const char* what;
+        std::string content;
+    } cases[] = {
+        {"empty", ""},
+        {"garbage", "\x01\xff garbage\n\n\n"},
+        {"a process that is gone", "999999999\nsomnicue\nlocalhost\n"},
+        {"a live process that is not a copy", std::to_string(getpid()) + "\nsomnicue\n\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(lock, c.content);
+        const pid_t next = StartFirst();
+        EXPECT_EQ(WaitForExit(Start({"-minimize"})), 0);
+        ASSERT_EQ(waitpid(next, nullptr, WNOHANG), 0);
+        EXPECT_EQ(kill(next, SIGTERM), 0);
+        EXPECT_EQ(WaitForExit(next), 0);
+        EXPECT_FALSE(Contains(ReadFile(errors), "did not answer")) << ReadFile(errors);
+    }
+}
+
+// Two copies on one configuration folder but with different runtime folders (two log-ins, or
+// XDG_RUNTIME_DIR unset in one) meet through the configuration folder's lock: the later one hands
+// its switches over, or says why it leaves when the running one cannot be reached.
+TEST_F(SingleInstanceTest, CopiesOnOneConfigurationFolderMeetThroughIt) {
+    WriteSettings("");
+    const std::string otherRuntime = dir.file("other-runtime");
+    ASSERT_EQ(mkdir(otherRuntime.c_str(), 0700), 0);
+
+    const pid_t first = StartFirst();
+    EXPECT_EQ(WaitForExit(Start({"-minimize"}, otherRuntime)), 0);
+    // The running copy acts on its 30 ms timer.
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(EndAndReadWasHidden(first));
+
+    // A copy that holds the folder but cannot be reached (here: the test holds its lock).
+    const int held = open((config + "Somnicue.lock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    const pid_t later = Start({}, otherRuntime);
+    const std::string why = "another copy runs with the same configuration folder (" + config;
+    // Told in a box (and in the log) and on stderr; the box waits for the user, or for a signal.
+    EXPECT_TRUE(WaitFor([&] { return Contains(ReadFile(config + "OperationsLog.txt"), why); }))
+        << ReadFile(config + "OperationsLog.txt");
+    EXPECT_TRUE(Contains(ReadFile(errors), "Somnicue: " + why)) << ReadFile(errors);
+    EXPECT_EQ(kill(later, SIGTERM), 0);
+    EXPECT_EQ(WaitForExit(later), 0);
+    close(held);
+}
 
 TEST_F(SingleInstanceTest, ALaterCopyHandsItsSwitchesToTheRunningOneAndLeaves) {
     std::vector<std::string> eleven(10, "x");
@@ -138,15 +206,40 @@ TEST_F(SingleInstanceTest, ALaterCopyHandsItsSwitchesToTheRunningOneAndLeaves) {
     }
 }
 
+// With the option off no copy meets another: none ever makes anything in the runtime folder (or
+// locks the configuration folder), and both run until they are asked to end. Nothing here waits
+// for a time: the runtime folder is watched for the whole run, and the copies end by a signal.
 TEST_F(SingleInstanceTest, WithTheOptionOffCopiesRunSideBySide) {
     WriteSettings("CheckBoxOnlyOne.Checked=False\n");
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, getenv("XDG_RUNTIME_DIR"), IN_CREATE), 0);
     const pid_t first = Start();
     const pid_t second = Start({"-minimize"});
-    std::this_thread::sleep_for(3s);
-    EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0);
+    // Both have written their start banner into the shared log.
+    ASSERT_TRUE(WaitFor([&] {
+        const std::string log = ReadFile(config + "OperationsLog.txt");
+        const size_t one = log.find("::: [ Starting Somnicue v.");
+        return one != std::string::npos &&
+               log.find("::: [ Starting Somnicue v.", one + 1) != std::string::npos;
+    }));
     EXPECT_EQ(waitpid(second, nullptr, WNOHANG), 0);
-    EXPECT_FALSE(fs::exists(socket));
+    EXPECT_EQ(kill(second, SIGTERM), 0);
+    EXPECT_EQ(WaitForExit(second), 0);
+    // The first copy was not asked to hide: the second's switch was never handed over.
     EXPECT_FALSE(EndAndReadWasHidden(first));
+    char events[4096];
+    std::string created;
+    for (ssize_t got = 0; (got = read(watch, events, sizeof events)) > 0;) {
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            created += std::string(event->len > 0 ? event->name : "") + " ";
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    close(watch);
+    EXPECT_EQ(created, "");
+    EXPECT_FALSE(fs::exists(config + "Somnicue.lock"));
 }
 
 TEST_F(SingleInstanceTest, AKilledCopyLeavesNothingThatBlocksTheNext) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,10 +42,15 @@ protected:
         }
     }
 
-    // audioSink replaces the test's sound output (a GStreamer bin description) when given.
-    void Launch(const char* audioSink = nullptr) {
+    // audioSink replaces the test's sound output (a GStreamer bin description) when given;
+    // fileSizeLimit (bytes) is set as ulimit -f would.
+    void Launch(const char* audioSink = nullptr, rlim_t fileSizeLimit = RLIM_INFINITY) {
         pid = fork();
         if (pid == 0) {
+            const rlimit limit{fileSizeLimit, fileSizeLimit};
+            if (fileSizeLimit != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+                _exit(126);
+            }
             if (audioSink != nullptr) {
                 setenv("SOMNICUE_AUDIO_SINK", audioSink, 1);
             }
@@ -159,6 +165,20 @@ TEST_F(EndToEndTest, AnEpisodeDueAtStartPlaysOrReportsWhyNot) {
         EXPECT_EQ(messageFailed, !c.messagePlays) << log;
         EXPECT_TRUE(Contains(log, "::: [ Program ends on ")) << log;
     }
+}
+
+// Under a file-size limit (ulimit -f) a write past it fails and takes its error path: the
+// journal and the settings cannot be written, the program runs on, and the settings file stays
+// whole.
+TEST_F(EndToEndTest, AFileSizeLimitFailsWritesButNeverEndsTheProgram) {
+    const std::string before = ReadFile(config + "Somnicue.ini");
+    // Room for the log's first lines, not for a page of the journal or the whole settings file.
+    Launch(nullptr, 1024);
+    ASSERT_TRUE(WaitFor([&] { return Contains(Log(), "::: [ Starting Somnicue v."); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    EXPECT_EQ(WaitForExit(), 0);
+    EXPECT_EQ(ReadFile(config + "Somnicue.ini"), before);
 }
 
 TEST_F(EndToEndTest, SigkillLeavesTheSettingsFileWhole) {

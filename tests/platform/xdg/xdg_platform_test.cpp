@@ -72,6 +72,7 @@ TEST_F(XdgTest, SpecialFoldersFollowTheXdgSettings) {
     EXPECT_EQ(paths.ShellFolderPath(ShellFolder::AppData), me + "/.config");
     EXPECT_EQ(paths.ShellFolderPath(ShellFolder::Profile), me);
     EXPECT_EQ(paths.ShellFolderPath(ShellFolder::StartMenu), me + "/.local/share/applications");
+    EXPECT_EQ(paths.ShellFolderPath(ShellFolder::LocalAppData), me + "/.local/share");
     EXPECT_EQ(paths.ShellFolderPath(ShellFolder::Drives), "");
     setenv("SOMNICUE_COMMON_DATA_DIR", "/srv/shared", 1);
     EXPECT_EQ(paths.ShellFolderPath(ShellFolder::CommonAppData), "/srv/shared");
