@@ -57,6 +57,7 @@ NightEngine::~NightEngine() {
     stayAwake_.Follow(false);
     soundQueue_.ReleaseSoundPlayer();
     nightJournal_.NightDisengaged(services_.clock.Now());
+    nightJournal_.WriteUnwritten();  // the last chance for what a locked journal kept out
     operationsLog_.Finish();
 }
 
@@ -127,6 +128,8 @@ std::string NightEngine::SoundOutputError() {
 }
 
 void NightEngine::CheckTriggerEvent() {
+    // What a locked journal kept out is written soon after the lock goes.
+    nightJournal_.WriteUnwritten();
     scheduler_.CheckTriggerEvent();
     if (soundOutputCheckDue_) {
         soundOutputCheckDue_ = false;

@@ -41,6 +41,84 @@ bool NightJournal::EnsureOpen() {
     return open_;
 }
 
+int64_t NightJournal::CurrentNightId() const {
+    return engagedKey_ != 0 ? engagedId_ : 0;
+}
+
+int64_t NightJournal::IdOf(int64_t key) const {
+    if (key == engagedKey_) {
+        return engagedId_;
+    }
+    return key == lastNightKey_ ? lastNightId_ : 0;
+}
+
+NightJournal::Unwritten& NightJournal::Entry(int64_t key) {
+    if (unwritten_.empty() || unwritten_.back().key != key) {
+        Unwritten entry;
+        entry.key = key;
+        entry.night.id = IdOf(key);
+        unwritten_.push_back(std::move(entry));
+    }
+    return unwritten_.back();
+}
+
+void NightJournal::Add(int64_t key, Step step) {
+    Entry(key).steps.push_back(std::move(step));
+    Write();
+}
+
+void NightJournal::WriteUnwritten() {
+    if (!unwritten_.empty()) {
+        Write();
+    }
+}
+
+void NightJournal::Write() {
+    if (!EnsureOpen()) {
+        return;
+    }
+    while (!unwritten_.empty()) {
+        Unwritten& entry = unwritten_.front();
+        if (entry.night.id == 0) {
+            entry.night.trained = TrainedBefore(entry.night.engagedAt);
+            if (!Try([&] { entry.night.id = store_->AddNight(entry.night); }, "written")) {
+                return;
+            }
+            if (entry.key == engagedKey_) {
+                engagedId_ = entry.night.id;
+            }
+            if (entry.key == lastNightKey_) {
+                lastNightId_ = entry.night.id;
+            }
+        }
+        while (!entry.steps.empty()) {
+            Step& step = entry.steps.front();
+            const int64_t id = entry.night.id;
+            const bool written = Try(
+                [&] {
+                    switch (step.kind) {
+                        case Step::Kind::Episode:
+                            step.episode.nightId = id;
+                            store_->AddEpisode(step.episode);
+                            break;
+                        case Step::Kind::Disengaged:
+                            store_->EndNight(id, step.at);
+                            break;
+                        case Step::Kind::ImAwake:
+                            store_->MarkImAwake(id, step.at);
+                            break;
+                    }
+                },
+                "written");
+            if (!written) {
+                return;
+            }
+            entry.steps.pop_front();
+        }
+        unwritten_.pop_front();
+    }
+}
+
 bool NightJournal::TrainedBefore(int64_t at) {
     std::vector<TrainingRecord> trainings;
     Try([&] { trainings = store_->Trainings(at - kTrainingLookBack, at + 1); }, "read");
@@ -54,58 +132,39 @@ void NightJournal::NightEngaged(int64_t at, const NightSettings& settings) {
     if (store_ == nullptr) {
         return;
     }
-    night_ = NightRecord{};
-    night_->engagedAt = at;
-    night_->settings = settings;
-    if (EnsureOpen()) {
-        night_->trained = TrainedBefore(at);
-        EnsureNightStored();
-    }
-}
-
-bool NightJournal::EnsureNightStored() {
-    if (!night_ || !EnsureOpen()) {
-        return false;
-    }
-    if (night_->id == 0) {
-        Try([&] { night_->id = store_->AddNight(*night_); }, "written");
-    }
-    return night_->id != 0;
+    engagedKey_ = ++lastKey_;
+    engagedId_ = 0;
+    Unwritten& entry = Entry(engagedKey_);
+    entry.night.engagedAt = at;
+    entry.night.settings = settings;
+    Write();
 }
 
 void NightJournal::NightDisengaged(int64_t at) {
-    if (!night_) {
+    if (engagedKey_ == 0) {
         return;
     }
-    if (night_->id != 0) {
-        Try([&] { store_->EndNight(night_->id, at); }, "written");
-    } else {
-        night_->disengagedAt = at;
-        EnsureNightStored();
-    }
-    lastNightId_ = night_->id;
+    const int64_t key = engagedKey_;
+    lastNightKey_ = key;
+    lastNightId_ = engagedId_;
     lastNightEnd_ = at;
-    night_.reset();
+    engagedKey_ = 0;
+    engagedId_ = 0;
+    Add(key, {Step::Kind::Disengaged, {}, at});
 }
 
 void NightJournal::EpisodePlayed(EpisodeRecord episode) {
-    if (!EnsureNightStored()) {
+    if (engagedKey_ == 0) {
         return;
     }
-    episode.nightId = night_->id;
-    Try([&] { store_->AddEpisode(episode); }, "written");
+    Add(engagedKey_, {Step::Kind::Episode, std::move(episode), 0});
 }
 
 void NightJournal::ImAwake(int64_t at) {
-    if (night_) {
-        night_->imAwakeAt = at;
-        if (night_->id != 0) {
-            Try([&] { store_->MarkImAwake(night_->id, at); }, "written");
-        } else {
-            EnsureNightStored();
-        }
-    } else if (lastNightId_ != 0 && at >= lastNightEnd_ && at - lastNightEnd_ <= kImAwakeAfterEnd &&
-               EnsureOpen()) {
-        Try([&] { store_->MarkImAwake(lastNightId_, at); }, "written");
+    if (engagedKey_ != 0) {
+        Add(engagedKey_, {Step::Kind::ImAwake, {}, at});
+    } else if (lastNightKey_ != 0 && at >= lastNightEnd_ &&
+               at - lastNightEnd_ <= kImAwakeAfterEnd) {
+        Add(lastNightKey_, {Step::Kind::ImAwake, {}, at});
     }
 }

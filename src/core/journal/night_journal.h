@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "core/journal/journal_records.h"
@@ -10,10 +10,10 @@
 
 // Records the night in the journal as the engine lives it: the engage, each episode, "I'm awake"
 // and the disengage. The journal must never stop the night: a failing call is reported once (the
-// first failure after a success) and swallowed; later calls keep trying, so a journal that comes
-// back (a disk with room again, a lock let go) records the rest of the night. A night whose
-// engage could not be stored is stored at its next call that succeeds; an episode or a mark
-// that failed is lost.
+// first failure after a success) and swallowed. What could not be written is kept, in the order
+// it happened, and written by the next call that succeeds or by WriteUnwritten (which the engine
+// calls at each trigger check and at its end): a night is lost only when the journal stays
+// unusable until the program ends.
 //
 // Decided here:
 // - A night is "trained" when a training session with at least one confirmed round ended within
@@ -32,6 +32,8 @@ public:
 
     // `store` may be null: nothing is recorded then.
     NightJournal(JournalStore* store, Report report) : store_(store), report_(std::move(report)) {}
+    NightJournal(const NightJournal&) = delete;
+    NightJournal& operator=(const NightJournal&) = delete;
 
     // Opens the journal; when it cannot, says so and tries again at each later call.
     void Open(const std::string& path);
@@ -43,17 +45,40 @@ public:
     void EpisodePlayed(EpisodeRecord episode);
     void ImAwake(int64_t at);
 
+    // Tries again to write what could not be written; does nothing when all is written.
+    void WriteUnwritten();
+    bool HasUnwritten() const { return !unwritten_.empty(); }
+
     // The engaged night's id in the journal; 0 when none is engaged or it is not stored yet.
-    int64_t CurrentNightId() const { return night_ ? night_->id : 0; }
+    int64_t CurrentNightId() const;
 
 private:
+    // What happened to a night after its engage, to be written in this order.
+    struct Step {
+        enum class Kind { Episode, Disengaged, ImAwake } kind;
+        EpisodeRecord episode;
+        int64_t at = 0;
+    };
+    // A night with something not yet in the journal: the night itself (id 0), or steps.
+    struct Unwritten {
+        int64_t key = 0;  // this run's number for the night
+        NightRecord night;
+        std::deque<Step> steps;
+    };
+
+    // The night's entry among the unwritten, added when there is none.
+    Unwritten& Entry(int64_t key);
+    void Add(int64_t key, Step step);
+    // Writes what it can, in order; stops at the first failure.
+    void Write();
+    // The id of the night numbered `key` once stored; 0 before.
+    int64_t IdOf(int64_t key) const;
+
     // Runs one journal call; answers whether it succeeded. Only the first failure after a success
     // is reported.
     template <typename Call>
     bool Try(Call&& call, const char* what);
     bool EnsureOpen();
-    // Stores the engaged night when its engage could not.
-    bool EnsureNightStored();
     bool TrainedBefore(int64_t at);
 
     JournalStore* store_;
@@ -61,7 +86,11 @@ private:
     std::string path_;
     bool open_ = false;
     bool failing_ = false;
-    std::optional<NightRecord> night_;  // engaged; id 0 until stored
-    int64_t lastNightId_ = 0;           // the night that ended last in this run
+    std::deque<Unwritten> unwritten_;  // oldest first
+    int64_t lastKey_ = 0;
+    int64_t engagedKey_ = 0;    // 0 when no night is engaged
+    int64_t engagedId_ = 0;     // its id once stored
+    int64_t lastNightKey_ = 0;  // the night that ended last in this run
+    int64_t lastNightId_ = 0;
     int64_t lastNightEnd_ = 0;
 };
