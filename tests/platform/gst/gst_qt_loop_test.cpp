@@ -6,8 +6,11 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "core/engine/lazy_audio_backend.h"
 #include "core/sound/sound_queue.h"
 #include "platform/gst/gst_audio_backend.h"
+#include "support/qt_wait.h"
+#include "support/stall_detector.h"
 
 namespace {
 
@@ -36,6 +39,25 @@ TEST(GstQtLoopTest, QueuedSoundsPlayToTheirEndUnderQtsEventLoop) {
     EXPECT_FALSE(queue.IsSoundPlaying());
     EXPECT_GE(clock.elapsed(), 550);  // two sounds of 0.34 s, each heard to its end
     EXPECT_LT(clock.elapsed(), 9000);
+}
+
+// The media layer made ahead on a thread of its own, as the program does once its window is up:
+// the first sound of the night then starts without holding the window's thread.
+TEST(GstQtLoopTest, APreparedBackEndStartsTheFirstSoundWithoutStallingTheWindow) {
+    LazyAudioBackend backend([] { return std::make_unique<GstAudioBackend>(); });
+    StallDetector stalls;
+    backend.Prepare();
+    ASSERT_TRUE(WaitUntil([&] { return backend.IsStarted(); }));
+    EXPECT_LT(stalls.Longest(), kNeverWaitsBound);
+
+    std::vector<std::string> errors;
+    SoundQueue queue(
+        backend, {[] { return true; }, [&](const std::string& text) { errors.push_back(text); }});
+    stalls.Reset();
+    stalls.Run([&] { queue.QueueSoundFile(SOMNICUE_BENCH_DATA_DIR "/tick.mp3", 800); });
+    ASSERT_TRUE(WaitUntil([&] { return !queue.IsSoundPlaying(); }));
+    EXPECT_TRUE(errors.empty());
+    EXPECT_LT(stalls.Longest(), kNeverWaitsBound);
 }
 
 }  // namespace
