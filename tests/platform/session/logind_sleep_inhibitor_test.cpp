@@ -2,6 +2,9 @@
 // test starts and stops itself (prompt, late, or never answering), against a bus that never
 // answers, and without any bus at all. The window's thread never waits on any of them.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -12,8 +15,6 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QProcess>
 
 #include "core/engine/stay_awake.h"
@@ -94,11 +95,12 @@ protected:
 
     QDBusConnection Probe() { return QDBusConnection::connectToBus(address_, "test-probe"); }
 
-    // How many Inhibit calls the slow logind has answered.
-    uint AnsweredInhibits() {
+    // How many Inhibit calls the slow logind has received ("AskedInhibits") or answered
+    // ("AnsweredInhibits").
+    uint SlowLogindCount(const QString& which) {
         const QDBusMessage reply = Probe().call(
             QDBusMessage::createMethodCall("org.freedesktop.login1", "/org/freedesktop/login1",
-                                           "org.freedesktop.login1.Manager", "AnsweredInhibits"));
+                                           "org.freedesktop.login1.Manager", which));
         return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().at(0).toUInt() : 0;
     }
 
@@ -205,8 +207,9 @@ TEST_F(PrivateSystemBusTest, AnAnswerAfterReleaseLetsTheInhibitorGo) {
     LogindSleepInhibitor inhibitor;
     Request request;
     request.Take(inhibitor);
+    ASSERT_TRUE(WaitUntil([&] { return SlowLogindCount("AskedInhibits") == 1; }));
     inhibitor.Release();
-    ASSERT_TRUE(WaitUntil([&] { return AnsweredInhibits() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return SlowLogindCount("AnsweredInhibits") == 1; }));
     EXPECT_TRUE(WaitUntilNoInhibitor());
     EXPECT_FALSE(inhibitor.IsHeld());
     EXPECT_EQ(request.refusals, 0);
@@ -231,8 +234,15 @@ TEST_F(PrivateSystemBusTest, ALogindThatNeverAnswersIsARefusalAfterTheTimeOut) {
 
 TEST(LogindSleepInhibitor, ABusThatNeverAnswersIsARefusalAfterTheTimeOut) {
     TempDir dir;
-    QLocalServer silentBus;  // accepts, reads nothing, says nothing
-    ASSERT_TRUE(silentBus.listen(QString::fromStdString(dir.file("silent_bus"))));
+    // Listens, so that connections are accepted by the system, and never reads or says a thing.
+    const int silentBus = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un where{};
+    where.sun_family = AF_UNIX;
+    const std::string path = dir.file("silent_bus");
+    ASSERT_LT(path.size(), sizeof(where.sun_path));
+    path.copy(where.sun_path, path.size());
+    ASSERT_EQ(bind(silentBus, reinterpret_cast<const sockaddr*>(&where), sizeof(where)), 0);
+    ASSERT_EQ(listen(silentBus, 8), 0);
     const char* previous = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
     const std::string saved = previous != nullptr ? previous : "";
     setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + dir.file("silent_bus")).c_str(), 1);
@@ -245,6 +255,7 @@ TEST(LogindSleepInhibitor, ABusThatNeverAnswersIsARefusalAfterTheTimeOut) {
         EXPECT_EQ(request.refusal, "the system bus did not answer within 1000 ms");
         EXPECT_LT(stalls.Longest(), kNeverWaitsBound);
     }
+    close(silentBus);
     if (previous != nullptr) {
         setenv("DBUS_SYSTEM_BUS_ADDRESS", saved.c_str(), 1);
     } else {

@@ -1,7 +1,7 @@
 '''logind whose Inhibit answers after "delay_ms" milliseconds, or never when it is negative.
 
 A python-dbusmock template, loaded by its path. The mock goes on answering everything else
-meanwhile; AnsweredInhibits counts the Inhibit calls answered so far.
+meanwhile; AskedInhibits and AnsweredInhibits count the Inhibit calls received and answered.
 '''
 
 import dbus
@@ -16,7 +16,7 @@ MAIN_OBJ = base.MAIN_OBJ
 MAIN_IFACE = base.MAIN_IFACE
 SYSTEM_BUS = True
 
-_state = {'delay_ms': -1, 'answered': 0}
+_state = {'delay_ms': -1, 'asked': 0, 'answered': 0}
 
 
 def load(mock, parameters):
@@ -27,6 +27,7 @@ def load(mock, parameters):
 @dbus.service.method(MAIN_IFACE, in_signature='ssss', out_signature='h',
                      async_callbacks=('reply', 'error'))
 def Inhibit(self, what, who, why, mode, reply, error):  # pylint: disable=unused-argument
+    _state['asked'] += 1
     if _state['delay_ms'] < 0:
         return
 
@@ -41,3 +42,8 @@ def Inhibit(self, what, who, why, mode, reply, error):  # pylint: disable=unused
 @dbus.service.method(MAIN_IFACE, in_signature='', out_signature='u')
 def AnsweredInhibits(_):
     return _state['answered']
+
+
+@dbus.service.method(MAIN_IFACE, in_signature='', out_signature='u')
+def AskedInhibits(_):
+    return _state['asked']
