@@ -13,8 +13,12 @@ NightEngine::NightEngine(const NightServices& services)
                        services.paths.ExecutablePath()),
       operationsLog_(services.clock),
       journal_(services.journal),
-      nightJournal_(services.journal != nullptr ? &journal_ : nullptr,
-                    [this](const std::string& text) { ReportError(text); }),
+      nightJournal_(services.nightJournal != nullptr
+                        ? NightJournal(
+                              services.nightJournal,
+                              [this](const std::string& text) { ReportError(text); }, services.post)
+                        : NightJournal(services.journal != nullptr ? &journal_ : nullptr,
+                                       [this](const std::string& text) { ReportError(text); })),
       stayAwake_(services.sleep, *this),
       audio_(services.audio,
              GentleAudioBackend::Hooks{
@@ -78,7 +82,16 @@ void NightEngine::SetUp() {
     if (!folders_.configDirProblem.empty()) {
         ShowUserMessage(folders_.configDirProblem);
     }
-    nightJournal_.Open(folders_.dataFolder + "Journal.sqlite");
+    const std::string journalPath = folders_.dataFolder + "Journal.sqlite";
+    if (services_.nightJournal != nullptr && services_.journal != nullptr) {
+        // The windows' connection first, on this thread, so that the two never migrate the
+        // file at once; its failure is the night's too, and the night tells it.
+        try {
+            journal_.Open(journalPath);
+        } catch (const JournalError&) {
+        }
+    }
+    nightJournal_.Open(journalPath);
     // A first, quiet read, so that the single-instance option is known.
     settingsManager_.LoadSettingsQuietly();
 }

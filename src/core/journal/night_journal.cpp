@@ -17,8 +17,8 @@ bool NightJournal::Try(Call&& call, const char* what) {
     } catch (const JournalError& error) {
         if (!failing_) {
             failing_ = true;
-            report_("The journal cannot be " + std::string(what) + " (" + error.what() +
-                    "): tonight's cues play all the same.");
+            Tell("The journal cannot be " + std::string(what) + " (" + error.what() +
+                 "): tonight's cues play all the same.");
         }
         return false;
     }
@@ -26,7 +26,112 @@ bool NightJournal::Try(Call&& call, const char* what) {
     return true;
 }
 
+NightJournal::NightJournal(JournalStore* store, Report report)
+    : store_(store), report_(std::make_shared<Report>(std::move(report))) {}
+
+NightJournal::NightJournal(JournalStore* store, Report report, Post post)
+    : store_(store), report_(std::make_shared<Report>(std::move(report))), post_(std::move(post)) {
+    writer_ = std::thread([this] { WriterLoop(); });
+}
+
+NightJournal::~NightJournal() {
+    if (!writer_.joinable()) {
+        return;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    writer_.join();  // what is queued is written first
+}
+
+void NightJournal::Do(std::function<void()> task) {
+    if (!writer_.joinable()) {
+        task();
+        WriteIfDue();
+        Published();
+        return;
+    }
+    ++queued_;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        tasks_.push_back(std::move(task));
+    }
+    wake_.notify_one();
+}
+
+void NightJournal::WriterLoop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+        if (tasks_.empty()) {
+            return;  // stopping, and all is done
+        }
+        std::function<void()> task = std::move(tasks_.front());
+        tasks_.pop_front();
+        lock.unlock();
+        task();
+        lock.lock();
+        // One write for all that is queued: a locked journal costs one wait, not one a task.
+        if (tasks_.empty()) {
+            lock.unlock();
+            WriteIfDue();
+            lock.lock();
+        }
+        Published();
+        --queued_;
+    }
+}
+
+void NightJournal::WriteIfDue() {
+    if (!unwritten_.empty()) {
+        Write();
+    }
+}
+
+void NightJournal::Published() {
+    currentNightId_ = engagedKey_ != 0 ? engagedId_ : 0;
+    unwrittenCount_ = unwritten_.size();
+}
+
+void NightJournal::Tell(const std::string& text) {
+    if (!post_) {
+        (*report_)(text);
+        return;
+    }
+    post_([report = std::weak_ptr<Report>(report_), text] {
+        if (const std::shared_ptr<Report> alive = report.lock()) {
+            (*alive)(text);
+        }
+    });
+}
+
 void NightJournal::Open(const std::string& path) {
+    Do([this, path] { OpenNow(path); });
+}
+
+void NightJournal::NightEngaged(int64_t at, const NightSettings& settings) {
+    Do([this, at, settings] { NightEngagedNow(at, settings); });
+}
+
+void NightJournal::NightDisengaged(int64_t at) {
+    Do([this, at] { NightDisengagedNow(at); });
+}
+
+void NightJournal::EpisodePlayed(EpisodeRecord episode) {
+    Do([this, episode = std::move(episode)]() mutable { EpisodePlayedNow(std::move(episode)); });
+}
+
+void NightJournal::ImAwake(int64_t at) {
+    Do([this, at] { ImAwakeNow(at); });
+}
+
+void NightJournal::WriteUnwritten() {
+    Do([] {});  // what is unwritten is written after each task
+}
+
+void NightJournal::OpenNow(const std::string& path) {
     path_ = path;
     EnsureOpen();
 }
@@ -39,10 +144,6 @@ bool NightJournal::EnsureOpen() {
         open_ = Try([&] { store_->Open(path_); }, "opened");
     }
     return open_;
-}
-
-int64_t NightJournal::CurrentNightId() const {
-    return engagedKey_ != 0 ? engagedId_ : 0;
 }
 
 int64_t NightJournal::IdOf(int64_t key) const {
@@ -64,13 +165,6 @@ NightJournal::Unwritten& NightJournal::Entry(int64_t key) {
 
 void NightJournal::Add(int64_t key, Step step) {
     Entry(key).steps.push_back(std::move(step));
-    Write();
-}
-
-void NightJournal::WriteUnwritten() {
-    if (!unwritten_.empty()) {
-        Write();
-    }
 }
 
 void NightJournal::Write() {
@@ -80,7 +174,11 @@ void NightJournal::Write() {
     while (!unwritten_.empty()) {
         Unwritten& entry = unwritten_.front();
         if (entry.night.id == 0) {
-            entry.night.trained = TrainedBefore(entry.night.engagedAt);
+            // Read once: a read that works between failing writes would tell them again.
+            if (!entry.trainingRead) {
+                entry.trainingRead = true;
+                entry.night.trained = TrainedBefore(entry.night.engagedAt);
+            }
             if (!Try([&] { entry.night.id = store_->AddNight(entry.night); }, "written")) {
                 return;
             }
@@ -127,8 +225,8 @@ bool NightJournal::TrainedBefore(int64_t at) {
     });
 }
 
-void NightJournal::NightEngaged(int64_t at, const NightSettings& settings) {
-    NightDisengaged(at);  // a night never ended (engaged twice) ends here
+void NightJournal::NightEngagedNow(int64_t at, const NightSettings& settings) {
+    NightDisengagedNow(at);  // a night never ended (engaged twice) ends here
     if (store_ == nullptr) {
         return;
     }
@@ -137,10 +235,9 @@ void NightJournal::NightEngaged(int64_t at, const NightSettings& settings) {
     Unwritten& entry = Entry(engagedKey_);
     entry.night.engagedAt = at;
     entry.night.settings = settings;
-    Write();
 }
 
-void NightJournal::NightDisengaged(int64_t at) {
+void NightJournal::NightDisengagedNow(int64_t at) {
     if (engagedKey_ == 0) {
         return;
     }
@@ -153,14 +250,14 @@ void NightJournal::NightDisengaged(int64_t at) {
     Add(key, {Step::Kind::Disengaged, {}, at});
 }
 
-void NightJournal::EpisodePlayed(EpisodeRecord episode) {
+void NightJournal::EpisodePlayedNow(EpisodeRecord episode) {
     if (engagedKey_ == 0) {
         return;
     }
     Add(engagedKey_, {Step::Kind::Episode, std::move(episode), 0});
 }
 
-void NightJournal::ImAwake(int64_t at) {
+void NightJournal::ImAwakeNow(int64_t at) {
     if (engagedKey_ != 0) {
         Add(engagedKey_, {Step::Kind::ImAwake, {}, at});
     } else if (lastNightKey_ != 0 && at >= lastNightEnd_ &&

@@ -17,8 +17,9 @@
 //   beside the journal that a read-only folder cannot give. A crash mid-write leaves the previous
 //   state, restored from the rollback file at the next open.
 // - A journal locked by another program (another copy, the sqlite3 shell) fails at once with
-//   "database is locked" unless a busy timeout is given: the calls run on the window's thread,
-//   which must not wait on a lock. The night keeps what it could not write and writes it later.
+//   "database is locked" unless a busy timeout is given: the windows' connection runs on the
+//   window's thread, which must not wait on a lock. The night writes through a connection of its
+//   own on a thread of its own, which may wait a little, and keeps what it could not write.
 // - A file that cannot be opened or read (corrupt, newer, unreadable) is reported and left as it
 //   is: it is never deleted, truncated or created afresh.
 // - A new journal is made readable and writable by its user only: it holds the dream notes.

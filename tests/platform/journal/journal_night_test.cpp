@@ -16,6 +16,7 @@
 #include "core/engine/journal_night_fixture.h"
 #include "platform/journal/sqlite_journal_store.h"
 #include "raw_db.h"
+#include "support/qt_wait.h"
 #include "support/stall_detector.h"
 
 namespace {
@@ -136,15 +137,20 @@ TEST_F(JournalFileNightTest, ACorruptFileIsToldOnceAndLeftAsItWas) {
 
 // Another program holds the journal locked through two episodes of a night of three, and lets
 // go before the last (the night is written at the next trigger check) or only before the program
-// ends (it is written at the end). The program's own store is used: the window's thread never
-// waits on the lock, the failure is told once, and the whole night is in the file.
+// ends (it is written at the end). The stores are the program's own: the windows' connection,
+// and the night's, written on its own thread. The window's thread never waits on the lock, the
+// failure is told once, and the whole night is in the file.
 class LockedJournalNightTest : public JournalFileNightTest,
                                public testing::WithParamInterface<bool> {};
 
 TEST_P(LockedJournalNightTest, ALockedJournalNeitherStallsTheNightNorLosesIt) {
     const bool letGoOnlyAtTheEnd = GetParam();
-    SqliteJournalStore programStore;
-    Start(&programStore, 2);
+    SqliteJournalStore windowsStore;
+    SqliteJournalStore nightStore{std::chrono::milliseconds(250)};
+    Start(&windowsStore, 2, &nightStore, [](std::function<void()> task) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task),
+                                  Qt::QueuedConnection);
+    });
     StallDetector stalls;
     auto other = std::make_unique<RawDb>(journalPath);
     other->Exec("BEGIN EXCLUSIVE");
@@ -155,20 +161,22 @@ TEST_P(LockedJournalNightTest, ALockedJournalNeitherStallsTheNightNorLosesIt) {
         stalls.Run([&] { ASSERT_TRUE(audio.EndPlaying()); });
         stalls.Run([&] { ASSERT_TRUE(audio.EndPlaying()); });
     }
+    EXPECT_TRUE(WaitUntil([&] { return HistoryCount("The journal cannot") > 0; }));
     if (!letGoOnlyAtTheEnd) {
         other.reset();  // rolled back and closed
         stalls.Run([&] { engine->CheckTriggerEvent(); });
-        EXPECT_EQ(RawDb(journalPath).Int("SELECT COUNT(*) FROM episodes"), 2);
+        EXPECT_TRUE(WaitUntil(
+            [&] { return RawDb(journalPath).Int("SELECT COUNT(*) FROM episodes") == 2; }));
     }
     clock.Advance(60);
     stalls.Run([&] { engine->CheckTriggerEvent(); });  // the last episode ends the night
-    EXPECT_EQ(HistoryCount("The journal cannot"), 1);
-    EXPECT_EQ(HistoryCount("The journal cannot be read (database is locked): tonight's cues "
-                           "play all the same."),
-              1);
     EXPECT_LT(stalls.Longest(), kNeverWaitsBound);
     other.reset();
-    engine.reset();
+    engine.reset();  // waits for the night's writer
+    QCoreApplication::processEvents();
+    // Opened or read first, as the writer thread met the lock: told once either way.
+    EXPECT_EQ(HistoryCount("The journal cannot"), 1);
+    EXPECT_EQ(HistoryCount(" (database is locked): tonight's cues play all the same."), 1);
 
     SqliteJournalStore reader;
     reader.Open(journalPath);
@@ -233,7 +241,8 @@ TEST_F(JournalFileNightTest, AFullDiskIsToldOnceLeavesTheFileWholeAndTheNightGoe
                   clock.Advance(60);
                   engine->CheckTriggerEvent();  // the last episode
                   const std::vector<JournalNight> nights = engine->Journal().Nights(0, kAll);
-                  Check(nights.size() == 1 && nights[0].episodes.size() == 1 &&
+                  // The episodes kept out while the disk was full are written with the last.
+                  Check(nights.size() == 1 && nights[0].episodes.size() == 3 &&
                             nights[0].night.disengagedAt == kSaturdayNight + 180,
                         "the night after the disk had room is not complete");
                   return found;
