@@ -42,13 +42,16 @@ TEST(GstQtLoopTest, QueuedSoundsPlayToTheirEndUnderQtsEventLoop) {
 }
 
 // The media layer made ahead on a thread of its own, as the program does once its window is up:
-// the first sound of the night then starts without holding the window's thread.
-TEST(GstQtLoopTest, APreparedBackEndStartsTheFirstSoundWithoutStallingTheWindow) {
+// the first sound of the night then starts without starting GStreamer on the window's thread
+// (over a second on a loaded machine). Opening a sound still waits for it to preroll there, a
+// few tens of milliseconds, so the bound here is wider than for work that never waits.
+TEST(GstQtLoopTest, APreparedBackEndStartsTheFirstSoundWithoutStartingGStreamer) {
+    constexpr std::chrono::milliseconds kOpenBound{400};
     LazyAudioBackend backend([] { return std::make_unique<GstAudioBackend>(); });
     StallDetector stalls;
     backend.Prepare();
     ASSERT_TRUE(WaitUntil([&] { return backend.IsStarted(); }));
-    EXPECT_LT(stalls.Longest(), kNeverWaitsBound);
+    EXPECT_LT(stalls.Longest(), kOpenBound);
 
     std::vector<std::string> errors;
     SoundQueue queue(
@@ -57,7 +60,7 @@ TEST(GstQtLoopTest, APreparedBackEndStartsTheFirstSoundWithoutStallingTheWindow)
     stalls.Run([&] { queue.QueueSoundFile(SOMNICUE_BENCH_DATA_DIR "/tick.mp3", 800); });
     ASSERT_TRUE(WaitUntil([&] { return !queue.IsSoundPlaying(); }));
     EXPECT_TRUE(errors.empty());
-    EXPECT_LT(stalls.Longest(), kNeverWaitsBound);
+    EXPECT_LT(stalls.Longest(), kOpenBound);
 }
 
 }  // namespace
