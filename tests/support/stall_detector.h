@@ -37,6 +37,18 @@ public:
         last_ = Clock::now();
     }
 
+    // Runs the test's own blocking work (a call to a mock service, a look into a file) and leaves
+    // its time out: the loop is held by the test then, not by the code under test.
+    template <typename Work>
+    auto Unwatched(Work&& work) {
+        Note(Clock::now());
+        struct Resume {
+            StallDetector* detector;
+            ~Resume() { detector->last_ = Clock::now(); }
+        } resume{this};
+        return work();
+    }
+
     // Starts measuring afresh, leaving out what was set up before.
     void Reset() {
         last_ = Clock::now();
@@ -60,7 +72,8 @@ private:
     std::chrono::milliseconds longest_{0};
 };
 
-// The longest the window's thread may be held by work that must never wait (the bus, the
-// journal's file, the media layer): far above what a loaded machine adds by itself, far below
-// what any of those waits costs when it does happen (a second or more in the tests).
-inline constexpr std::chrono::milliseconds kNeverWaitsBound{50};
+// The longest the window's thread may be held while work that must never wait on it goes on (the
+// bus, the journal's file, the media layer's start). Well above what a loaded machine adds by
+// itself (up to about 70 ms was seen with a build running on both cores of two), well below what
+// any of those waits costs when it does happen (a second or more in the tests).
+inline constexpr std::chrono::milliseconds kNeverWaitsBound{200};

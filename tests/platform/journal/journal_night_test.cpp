@@ -153,6 +153,7 @@ TEST_P(LockedJournalNightTest, ALockedJournalNeitherStallsTheNightNorLosesIt) {
     });
     StallDetector stalls;
     auto other = std::make_unique<RawDb>(journalPath);
+    other->Exec("PRAGMA busy_timeout = 10000");  // the night's connection may be opening it
     other->Exec("BEGIN EXCLUSIVE");
     stalls.Run([&] { engine->Engage(true); });
     for (int i = 0; i < 2; ++i) {
@@ -165,8 +166,10 @@ TEST_P(LockedJournalNightTest, ALockedJournalNeitherStallsTheNightNorLosesIt) {
     if (!letGoOnlyAtTheEnd) {
         other.reset();  // rolled back and closed
         stalls.Run([&] { engine->CheckTriggerEvent(); });
-        EXPECT_TRUE(WaitUntil(
-            [&] { return RawDb(journalPath).Int("SELECT COUNT(*) FROM episodes") == 2; }));
+        EXPECT_TRUE(WaitUntil([&] {
+            return stalls.Unwatched(
+                [&] { return RawDb(journalPath).Int("SELECT COUNT(*) FROM episodes") == 2; });
+        }));
     }
     clock.Advance(60);
     stalls.Run([&] { engine->CheckTriggerEvent(); });  // the last episode ends the night

@@ -95,20 +95,24 @@ protected:
 
     QDBusConnection Probe() { return QDBusConnection::connectToBus(address_, "test-probe"); }
 
+    // The test's own calls to the bus wait; they are left out of what the detector counts.
+    QDBusMessage Ask(const QString& method) {
+        const QDBusMessage call =
+            QDBusMessage::createMethodCall("org.freedesktop.login1", "/org/freedesktop/login1",
+                                           "org.freedesktop.login1.Manager", method);
+        return stalls_.Unwatched([&] { return Probe().call(call); });
+    }
+
     // How many Inhibit calls the slow logind has received ("AskedInhibits") or answered
     // ("AnsweredInhibits").
     uint SlowLogindCount(const QString& which) {
-        const QDBusMessage reply = Probe().call(
-            QDBusMessage::createMethodCall("org.freedesktop.login1", "/org/freedesktop/login1",
-                                           "org.freedesktop.login1.Manager", which));
+        const QDBusMessage reply = Ask(which);
         return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().at(0).toUInt() : 0;
     }
 
     // What logind lists as taken.
     std::vector<Inhibitor> ListInhibitors() {
-        const QDBusMessage reply = Probe().call(
-            QDBusMessage::createMethodCall("org.freedesktop.login1", "/org/freedesktop/login1",
-                                           "org.freedesktop.login1.Manager", "ListInhibitors"));
+        const QDBusMessage reply = Ask("ListInhibitors");
         std::vector<Inhibitor> list;
         if (reply.type() != QDBusMessage::ReplyMessage) {
             ADD_FAILURE() << reply.errorMessage().toStdString();
@@ -134,6 +138,7 @@ protected:
         return WaitUntil([this] { return ListInhibitors().empty(); }, std::chrono::seconds(5));
     }
 
+    StallDetector stalls_;  // made with the test: the window's thread is watched throughout
     TempDir dir_;
     QString address_;
     QProcess bus_;
@@ -188,7 +193,7 @@ TEST_F(PrivateSystemBusTest, SleepIsBlockedUntilReleasedOrTheInhibitorGoes) {
 // thread went on all along.
 TEST_F(PrivateSystemBusTest, ALateAnswerIsAwaitedOffTheWindowsThread) {
     StartMockLogind(1500);
-    StallDetector stalls;
+    stalls_.Reset();
     LogindSleepInhibitor inhibitor;
     Request request;
     request.Take(inhibitor);
@@ -196,14 +201,14 @@ TEST_F(PrivateSystemBusTest, ALateAnswerIsAwaitedOffTheWindowsThread) {
     ASSERT_TRUE(WaitUntil([&] { return inhibitor.IsHeld() || request.refusals > 0; }));
     EXPECT_TRUE(inhibitor.IsHeld()) << request.refusal;
     EXPECT_EQ(ListInhibitors().size(), 1u);
-    EXPECT_LT(stalls.Longest(), kNeverWaitsBound);
+    EXPECT_LT(stalls_.Longest(), kNeverWaitsBound);
 }
 
 // Disengaged before logind answers: the answer's inhibitor is let go as soon as it comes, and
 // no refusal is told for a night that no longer wants it.
 TEST_F(PrivateSystemBusTest, AnAnswerAfterReleaseLetsTheInhibitorGo) {
     StartMockLogind(1000);
-    StallDetector stalls;
+    stalls_.Reset();
     LogindSleepInhibitor inhibitor;
     Request request;
     request.Take(inhibitor);
@@ -213,21 +218,21 @@ TEST_F(PrivateSystemBusTest, AnAnswerAfterReleaseLetsTheInhibitorGo) {
     EXPECT_TRUE(WaitUntilNoInhibitor());
     EXPECT_FALSE(inhibitor.IsHeld());
     EXPECT_EQ(request.refusals, 0);
-    EXPECT_LT(stalls.Longest(), kNeverWaitsBound);
+    EXPECT_LT(stalls_.Longest(), kNeverWaitsBound);
 }
 
 // A logind that never answers, and a bus that accepts and never answers at all: each is a
 // refusal once the time-out has passed, told once, and the window's thread never waits.
 TEST_F(PrivateSystemBusTest, ALogindThatNeverAnswersIsARefusalAfterTheTimeOut) {
     StartMockLogind(-1);
-    StallDetector stalls;
+    stalls_.Reset();
     LogindSleepInhibitor inhibitor(1000);
     Request request;
     request.Take(inhibitor);
     ASSERT_TRUE(WaitUntil([&] { return request.refusals > 0; }));
     EXPECT_EQ(request.refusal.rfind("logind refused: ", 0), 0u) << request.refusal;
     EXPECT_FALSE(inhibitor.IsHeld());
-    EXPECT_LT(stalls.Longest(), kNeverWaitsBound);
+    EXPECT_LT(stalls_.Longest(), kNeverWaitsBound);
     QCoreApplication::processEvents();
     EXPECT_EQ(request.refusals, 1);
 }
