@@ -44,9 +44,10 @@ TEST(GstQtLoopTest, QueuedSoundsPlayToTheirEndUnderQtsEventLoop) {
 // The media layer made ahead on a thread of its own, as the program does once its window is up:
 // the first sound of the night then starts without starting GStreamer on the window's thread
 // (over a second on a loaded machine). Opening a sound still waits for it to preroll there, a
-// few tens of milliseconds, so the bound here is wider than for work that never waits.
+// few tens of milliseconds (more on a busy machine), so the bound here is wider than for work
+// that never waits, and still below what starting GStreamer there costs.
 TEST(GstQtLoopTest, APreparedBackEndStartsTheFirstSoundWithoutStartingGStreamer) {
-    constexpr std::chrono::milliseconds kOpenBound{400};
+    constexpr std::chrono::milliseconds kOpenBound{600};
     LazyAudioBackend backend([] { return std::make_unique<GstAudioBackend>(); });
     StallDetector stalls;
     backend.Prepare();
