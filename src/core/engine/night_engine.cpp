@@ -12,8 +12,12 @@ NightEngine::NightEngine(const NightServices& services)
                        services.paths.ExecutablePath()),
       operationsLog_(services.clock),
       journal_(services.journal),
-      nightJournal_(services.journal != nullptr ? &journal_ : nullptr,
-                    [this](const std::string& text) { ReportError(text); }),
+      nightJournal_(services.nightJournal != nullptr
+                        ? NightJournal(
+                              services.nightJournal,
+                              [this](const std::string& text) { ReportError(text); }, services.post)
+                        : NightJournal(services.journal != nullptr ? &journal_ : nullptr,
+                                       [this](const std::string& text) { ReportError(text); })),
       stayAwake_(services.sleep, *this),
       audio_(services.audio, GentleAudioBackend::Hooks{
                                  [this] { return static_cast<int>(settings_.Int(kFadeInMs)); },
@@ -51,6 +55,7 @@ NightEngine::~NightEngine() {
     stayAwake_.Follow(false);
     soundQueue_.ReleaseSoundPlayer();
     nightJournal_.NightDisengaged(services_.clock.Now());
+    nightJournal_.WriteUnwritten();  // the last chance for what a locked journal kept out
     operationsLog_.Finish();
 }
 
@@ -72,7 +77,16 @@ void NightEngine::SetUp() {
     if (!folders_.configDirProblem.empty()) {
         ShowUserMessage(folders_.configDirProblem);
     }
-    nightJournal_.Open(folders_.dataFolder + "Journal.sqlite");
+    const std::string journalPath = folders_.dataFolder + "Journal.sqlite";
+    if (services_.nightJournal != nullptr && services_.journal != nullptr) {
+        // The windows' connection first, on this thread, so that the two never migrate the
+        // file at once; its failure is the night's too, and the night tells it.
+        try {
+            journal_.Open(journalPath);
+        } catch (const JournalError&) {
+        }
+    }
+    nightJournal_.Open(journalPath);
     // A first, quiet read, so that the single-instance option is known.
     settingsManager_.LoadSettingsQuietly();
 }
@@ -122,6 +136,8 @@ std::string NightEngine::SoundOutputError() {
 }
 
 void NightEngine::CheckTriggerEvent() {
+    // What a locked journal kept out is written soon after the lock goes.
+    nightJournal_.WriteUnwritten();
     scheduler_.CheckTriggerEvent();
     if (soundOutputCheckDue_) {
         soundOutputCheckDue_ = false;

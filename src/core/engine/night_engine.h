@@ -37,6 +37,11 @@ struct NightServices {
     SleepInhibitor* sleep = nullptr;
     // The dream journal's storage, opened at set-up; none records nothing.
     JournalStore* journal = nullptr;
+    // A connection of the night's own to the same journal, written on a thread of its own so that
+    // the window's thread never waits on the file; with it, `post` runs a task later on the
+    // engine's thread (the window's event loop). Without it the night writes through `journal`.
+    JournalStore* nightJournal = nullptr;
+    NightJournal::Post post = nullptr;
 };
 
 // The night: the settings and their file, the sound lists and the sound queue, the episode

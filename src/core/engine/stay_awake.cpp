@@ -19,11 +19,12 @@ void StayAwake::Follow(bool wanted) {
         }
         return;
     }
-    std::string error;
-    held_ = inhibitor_->Take(kStayAwakeReason, error);
-    if (!held_) {
+    // Counted as held from the moment it is asked: the answer may come later, or a refusal.
+    held_ = true;
+    inhibitor_->Take(kStayAwakeReason, [this](const std::string& error) {
+        held_ = false;
         output_.ReportError(
             "The computer may sleep and miss the cues: it could not be kept awake (" + error +
             ").");
-    }
+    });
 }

@@ -16,7 +16,8 @@ public:
     StayAwake& operator=(const StayAwake&) = delete;
 
     // Takes the inhibitor when `wanted` becomes true, releases it when it becomes false. A
-    // refusal is not retried until the night is over (wanted false) and wanted again.
+    // refusal is not retried until the night is over (wanted false) and wanted again. Never waits
+    // for the system's answer.
     void Follow(bool wanted);
     bool IsHeld() const { return held_; }
 

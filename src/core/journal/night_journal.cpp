@@ -17,8 +17,8 @@ bool NightJournal::Try(Call&& call, const char* what) {
     } catch (const JournalError& error) {
         if (!failing_) {
             failing_ = true;
-            report_("The journal cannot be " + std::string(what) + " (" + error.what() +
-                    "): tonight's cues play all the same.");
+            Tell("The journal cannot be " + std::string(what) + " (" + error.what() +
+                 "): tonight's cues play all the same.");
         }
         return false;
     }
@@ -26,7 +26,112 @@ bool NightJournal::Try(Call&& call, const char* what) {
     return true;
 }
 
+NightJournal::NightJournal(JournalStore* store, Report report)
+    : store_(store), report_(std::make_shared<Report>(std::move(report))) {}
+
+NightJournal::NightJournal(JournalStore* store, Report report, Post post)
+    : store_(store), report_(std::make_shared<Report>(std::move(report))), post_(std::move(post)) {
+    writer_ = std::thread([this] { WriterLoop(); });
+}
+
+NightJournal::~NightJournal() {
+    if (!writer_.joinable()) {
+        return;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    writer_.join();  // what is queued is written first
+}
+
+void NightJournal::Do(std::function<void()> task) {
+    if (!writer_.joinable()) {
+        task();
+        WriteIfDue();
+        Published();
+        return;
+    }
+    ++queued_;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        tasks_.push_back(std::move(task));
+    }
+    wake_.notify_one();
+}
+
+void NightJournal::WriterLoop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+        if (tasks_.empty()) {
+            return;  // stopping, and all is done
+        }
+        std::function<void()> task = std::move(tasks_.front());
+        tasks_.pop_front();
+        lock.unlock();
+        task();
+        lock.lock();
+        // One write for all that is queued: a locked journal costs one wait, not one a task.
+        if (tasks_.empty()) {
+            lock.unlock();
+            WriteIfDue();
+            lock.lock();
+        }
+        Published();
+        --queued_;
+    }
+}
+
+void NightJournal::WriteIfDue() {
+    if (!unwritten_.empty()) {
+        Write();
+    }
+}
+
+void NightJournal::Published() {
+    currentNightId_ = engagedKey_ != 0 ? engagedId_ : 0;
+    unwrittenCount_ = unwritten_.size();
+}
+
+void NightJournal::Tell(const std::string& text) {
+    if (!post_) {
+        (*report_)(text);
+        return;
+    }
+    post_([report = std::weak_ptr<Report>(report_), text] {
+        if (const std::shared_ptr<Report> alive = report.lock()) {
+            (*alive)(text);
+        }
+    });
+}
+
 void NightJournal::Open(const std::string& path) {
+    Do([this, path] { OpenNow(path); });
+}
+
+void NightJournal::NightEngaged(int64_t at, const NightSettings& settings) {
+    Do([this, at, settings] { NightEngagedNow(at, settings); });
+}
+
+void NightJournal::NightDisengaged(int64_t at) {
+    Do([this, at] { NightDisengagedNow(at); });
+}
+
+void NightJournal::EpisodePlayed(EpisodeRecord episode) {
+    Do([this, episode = std::move(episode)]() mutable { EpisodePlayedNow(std::move(episode)); });
+}
+
+void NightJournal::ImAwake(int64_t at) {
+    Do([this, at] { ImAwakeNow(at); });
+}
+
+void NightJournal::WriteUnwritten() {
+    Do([] {});  // what is unwritten is written after each task
+}
+
+void NightJournal::OpenNow(const std::string& path) {
     path_ = path;
     EnsureOpen();
 }
@@ -41,6 +146,77 @@ bool NightJournal::EnsureOpen() {
     return open_;
 }
 
+int64_t NightJournal::IdOf(int64_t key) const {
+    if (key == engagedKey_) {
+        return engagedId_;
+    }
+    return key == lastNightKey_ ? lastNightId_ : 0;
+}
+
+NightJournal::Unwritten& NightJournal::Entry(int64_t key) {
+    if (unwritten_.empty() || unwritten_.back().key != key) {
+        Unwritten entry;
+        entry.key = key;
+        entry.night.id = IdOf(key);
+        unwritten_.push_back(std::move(entry));
+    }
+    return unwritten_.back();
+}
+
+void NightJournal::Add(int64_t key, Step step) {
+    Entry(key).steps.push_back(std::move(step));
+}
+
+void NightJournal::Write() {
+    if (!EnsureOpen()) {
+        return;
+    }
+    while (!unwritten_.empty()) {
+        Unwritten& entry = unwritten_.front();
+        if (entry.night.id == 0) {
+            // Read once: a read that works between failing writes would tell them again.
+            if (!entry.trainingRead) {
+                entry.trainingRead = true;
+                entry.night.trained = TrainedBefore(entry.night.engagedAt);
+            }
+            if (!Try([&] { entry.night.id = store_->AddNight(entry.night); }, "written")) {
+                return;
+            }
+            if (entry.key == engagedKey_) {
+                engagedId_ = entry.night.id;
+            }
+            if (entry.key == lastNightKey_) {
+                lastNightId_ = entry.night.id;
+            }
+        }
+        while (!entry.steps.empty()) {
+            Step& step = entry.steps.front();
+            const int64_t id = entry.night.id;
+            const bool written = Try(
+                [&] {
+                    switch (step.kind) {
+                        case Step::Kind::Episode:
+                            step.episode.nightId = id;
+                            store_->AddEpisode(step.episode);
+                            break;
+                        case Step::Kind::Disengaged:
+                            store_->EndNight(id, step.at);
+                            break;
+                        case Step::Kind::ImAwake:
+                            store_->MarkImAwake(id, step.at);
+                            break;
+                    }
+                },
+                "written");
+            if (!written) {
+                return;
+            }
+            entry.steps.pop_front();
+        }
+        unwritten_.pop_front();
+    }
+}
+
 bool NightJournal::TrainedBefore(int64_t at) {
     std::vector<TrainingRecord> trainings;
     Try([&] { trainings = store_->Trainings(at - kTrainingLookBack, at + 1); }, "read");
@@ -49,63 +225,43 @@ bool NightJournal::TrainedBefore(int64_t at) {
     });
 }
 
-void NightJournal::NightEngaged(int64_t at, const NightSettings& settings) {
-    NightDisengaged(at);  // a night never ended (engaged twice) ends here
+void NightJournal::NightEngagedNow(int64_t at, const NightSettings& settings) {
+    NightDisengagedNow(at);  // a night never ended (engaged twice) ends here
     if (store_ == nullptr) {
         return;
     }
-    night_ = NightRecord{};
-    night_->engagedAt = at;
-    night_->settings = settings;
-    if (EnsureOpen()) {
-        night_->trained = TrainedBefore(at);
-        EnsureNightStored();
-    }
+    engagedKey_ = ++lastKey_;
+    engagedId_ = 0;
+    Unwritten& entry = Entry(engagedKey_);
+    entry.night.engagedAt = at;
+    entry.night.settings = settings;
 }
 
-bool NightJournal::EnsureNightStored() {
-    if (!night_ || !EnsureOpen()) {
-        return false;
-    }
-    if (night_->id == 0) {
-        Try([&] { night_->id = store_->AddNight(*night_); }, "written");
-    }
-    return night_->id != 0;
-}
-
-void NightJournal::NightDisengaged(int64_t at) {
-    if (!night_) {
+void NightJournal::NightDisengagedNow(int64_t at) {
+    if (engagedKey_ == 0) {
         return;
     }
-    if (night_->id != 0) {
-        Try([&] { store_->EndNight(night_->id, at); }, "written");
-    } else {
-        night_->disengagedAt = at;
-        EnsureNightStored();
-    }
-    lastNightId_ = night_->id;
+    const int64_t key = engagedKey_;
+    lastNightKey_ = key;
+    lastNightId_ = engagedId_;
     lastNightEnd_ = at;
-    night_.reset();
+    engagedKey_ = 0;
+    engagedId_ = 0;
+    Add(key, {Step::Kind::Disengaged, {}, at});
 }
 
-void NightJournal::EpisodePlayed(EpisodeRecord episode) {
-    if (!EnsureNightStored()) {
+void NightJournal::EpisodePlayedNow(EpisodeRecord episode) {
+    if (engagedKey_ == 0) {
         return;
     }
-    episode.nightId = night_->id;
-    Try([&] { store_->AddEpisode(episode); }, "written");
+    Add(engagedKey_, {Step::Kind::Episode, std::move(episode), 0});
 }
 
-void NightJournal::ImAwake(int64_t at) {
-    if (night_) {
-        night_->imAwakeAt = at;
-        if (night_->id != 0) {
-            Try([&] { store_->MarkImAwake(night_->id, at); }, "written");
-        } else {
-            EnsureNightStored();
-        }
-    } else if (lastNightId_ != 0 && at >= lastNightEnd_ && at - lastNightEnd_ <= kImAwakeAfterEnd &&
-               EnsureOpen()) {
-        Try([&] { store_->MarkImAwake(lastNightId_, at); }, "written");
+void NightJournal::ImAwakeNow(int64_t at) {
+    if (engagedKey_ != 0) {
+        Add(engagedKey_, {Step::Kind::ImAwake, {}, at});
+    } else if (lastNightKey_ != 0 && at >= lastNightEnd_ &&
+               at - lastNightEnd_ <= kImAwakeAfterEnd) {
+        Add(lastNightKey_, {Step::Kind::ImAwake, {}, at});
     }
 }

@@ -1,19 +1,28 @@
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
-#include <optional>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "core/journal/journal_records.h"
 #include "core/journal/journal_store.h"
 
 // Records the night in the journal as the engine lives it: the engage, each episode, "I'm awake"
 // and the disengage. The journal must never stop the night: a failing call is reported once (the
-// first failure after a success) and swallowed; later calls keep trying, so a journal that comes
-// back (a disk with room again, a lock let go) records the rest of the night. A night whose
-// engage could not be stored is stored at its next call that succeeds; an episode or a mark
-// that failed is lost.
+// first failure after a success) and swallowed. What could not be written is kept, in the order
+// it happened, and written by the next call that succeeds or by WriteUnwritten (which the engine
+// calls at each trigger check and at its end): a night is lost only when the journal stays
+// unusable until the program ends.
+//
+// Given a way to post tasks back to its thread, the recorder writes on a thread of its own, so
+// the thread that records (the window's) never waits on the file: not on its lock, not on its
+// disk. Failures are then told through a posted task, on the recording thread.
 //
 // Decided here:
 // - A night is "trained" when a training session with at least one confirmed round ended within
@@ -30,8 +39,17 @@ public:
     // Where a failure is told: the event history and the operations log.
     using Report = std::function<void(const std::string& text)>;
 
-    // `store` may be null: nothing is recorded then.
-    NightJournal(JournalStore* store, Report report) : store_(store), report_(std::move(report)) {}
+    // Runs a task later on the thread that made the recorder (through its event loop).
+    using Post = std::function<void(std::function<void()> task)>;
+
+    // Writes on the calling thread. `store` may be null: nothing is recorded then.
+    NightJournal(JournalStore* store, Report report);
+    // Writes on a thread of its own, which alone uses `store`; reports through `post`.
+    NightJournal(JournalStore* store, Report report, Post post);
+    // Waits for the writer thread to do what it was asked.
+    ~NightJournal();
+    NightJournal(const NightJournal&) = delete;
+    NightJournal& operator=(const NightJournal&) = delete;
 
     // Opens the journal; when it cannot, says so and tries again at each later call.
     void Open(const std::string& path);
@@ -43,25 +61,83 @@ public:
     void EpisodePlayed(EpisodeRecord episode);
     void ImAwake(int64_t at);
 
+    // Tries again to write what could not be written; does nothing when all is written.
+    void WriteUnwritten();
+    // Whether something is not yet written (or, with a writer thread, not yet tried).
+    bool HasUnwritten() const { return unwrittenCount_ > 0 || queued_ > 0; }
+
     // The engaged night's id in the journal; 0 when none is engaged or it is not stored yet.
-    int64_t CurrentNightId() const { return night_ ? night_->id : 0; }
+    int64_t CurrentNightId() const { return currentNightId_; }
 
 private:
+    // What happened to a night after its engage, to be written in this order.
+    struct Step {
+        enum class Kind { Episode, Disengaged, ImAwake } kind;
+        EpisodeRecord episode;
+        int64_t at = 0;
+    };
+    // A night with something not yet in the journal: the night itself (id 0), or steps.
+    struct Unwritten {
+        int64_t key = 0;  // this run's number for the night
+        NightRecord night;
+        bool trainingRead = false;  // night.trained is known
+        std::deque<Step> steps;
+    };
+
+    // Runs `task` on the writer thread, or here when there is none.
+    void Do(std::function<void()> task);
+    void WriterLoop();
+    void Tell(const std::string& text);
+    void OpenNow(const std::string& path);
+    void NightEngagedNow(int64_t at, const NightSettings& settings);
+    void NightDisengagedNow(int64_t at);
+    void EpisodePlayedNow(EpisodeRecord episode);
+    void ImAwakeNow(int64_t at);
+    // Writes what is unwritten, if anything; then makes the state others read current.
+    void WriteIfDue();
+    void Published();
+
+    // The night's entry among the unwritten, added when there is none.
+    Unwritten& Entry(int64_t key);
+    void Add(int64_t key, Step step);
+    // Writes what it can, in order; stops at the first failure. Runs after each recorded event.
+    void Write();
+    // The id of the night numbered `key` once stored; 0 before.
+    int64_t IdOf(int64_t key) const;
+
     // Runs one journal call; answers whether it succeeded. Only the first failure after a success
     // is reported.
     template <typename Call>
     bool Try(Call&& call, const char* what);
     bool EnsureOpen();
-    // Stores the engaged night when its engage could not.
-    bool EnsureNightStored();
     bool TrainedBefore(int64_t at);
 
     JournalStore* store_;
-    Report report_;
+    // Shared with posted reports, which do nothing once the recorder is gone.
+    std::shared_ptr<Report> report_;
+    Post post_;  // empty: no writer thread
+
+    // What the writer thread is asked to do, in order.
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> tasks_;
+    bool stopping_ = false;
+    std::atomic<int> queued_{0};
+    std::thread writer_;
+
+    // Read on any thread; written by the one that writes.
+    std::atomic<int64_t> currentNightId_{0};
+    std::atomic<size_t> unwrittenCount_{0};
+
+    // Used only by the thread that writes.
     std::string path_;
     bool open_ = false;
     bool failing_ = false;
-    std::optional<NightRecord> night_;  // engaged; id 0 until stored
-    int64_t lastNightId_ = 0;           // the night that ended last in this run
+    std::deque<Unwritten> unwritten_;  // oldest first
+    int64_t lastKey_ = 0;
+    int64_t engagedKey_ = 0;    // 0 when no night is engaged
+    int64_t engagedId_ = 0;     // its id once stored
+    int64_t lastNightKey_ = 0;  // the night that ended last in this run
+    int64_t lastNightId_ = 0;
     int64_t lastNightEnd_ = 0;
 };

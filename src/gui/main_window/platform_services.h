@@ -11,14 +11,12 @@
 
 // The real services of the night engine on a Linux desktop: XDG folders, GStreamer (loaded at the
 // first sound), the XDG autostart entry, the wall clock, message boxes, logind's sleep inhibitor
-// and the SQLite journal. Made first and destroyed last, so it outlives the engine and the
-// windows.
+// and the SQLite journal (written by the night on a thread of its own). Made first and destroyed
+// last, so it outlives the engine and the windows.
 struct PlatformServices {
     PlatformServices();
 
-    NightServices Services() {
-        return {paths, audio, messages, autostart, clock, &sleep, &journal};
-    }
+    NightServices Services();
 
     XdgSystemPaths paths;
     LazyAudioBackend audio;
@@ -26,5 +24,8 @@ struct PlatformServices {
     SystemClock clock;
     MessageBoxes messages;
     LogindSleepInhibitor sleep;
-    SqliteJournalStore journal;
+    SqliteJournalStore journal;  // the windows' connection
+    // The night's own connection, used on its writer thread only: there a lock may be waited for
+    // a little, as it is nobody's wait.
+    SqliteJournalStore nightJournal{std::chrono::milliseconds(250)};
 };

@@ -16,14 +16,16 @@
 //   from one thread, so write-ahead logging would gain nothing, and it needs a shared-memory file
 //   beside the journal that a read-only folder cannot give. A crash mid-write leaves the previous
 //   state, restored from the rollback file at the next open.
-// - A busy timeout waits briefly for another copy of the program (or a reader such as the sqlite3
-//   shell) to let go, then fails with "database is locked": the night must not wait on it.
+// - A journal locked by another program (another copy, the sqlite3 shell) fails at once with
+//   "database is locked" unless a busy timeout is given: the windows' connection runs on the
+//   window's thread, which must not wait on a lock. The night writes through a connection of its
+//   own on a thread of its own, which may wait a little, and keeps what it could not write.
 // - A file that cannot be opened or read (corrupt, newer, unreadable) is reported and left as it
 //   is: it is never deleted, truncated or created afresh.
 // - A new journal is made readable and writable by its user only: it holds the dream notes.
 class SqliteJournalStore : public JournalStore {
 public:
-    static constexpr std::chrono::milliseconds kBusyTimeout{1000};
+    static constexpr std::chrono::milliseconds kBusyTimeout{0};
 
     explicit SqliteJournalStore(std::chrono::milliseconds busyTimeout = kBusyTimeout)
         : busyTimeout_(busyTimeout) {}

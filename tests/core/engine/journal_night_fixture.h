@@ -41,10 +41,14 @@ protected:
         paths.executable = program + "somnicue";
     }
 
-    // Makes and starts the engine over `journal` (null: none).
-    void Start(JournalStore* journal, int64_t subsequentEpisodes = 1) {
-        engine = std::make_unique<NightEngine>(
-            NightServices{paths, audio, messages, autostart, clock, nullptr, journal});
+    // Makes and starts the engine over `journal` (null: none), and with `nightJournal`, the
+    // night's own connection written on a thread of its own, reporting through `post`.
+    void Start(JournalStore* journal, int64_t subsequentEpisodes = 1,
+               JournalStore* nightJournal = nullptr, NightJournal::Post post = nullptr) {
+        NightServices services{paths, audio, messages, autostart, clock, nullptr, journal};
+        services.nightJournal = nightJournal;
+        services.post = std::move(post);
+        engine = std::make_unique<NightEngine>(services);
         engine->SetView(&view);
         engine->SetUp();
         Settings& settings = engine->CurrentSettings();

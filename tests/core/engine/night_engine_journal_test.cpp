@@ -104,12 +104,12 @@ TEST_F(NightEngineJournalTest, AFailingJournalIsToldOnceAndTheCuesPlayAllTheSame
         EXPECT_STREQ(error.what(), "The journal is not open: database is locked");
     }
 
-    // The journal comes back: the rest of the night is recorded.
+    // The journal comes back: the whole night is recorded, the episodes kept out included.
     store.failing = false;
     PlayEpisode();
     ASSERT_EQ(store.nights.size(), 1u);
     EXPECT_EQ(store.nights[0].night.engagedAt, kSaturdayNight);
-    EXPECT_EQ(store.nights[0].episodes.size(), 1u);
+    EXPECT_EQ(store.nights[0].episodes.size(), 3u);
     EXPECT_EQ(store.nights[0].night.disengagedAt, kSaturdayNight + 180);
     EXPECT_NE(LogText().find("] " + told), std::string::npos);
 }

@@ -18,15 +18,14 @@ namespace {
 constexpr int64_t kSaturdayNight = 1797118200;  // Sat Dec 12, 2026 at 11:30pm UTC
 
 struct FakeInhibitor : SleepInhibitor {
-    bool Take(const std::string& reason, std::string& error) override {
+    void Take(const std::string& reason, Refusal refused) override {
         ++takes;
         why = reason;
         if (!refusal.empty()) {
-            error = refusal;
-            return false;
+            refused(refusal);
+            return;
         }
         held = true;
-        return true;
     }
     void Release() override { held = false; }
 

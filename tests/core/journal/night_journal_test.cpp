@@ -50,7 +50,9 @@ TEST_F(NightJournalTest, ATrainingCountsWhenItEndedWithinThreeHoursWithARoundCon
     EXPECT_TRUE(told.empty());
 }
 
-TEST_F(NightJournalTest, EachFailureAfterASuccessIsToldOnceAndAStoredNightGetsTheRest) {
+// What a failing journal kept out is written, in the order it happened, once the journal works
+// again: by the next call, or by WriteUnwritten when no call comes.
+TEST_F(NightJournalTest, EachFailureAfterASuccessIsToldOnceAndWhatFailedIsWrittenLater) {
     store.failing = true;
     recorder.NightEngaged(kEngage, {});
     recorder.EpisodePlayed(Episode("primary episode"));
@@ -58,22 +60,62 @@ TEST_F(NightJournalTest, EachFailureAfterASuccessIsToldOnceAndAStoredNightGetsTh
     ASSERT_EQ(told, std::vector<std::string>{"The journal cannot be read (database is locked): "
                                              "tonight's cues play all the same."});
     EXPECT_EQ(recorder.CurrentNightId(), 0);
+    EXPECT_TRUE(recorder.HasUnwritten());
 
     store.failing = false;  // the disk has room again
     recorder.EpisodePlayed(Episode("subsequent episode (1 of 2)"));
     ASSERT_EQ(store.nights.size(), 1u);
     EXPECT_EQ(store.nights[0].night.engagedAt, kEngage);
     EXPECT_EQ(store.nights[0].night.imAwakeAt, kEngage + 100);
-    ASSERT_EQ(store.nights[0].episodes.size(), 1u);
-    EXPECT_EQ(store.nights[0].episodes[0].nightId, recorder.CurrentNightId());
+    ASSERT_EQ(store.nights[0].episodes.size(), 2u);
+    EXPECT_EQ(store.nights[0].episodes[0].label, "primary episode");
+    EXPECT_TRUE(store.nights[0].episodes[0].imAwake);  // marked before the next one played
+    EXPECT_FALSE(store.nights[0].episodes[1].imAwake);
+    EXPECT_EQ(store.nights[0].episodes[1].nightId, recorder.CurrentNightId());
+    EXPECT_FALSE(recorder.HasUnwritten());
 
     store.failing = true;
     recorder.EpisodePlayed(Episode("subsequent episode (2 of 2)"));
     recorder.NightDisengaged(kEngage + 200);
+    recorder.NightEngaged(kEngage + 86400, {});  // the next night, still failing
     ASSERT_EQ(told.size(), 2u);
     EXPECT_EQ(told[1],
               "The journal cannot be written (database is locked): tonight's cues play all the "
               "same.");
+    recorder.WriteUnwritten();
+    EXPECT_EQ(told.size(), 2u);  // still failing: not told again
+
+    store.failing = false;
+    recorder.WriteUnwritten();
+    EXPECT_FALSE(recorder.HasUnwritten());
+    ASSERT_EQ(store.nights.size(), 2u);
+    EXPECT_EQ(store.nights[0].episodes.size(), 3u);
+    EXPECT_EQ(store.nights[0].night.disengagedAt, kEngage + 200);
+    EXPECT_EQ(store.nights[1].night.engagedAt, kEngage + 86400);
+    EXPECT_EQ(recorder.CurrentNightId(), store.nights[1].night.id);
+}
+
+// The journal never opened this run (it was locked at start-up): the night is written once it
+// opens, whole.
+TEST(NightJournal, ANightKeptOutOfAJournalThatNeverOpenedIsWrittenOnceItDoes) {
+    FakeJournalStore store;
+    store.failing = true;
+    NightJournal recorder{&store, [](const std::string&) {}};
+    recorder.Open("/config/Journal.sqlite");
+    recorder.NightEngaged(kEngage, {});
+    EpisodeRecord episode;
+    episode.label = "primary episode";
+    recorder.EpisodePlayed(episode);
+    recorder.NightDisengaged(kEngage + 60);
+    recorder.ImAwake(kEngage + 120);
+    store.failing = false;
+    recorder.WriteUnwritten();
+    ASSERT_EQ(store.nights.size(), 1u);
+    EXPECT_EQ(store.openedPath, "/config/Journal.sqlite");
+    EXPECT_EQ(store.nights[0].night.disengagedAt, kEngage + 60);
+    EXPECT_EQ(store.nights[0].night.imAwakeAt, kEngage + 120);
+    ASSERT_EQ(store.nights[0].episodes.size(), 1u);
+    EXPECT_TRUE(store.nights[0].episodes[0].imAwake);
 }
 
 TEST_F(NightJournalTest, ImAwakeJustAfterTheLastEpisodeMarksTheNightItEnded) {

@@ -6,8 +6,11 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "core/engine/lazy_audio_backend.h"
 #include "core/sound/sound_queue.h"
 #include "platform/gst/gst_audio_backend.h"
+#include "support/qt_wait.h"
+#include "support/stall_detector.h"
 
 namespace {
 
@@ -36,6 +39,29 @@ TEST(GstQtLoopTest, QueuedSoundsPlayToTheirEndUnderQtsEventLoop) {
     EXPECT_FALSE(queue.IsSoundPlaying());
     EXPECT_GE(clock.elapsed(), 550);  // two sounds of 0.34 s, each heard to its end
     EXPECT_LT(clock.elapsed(), 9000);
+}
+
+// The media layer made ahead on a thread of its own, as the program does once its window is up:
+// the first sound of the night then starts without starting GStreamer on the window's thread
+// (over a second on a loaded machine). Opening a sound still waits for it to preroll there, a
+// few tens of milliseconds (more on a busy machine), so the bound here is wider than for work
+// that never waits, and still below what starting GStreamer there costs.
+TEST(GstQtLoopTest, APreparedBackEndStartsTheFirstSoundWithoutStartingGStreamer) {
+    constexpr std::chrono::milliseconds kOpenBound{600};
+    LazyAudioBackend backend([] { return std::make_unique<GstAudioBackend>(); });
+    StallDetector stalls;
+    backend.Prepare();
+    ASSERT_TRUE(WaitUntil([&] { return backend.IsStarted(); }));
+    EXPECT_LT(stalls.Longest(), kOpenBound);
+
+    std::vector<std::string> errors;
+    SoundQueue queue(
+        backend, {[] { return true; }, [&](const std::string& text) { errors.push_back(text); }});
+    stalls.Reset();
+    stalls.Run([&] { queue.QueueSoundFile(SOMNICUE_BENCH_DATA_DIR "/tick.mp3", 800); });
+    ASSERT_TRUE(WaitUntil([&] { return !queue.IsSoundPlaying(); }));
+    EXPECT_TRUE(errors.empty());
+    EXPECT_LT(stalls.Longest(), kOpenBound);
 }
 
 }  // namespace

@@ -11,10 +11,13 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <memory>
 
 #include "core/engine/journal_night_fixture.h"
 #include "platform/journal/sqlite_journal_store.h"
 #include "raw_db.h"
+#include "support/qt_wait.h"
+#include "support/stall_detector.h"
 
 namespace {
 
@@ -132,29 +135,67 @@ TEST_F(JournalFileNightTest, ACorruptFileIsToldOnceAndLeftAsItWas) {
     EXPECT_EQ(ReadFile(journalPath), garbage);
 }
 
-TEST_F(JournalFileNightTest, ALockedJournalIsToldOnceAndRecordsOnceLetGo) {
-    Start(&store, 2);
-    {
-        RawDb other(journalPath);
-        other.Exec("BEGIN EXCLUSIVE");
-        engine->Engage(true);
-        PlayTwoEpisodes();
-        other.Exec("COMMIT");
+// Another program holds the journal locked through two episodes of a night of three, and lets
+// go before the last (the night is written at the next trigger check) or only before the program
+// ends (it is written at the end). The stores are the program's own: the windows' connection,
+// and the night's, written on its own thread. The window's thread never waits on the lock, the
+// failure is told once, and the whole night is in the file.
+class LockedJournalNightTest : public JournalFileNightTest,
+                               public testing::WithParamInterface<bool> {};
+
+TEST_P(LockedJournalNightTest, ALockedJournalNeitherStallsTheNightNorLosesIt) {
+    const bool letGoOnlyAtTheEnd = GetParam();
+    SqliteJournalStore windowsStore;
+    SqliteJournalStore nightStore{std::chrono::milliseconds(250)};
+    Start(&windowsStore, 2, &nightStore, [](std::function<void()> task) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task),
+                                  Qt::QueuedConnection);
+    });
+    StallDetector stalls;
+    auto other = std::make_unique<RawDb>(journalPath);
+    other->Exec("PRAGMA busy_timeout = 10000");  // the night's connection may be opening it
+    other->Exec("BEGIN EXCLUSIVE");
+    stalls.Run([&] { engine->Engage(true); });
+    for (int i = 0; i < 2; ++i) {
+        clock.Advance(60);
+        stalls.Run([&] { engine->CheckTriggerEvent(); });
+        stalls.Run([&] { ASSERT_TRUE(audio.EndPlaying()); });
+        stalls.Run([&] { ASSERT_TRUE(audio.EndPlaying()); });
     }
-    EXPECT_EQ(found, "");
-    EXPECT_EQ(HistoryCount("The journal cannot"), 1);
-    EXPECT_EQ(HistoryCount("The journal cannot be read (database is locked): tonight's cues play "
-                           "all the same."),
-              1);
+    EXPECT_TRUE(WaitUntil([&] { return HistoryCount("The journal cannot") > 0; }));
+    if (!letGoOnlyAtTheEnd) {
+        other.reset();  // rolled back and closed
+        stalls.Run([&] { engine->CheckTriggerEvent(); });
+        EXPECT_TRUE(WaitUntil([&] {
+            return stalls.Unwatched(
+                [&] { return RawDb(journalPath).Int("SELECT COUNT(*) FROM episodes") == 2; });
+        }));
+    }
     clock.Advance(60);
-    engine->CheckTriggerEvent();  // the last episode: the night is stored with it, and ends
-    const std::vector<JournalNight> nights = engine->Journal().Nights(0, kAll);
+    stalls.Run([&] { engine->CheckTriggerEvent(); });  // the last episode ends the night
+    EXPECT_LT(stalls.Longest(), kNeverWaitsBound);
+    other.reset();
+    engine.reset();  // waits for the night's writer
+    QCoreApplication::processEvents();
+    // Opened or read first, as the writer thread met the lock: told once either way.
+    EXPECT_EQ(HistoryCount("The journal cannot"), 1);
+    EXPECT_EQ(HistoryCount(" (database is locked): tonight's cues play all the same."), 1);
+
+    SqliteJournalStore reader;
+    reader.Open(journalPath);
+    const std::vector<JournalNight> nights = reader.Nights(0, kAll);
     ASSERT_EQ(nights.size(), 1u);
     EXPECT_EQ(nights[0].night.engagedAt, kSaturdayNight);
     EXPECT_EQ(nights[0].night.disengagedAt, kSaturdayNight + 180);
-    ASSERT_EQ(nights[0].episodes.size(), 1u);
-    EXPECT_EQ(nights[0].episodes[0].label, "subsequent episode (2 of 2)");
+    ASSERT_EQ(nights[0].episodes.size(), 3u);
+    EXPECT_EQ(nights[0].episodes[0].label, "primary episode");
+    EXPECT_EQ(nights[0].episodes[2].label, "subsequent episode (2 of 2)");
 }
+
+INSTANTIATE_TEST_SUITE_P(LetGo, LockedJournalNightTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "OnlyAtTheEnd" : "DuringTheNight";
+                         });
 
 TEST_F(JournalFileNightTest, AReadOnlyFileIsToldOnceAndLeftAsItWas) {
     MakeJournalWithANight();
@@ -203,7 +244,8 @@ TEST_F(JournalFileNightTest, AFullDiskIsToldOnceLeavesTheFileWholeAndTheNightGoe
                   clock.Advance(60);
                   engine->CheckTriggerEvent();  // the last episode
                   const std::vector<JournalNight> nights = engine->Journal().Nights(0, kAll);
-                  Check(nights.size() == 1 && nights[0].episodes.size() == 1 &&
+                  // The episodes kept out while the disk was full are written with the last.
+                  Check(nights.size() == 1 && nights[0].episodes.size() == 3 &&
                             nights[0].night.disengagedAt == kSaturdayNight + 180,
                         "the night after the disk had room is not complete");
                   return found;
