@@ -133,7 +133,9 @@ OptionsWindow& MainWindow::EnsureOptionsWindow() {
             [] { return kPlaceFloating; },
             [this] { engine_.Log().Clear(); },
             [this] { OpenVolumeMixerMenuItemClick(); },
-            [this](const std::string&) { help_.ShowHelpContents(); },
+            [this](const std::string& topic) {
+                help_.ShowHelpSection(QString::fromStdString(topic));
+            },
         });
     if (auto* findVolume = optionsForm_->findChild<QPushButton*>("ButtonFindVolume")) {
         connect(findVolume, &QPushButton::clicked, this, &MainWindow::FindMyVolume);
