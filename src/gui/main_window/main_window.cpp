@@ -179,7 +179,7 @@ void MainWindow::ConnectMenus() {
     on(c.trayOptionsItem, [this] { OptionsandPreferencesItemClick(); });
     on(c.simulateEpisodeMenuItem, [this] { engine_.SimulateEpisode(); });
     on(c.traySimulateEpisodeItem, [this] { engine_.SimulateEpisode(); });
-    on(c.stopSoundsMenuItem, [this] { engine_.Queue().StopAllSounds(); });
+    on(c.stopSoundsMenuItem, [this] { engine_.StopSounds(); });
     on(c.imAwakeMenuItem, [this] { engine_.ImAwake(); });
     on(c.trayImAwakeItem, [this] { engine_.ImAwake(); });
     on(c.clearEventHistoryLogMenuItem, [this] { controls_.eventHistory->clear(); });
