@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -81,6 +82,15 @@ MainWindow::MainWindow(NightEngine& engine, const MainWindowEnvironment& environ
         help.programFolder = programFolder;
         help.setStatusText = [this](const QString& text) {
             SetStatusText(text.toStdString(), false);
+            // The options dialog's Help: the status line lies behind the dialog, so the dialog
+            // says it too, without waiting.
+            if (optionsForm_ && optionsForm_->isVisible()) {
+                auto* box = new QMessageBox(QMessageBox::Information, "Somnicue", text,
+                                            QMessageBox::Ok, optionsForm_.get());
+                box->setObjectName("HelpLinkMessageBox");
+                box->setAttribute(Qt::WA_DeleteOnClose);
+                box->open();
+            }
         };
         desktop_.AttachHelpLinks(std::make_unique<DesktopHelpLinks>(std::move(help)));
     }
