@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -23,8 +25,12 @@ QString UpdateDisplayText(const std::string& text) {
 
 void OpenWebAddress(const std::string& address) {
     // The address comes from the descriptor or the version file: never a local file or program.
-    if (IsWebAddress(address)) {
-        QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
+    if (IsWebAddress(address) &&
+        !QDesktopServices::openUrl(QUrl(QString::fromStdString(address)))) {
+        // Nothing could open it: the user is told where to go, over the dialog that asked.
+        QMessageBox::information(QApplication::activeWindow(), "Somnicue",
+                                 "No web browser or help viewer is set up: open " +
+                                     QString::fromStdString(address) + " yourself.");
     }
 }
 

@@ -15,7 +15,8 @@ class QPushButton;
 // run of CRs before an LF, and a lone CR, is one line break.
 QString UpdateDisplayText(const std::string& text);
 
-// Opens an address in the user's browser; only http and https addresses are opened.
+// Opens an address in the user's browser; only http and https addresses are opened. When nothing
+// can open it, a message says which address to open by hand.
 void OpenWebAddress(const std::string& address);
 
 // The what's-new dialog: a headline, the "WHAT'S NEW:" label, the what's-new text, and the
