@@ -110,11 +110,34 @@ void NightEngine::ShutDown() {
 }
 
 void NightEngine::ImAwake() {
-    ReportError("I'm awake: sounds stopped and disengaged for the rest of the night on " +
-                NowText(false, true, services_.clock) + ".");
+    const bool idle = !schedule_.engaged && !schedule_.triggering &&
+                      !soundQueue_.IsSoundPlaying() && soundQueue_.PendingSounds().empty();
+    if (idle) {
+        SetStatusText("I'm awake: nothing was playing and the timer is not engaged.", false);
+    } else {
+        ReportError("I'm awake: sounds stopped and disengaged for the rest of the night on " +
+                    NowText(false, true, services_.clock) + ".");
+    }
     nightJournal_.ImAwake(services_.clock.Now());
+    const bool wasEngaged = schedule_.engaged;
     soundQueue_.StopAllSounds();
     scheduler_.SetEngaged(false);
+    if (!idle && !wasEngaged) {
+        ShowStateAfterStop();  // disengaging said nothing: the night was not engaged
+    }
+}
+
+void NightEngine::StopSounds() {
+    soundQueue_.StopAllSounds();
+    ShowStateAfterStop();
+}
+
+void NightEngine::ShowStateAfterStop() {
+    if (schedule_.engaged) {
+        scheduler_.UpdateCountdownDisplay();
+    } else {
+        SetStatusText("Sounds stopped. Not engaged.", false);
+    }
 }
 
 bool NightEngine::CheckSoundOutput() {

@@ -86,8 +86,12 @@ public:
     void ExitOnSignal() { exitRequested_ = exitOnSignal_ = true; }
     // The end of the night: the sound stops and its player is released.
     void ShutDown();
-    // The sleeper woke up: the sounds stop and the night disengages, noted with the time.
+    // The sleeper woke up: the sounds stop and the night disengages, noted with the time. With
+    // nothing playing and nothing engaged there is nothing to note: the status line says so.
     void ImAwake();
+    // "Stop episode and sounds": silence at once, and the status line and tray icon show the
+    // night's state again (the countdown while engaged) instead of the sound that was playing.
+    void StopSounds();
     // Where "No sound output" is raised beyond the history, log and status line (a tray
     // balloon); empty (the default) raises it nowhere else.
     void SetSoundOutputAlarm(std::function<void(const std::string& text)> alarm) {
@@ -149,6 +153,8 @@ private:
     // CheckSoundOutput, answering the error line it reported (empty when the output is fine).
     std::string SoundOutputError();
     NightSettings CurrentNightSettings() const;
+    // After a stop, the status line (and so the tray icon) shows the night's state.
+    void ShowStateAfterStop();
     // Runs `episode` with the silent lead-in armed for its first sound.
     void LeadIn(const std::function<void()>& episode);
 

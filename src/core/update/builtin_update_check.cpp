@@ -73,6 +73,7 @@ UpdateCheckOutcome EvaluateBuiltInUpdateCheck(const BuiltInCheckRequest& request
     // The updater's own page is never offered by this check (see -dontoffervekupdaterpage).
     outcome.show = UpdateCheckOutcome::Show::WhatsNewDialog;
     outcome.dialog.webPage = webPage;
+    outcome.dialog.checkFailed = outcome.result == UpdateCheckResult::Failed;
     outcome.dialog.caption = title;
     outcome.dialog.headline = headline;
     outcome.dialog.body =

@@ -22,6 +22,9 @@ struct WhatsNewDialogTexts {
     std::string webPage;           // the "visit program web page" button shows when non-empty
     std::string updaterPage;       // the updater page button shows when non-empty (never, here)
     std::string alternateAddress;  // opened instead of webPage when non-empty
+    // The check could not reach the version file: the web-page button offers the page itself,
+    // where the user may look for an update, not a download the check never found.
+    bool checkFailed = false;
     std::string caption;
     std::string headline;
     std::string body;

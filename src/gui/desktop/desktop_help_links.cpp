@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QProcess>
@@ -60,27 +61,62 @@ DesktopHelpLinks::DesktopHelpLinks(Context context) : context_(std::move(context
 }
 
 void DesktopHelpLinks::ShowHelpContents() {
-    // The help page is the program's own file, opened in the desktop's browser at its start.
+    ShowHelpSection({});
+}
+
+void DesktopHelpLinks::ShowHelpSection(const QString& section) {
+    // The help page is the program's own file, opened in the desktop's browser.
     const QString path = HelpFilePath();
     if (!QFile::exists(path)) {
         context_.setStatusText("Help file not found: '" + path + "'.");
         return;
     }
-    const QUrl address = QUrl::fromLocalFile(path);
-    context_.openUrl ? context_.openUrl(address) : QDesktopServices::openUrl(address);
+    QUrl address = QUrl::fromLocalFile(path);
+    if (!section.isEmpty()) {
+        address.setFragment(section);
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        QFile forward(folder + "/help-" + section + ".html");
+        if (QDir().mkpath(folder) && forward.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            const QString target = address.toString(QUrl::FullyEncoded).toHtmlEscaped();
+            forward.write(QString("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                                  "<meta http-equiv=\"refresh\" content=\"0; url=%1\">"
+                                  "</head><body><a href=\"%1\">Somnicue help</a></body></html>\n")
+                              .arg(target)
+                              .toUtf8());
+            forward.close();
+            Open(QUrl::fromLocalFile(forward.fileName()), path);
+            return;
+        }
+    }
+    Open(address, path);
+}
+
+void DesktopHelpLinks::Open(const QUrl& address, const QString& shown) {
+    const bool opened =
+        context_.openUrl ? context_.openUrl(address) : QDesktopServices::openUrl(address);
+    if (!opened) {
+        context_.setStatusText("No web browser or help viewer is set up: open " + shown +
+                               " yourself.");
+    }
+}
+
+void DesktopHelpLinks::OpenWeb(const QUrl& address) {
+    if (IsWebAddress(address)) {
+        Open(address, address.toString());
+    }
 }
 
 void DesktopHelpLinks::LearnMoreAboutLucidDreaming() {
-    OpenWebAddress(LucidDreamingSearchAddress(), context_.openUrl);
+    OpenWeb(LucidDreamingSearchAddress());
 }
 
 void DesktopHelpLinks::VisitHomepage() {
-    OpenWebAddress(ProgramPageAddress(), context_.openUrl);
+    OpenWeb(ProgramPageAddress());
 }
 
 void DesktopHelpLinks::VisitForum() {
     // The program's page is on its forum: both items lead there.
-    OpenWebAddress(ProgramPageAddress(), context_.openUrl);
+    OpenWeb(ProgramPageAddress());
 }
 
 void DesktopHelpLinks::ShowAbout() {

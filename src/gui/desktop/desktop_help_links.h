@@ -30,6 +30,9 @@ public:
     explicit DesktopHelpLinks(Context context);
 
     void ShowHelpContents() override;
+    // Browsers are handed the page at its section through a small page of the user's cache
+    // that forwards to it: the desktop's opener drops the "#section" of a file's address.
+    void ShowHelpSection(const QString& section) override;
     void LearnMoreAboutLucidDreaming() override;
     void VisitHomepage() override;
     void VisitForum() override;
@@ -39,6 +42,10 @@ public:
     QString HelpFilePath() const { return context_.programFolder + "Somnicue.html"; }
 
 private:
+    // Opens the address; when nothing can, the status line tells the user to open `shown`.
+    void Open(const QUrl& address, const QString& shown);
+    void OpenWeb(const QUrl& address);
+
     Context context_;
 };
 

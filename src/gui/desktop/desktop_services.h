@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <string>
 
 // What the main window asks of the desktop integration: tray and window states, single instance
@@ -44,6 +46,8 @@ class HelpLinks {
 public:
     virtual ~HelpLinks() = default;
     virtual void ShowHelpContents() = 0;
+    // The help page at one of its sections (the "id" of its heading).
+    virtual void ShowHelpSection(const QString& section) = 0;
     virtual void LearnMoreAboutLucidDreaming() = 0;
     virtual void VisitHomepage() = 0;
     virtual void VisitForum() = 0;
@@ -66,6 +70,7 @@ public:
     void ProcessPendingInstanceArgs() override {}
     void ShowGreetingBalloon() override {}
     void ShowHelpContents() override {}
+    void ShowHelpSection(const QString&) override {}
     void LearnMoreAboutLucidDreaming() override {}
     void VisitHomepage() override {}
     void VisitForum() override {}

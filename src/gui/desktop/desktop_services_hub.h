@@ -22,6 +22,7 @@ public:
     void ShowGreetingBalloon() override { Instance().ShowGreetingBalloon(); }
 
     void ShowHelpContents() override { Links().ShowHelpContents(); }
+    void ShowHelpSection(const QString& section) override { Links().ShowHelpSection(section); }
     void LearnMoreAboutLucidDreaming() override { Links().LearnMoreAboutLucidDreaming(); }
     void VisitHomepage() override { Links().VisitHomepage(); }
     void VisitForum() override { Links().VisitForum(); }

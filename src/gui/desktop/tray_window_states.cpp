@@ -6,8 +6,10 @@
 #include <QMenu>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
 
 #include "gui/desktop/alert_popup.h"
 #include "gui/desktop/x11_desktop.h"
@@ -39,6 +41,38 @@ TrayWindowStates::TrayWindowStates(Context context, WindowStateSettings settings
     // The window is also shown and minimised by others (start-up, the window manager): the
     // items are brought up to date whenever the menu opens.
     connect(context_.trayMenu, &QMenu::aboutToShow, this, &TrayWindowStates::UpdateTrayMenuItems);
+    context_.window->installEventFilter(this);
+}
+
+bool TrayWindowStates::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == context_.window && event->type() == QEvent::WindowStateChange) {
+        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        if (context_.window->isMinimized() && !(change->oldState() & Qt::WindowMinimized)) {
+            // Hidden only once the window system has finished minimising it.
+            QTimer::singleShot(0, this, &TrayWindowStates::MinimizedByWindowManager);
+        } else if (!context_.window->isMinimized()) {
+            UpdateTrayMenuItems();
+            UpdateTrayIconVisibility();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TrayWindowStates::MinimizedByWindowManager() {
+    if (!context_.window->isMinimized() || !context_.window->isVisible()) {
+        return;  // restored meanwhile, or hidden already
+    }
+    if (TrayMode() == kModeNever) {
+        // The taskbar button brings it back; only the tray items change.
+        UpdateTrayMenuItems();
+        UpdateTrayIconVisibility();
+        return;
+    }
+    if (alert_ != nullptr) {
+        alert_->CloseAlert();
+    }
+    context_.window->hide();
+    AfterMinimize();
 }
 
 TrayWindowStates::~TrayWindowStates() {

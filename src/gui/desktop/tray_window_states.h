@@ -91,8 +91,15 @@ signals:
     // Memory was handed back (memory mode 1).
     void MemoryTrimmed();
 
+protected:
+    // Follows the window's own state changes: a minimise or restore by the window manager.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void AfterMinimize();
+    // The window manager minimised the window (its title-bar button, a taskbar click): in tray
+    // modes 0 and 1 it goes to the tray as "Hide form" sends it.
+    void MinimizedByWindowManager();
     void AfterPlacementChange();
     void SetWindowTopmost(bool on);
     bool IsForegroundFullScreen() const;

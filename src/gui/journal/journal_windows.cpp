@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QWidget>
@@ -85,10 +86,21 @@ QString JournalWindows::AskCsvPath() {
     if (context_.chooseCsvPath) {
         return context_.chooseCsvPath();
     }
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QFileDialog::getSaveFileName(context_.window, "Export journal as CSV",
-                                        QDir(documents).filePath("Somnicue journal.csv"),
-                                        "CSV files (*.csv);;All files (*)");
+    // The documents folder; the home folder where there is none (a file dialog given a folder
+    // that does not exist starts in the working folder, which is the program's).
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        folder = QDir::homePath();
+    }
+    QFileDialog dialog(context_.window, "Export journal as CSV", folder,
+                       "CSV files (*.csv);;All files (*)");
+    dialog.setObjectName("ExportJournalDialog");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.selectFile("Somnicue journal.csv");
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().constFirst();
 }
 
 void JournalWindows::ExportCsv() {

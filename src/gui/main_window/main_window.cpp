@@ -87,6 +87,15 @@ MainWindow::MainWindow(NightEngine& engine, const MainWindowEnvironment& environ
         help.programFolder = programFolder;
         help.setStatusText = [this](const QString& text) {
             SetStatusText(text.toStdString(), false);
+            // The options dialog's Help: the status line lies behind the dialog, so the dialog
+            // says it too, without waiting.
+            if (optionsForm_ && optionsForm_->isVisible()) {
+                auto* box = new QMessageBox(QMessageBox::Information, "Somnicue", text,
+                                            QMessageBox::Ok, optionsForm_.get());
+                box->setObjectName("HelpLinkMessageBox");
+                box->setAttribute(Qt::WA_DeleteOnClose);
+                box->open();
+            }
         };
         desktop_.AttachHelpLinks(std::make_unique<DesktopHelpLinks>(std::move(help)));
     }
@@ -139,7 +148,9 @@ OptionsWindow& MainWindow::EnsureOptionsWindow() {
             [] { return kPlaceFloating; },
             [this] { engine_.Log().Clear(); },
             [this] { OpenVolumeMixerMenuItemClick(); },
-            [this](const std::string&) { help_.ShowHelpContents(); },
+            [this](const std::string& topic) {
+                help_.ShowHelpSection(QString::fromStdString(topic));
+            },
         });
     if (auto* findVolume = optionsForm_->findChild<QPushButton*>("ButtonFindVolume")) {
         connect(findVolume, &QPushButton::clicked, this, &MainWindow::FindMyVolume);
@@ -183,7 +194,7 @@ void MainWindow::ConnectMenus() {
     on(c.trayOptionsItem, [this] { OptionsandPreferencesItemClick(); });
     on(c.simulateEpisodeMenuItem, [this] { engine_.SimulateEpisode(); });
     on(c.traySimulateEpisodeItem, [this] { engine_.SimulateEpisode(); });
-    on(c.stopSoundsMenuItem, [this] { engine_.Queue().StopAllSounds(); });
+    on(c.stopSoundsMenuItem, [this] { engine_.StopSounds(); });
     on(c.imAwakeMenuItem, [this] { engine_.ImAwake(); });
     on(c.trayImAwakeItem, [this] { engine_.ImAwake(); });
     on(c.clearEventHistoryLogMenuItem, [this] { controls_.eventHistory->clear(); });

@@ -100,6 +100,9 @@ private:
 
     // MayClose: answers whether the window may close.
     bool MayClose();
+    // Asked when the user closes the window while engaged, where the close would end the program.
+    enum class CloseAnswer { KeepRunning, Quit, Cancel };
+    CloseAnswer AskBeforeEndingTheNight();
     // Stops the timers and the sound and hides the dialog; the caller saved the settings.
     void ShutDown();
 

@@ -1,5 +1,7 @@
 #include "gui/main_window/main_window_controls.h"
 
+#include "gui/main_window/eliding_label.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -92,7 +94,7 @@ void BuildBody(QMainWindow* window, MainWindowControls& c) {
     c.statusBarPro = new QStatusBar(window);
     c.statusBarPro->setObjectName("StatusBarPro");
     c.statusBarPro->setSizeGripEnabled(false);
-    c.statusPanel = new QLabel(c.statusBarPro);
+    c.statusPanel = new ElidingLabel(c.statusBarPro);
     c.statusPanel->setObjectName("StatusPanel");
     c.statusBarPro->addWidget(c.statusPanel, 1);
     window->setStatusBar(c.statusBarPro);

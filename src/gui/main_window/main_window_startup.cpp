@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QWindowStateChangeEvent>
 
@@ -100,13 +101,10 @@ void MainWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
         // FormDeactivate: another window came to the front.
         windowStates_->ReAssertOnTop(false);
-    } else if (event->type() == QEvent::WindowStateChange && isMinimized()) {
-        // Minimised by the window manager: the tray items and icon follow.
-        windowStates_->UpdateTrayMenuItems();
-        windowStates_->UpdateTrayIconVisibility();
     } else if (event->type() == QEvent::WindowStateChange &&
                (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized)) {
-        // Restored from minimised, where no show event says so; asking twice asks once.
+        // Restored from minimised, where no show event says so; asking twice asks once. (The
+        // window states follow minimising and restoring themselves.)
         AskForMorningReport();
     }
 }
@@ -161,10 +159,43 @@ bool MainWindow::MayClose() {
         windowStates_->HideToTray();
         return false;
     }
+    if (!engine_.ExitRequested() && engine_.Schedule().engaged) {
+        // Closed by the user in the middle of a night: quitting would lose tonight's cues.
+        switch (AskBeforeEndingTheNight()) {
+            case CloseAnswer::KeepRunning:
+                windowStates_->HideToTray();
+                return false;
+            case CloseAnswer::Cancel:
+                // A signal or the session's end while the question was open closed the window.
+                return shutDown_;
+            case CloseAnswer::Quit:
+                if (shutDown_) {
+                    return true;
+                }
+                break;
+        }
+    }
     // A failed save reports itself and the program still ends.
     engine_.SettingsFile().SaveSettings();
     ShutDown();
     return true;
+}
+
+MainWindow::CloseAnswer MainWindow::AskBeforeEndingTheNight() {
+    QMessageBox box(QMessageBox::Question, "Somnicue",
+                    "Somnicue is engaged. If it quits, tonight's cues will not play.",
+                    QMessageBox::NoButton, this);
+    box.setObjectName("CloseWhileEngagedBox");
+    QPushButton* keep = box.addButton("Keep running in the tray", QMessageBox::AcceptRole);
+    QPushButton* quit = box.addButton("Quit", QMessageBox::DestructiveRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(keep);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    if (box.clickedButton() == keep) {
+        return CloseAnswer::KeepRunning;
+    }
+    return box.clickedButton() == quit ? CloseAnswer::Quit : CloseAnswer::Cancel;
 }
 
 void MainWindow::ShutDown() {

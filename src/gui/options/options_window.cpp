@@ -3,11 +3,11 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTreeWidget>
@@ -127,15 +127,14 @@ QWidget* OptionsWindow::BuildButtonBar() {
         layout->addWidget(button);
         return button;
     };
-    connect(add("ButtonAccept", "Accept"), &QPushButton::clicked, this,
-            &OptionsWindow::ButtonAcceptClick);
+    QPushButton* accept = add("ButtonAccept", "Accept");
+    connect(accept, &QPushButton::clicked, this, &OptionsWindow::ButtonAcceptClick);
     connect(add("ButtonCancel", "Cancel"), &QPushButton::clicked, this,
             &OptionsWindow::ButtonCancelClick);
     connect(add("ButtonApply", "Apply"), &QPushButton::clicked, this,
             &OptionsWindow::applyRequested);
     connect(add("ButtonHelp", "&Help"), &QPushButton::clicked, this, &OptionsWindow::helpRequested);
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, &OptionsWindow::ButtonCancelClick);
+    accept->setDefault(true);  // Enter in a field accepts, as in any dialog (keyPressEvent)
     return bar;
 }
 
@@ -156,6 +155,23 @@ void OptionsWindow::closeEvent(QCloseEvent* event) {
         ButtonCancelClick();
     }
     event->accept();
+}
+
+void OptionsWindow::keyPressEvent(QKeyEvent* event) {
+    // Keys that no control took, as a dialog takes them: Enter (in a field, on a check box or a
+    // closed drop-down list) accepts, Esc cancels. An open drop-down list takes its own Esc, so
+    // only the list closes; a window shortcut would see that Esc first and close the dialog.
+    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            ButtonAcceptClick();
+            return;
+        }
+        if (event->key() == Qt::Key_Escape) {
+            ButtonCancelClick();
+            return;
+        }
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void OptionsWindow::showEvent(QShowEvent* event) {

@@ -37,6 +37,7 @@ protected:
     // Closed by the window manager (its close button, Alt+F4): the same as Cancel.
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 signals:
     void acceptRequested();

@@ -1,12 +1,18 @@
 #include "gui/update/whats_new_dialog.h"
 
+#include <algorithm>
+
+#include <QApplication>
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QResizeEvent>
+#include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -19,8 +25,12 @@ QString UpdateDisplayText(const std::string& text) {
 
 void OpenWebAddress(const std::string& address) {
     // The address comes from the descriptor or the version file: never a local file or program.
-    if (IsWebAddress(address)) {
-        QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
+    if (IsWebAddress(address) &&
+        !QDesktopServices::openUrl(QUrl(QString::fromStdString(address)))) {
+        // Nothing could open it: the user is told where to go, over the dialog that asked.
+        QMessageBox::information(QApplication::activeWindow(), "Somnicue",
+                                 "No web browser or help viewer is set up: open " +
+                                     QString::fromStdString(address) + " yourself.");
     }
 }
 
@@ -36,7 +46,6 @@ WhatsNewDialog::WhatsNewDialog(const WhatsNewDialogTexts& texts, const AddressOp
     headline_->setObjectName("EditHeadline");
     headline_->setReadOnly(true);
     headline_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    headline_->setFixedHeight(headline_->fontMetrics().lineSpacing() * 3 + 12);
 
     label_ = new QLineEdit("WHAT'S NEW:", this);
     label_->setObjectName("EditWhatsNewLabel");
@@ -49,7 +58,10 @@ WhatsNewDialog::WhatsNewDialog(const WhatsNewDialogTexts& texts, const AddressOp
     body_->setReadOnly(true);
     body_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    visitWebPage_ = new QPushButton(" Visit program web page to download update. ", this);
+    visitWebPage_ =
+        new QPushButton(texts.checkFailed ? " Visit program web page. "
+                                          : " Visit program web page to download update. ",
+                        this);
     visitWebPage_->setObjectName("ButtonVisitWebPage");
     visitUpdaterPage_ =
         new QPushButton(" Visit VekUpdater web page for advanced update checking. ", this);
@@ -80,6 +92,33 @@ WhatsNewDialog::WhatsNewDialog(const WhatsNewDialogTexts& texts, const AddressOp
     layout->addWidget(label_);
     layout->addWidget(body_, 1);
     layout->addLayout(buttons);
+    FitHeadline();
+}
+
+void WhatsNewDialog::FitHeadline() {
+    // The whole headline shows (a failed check's reason and address run to several lines), at
+    // least three lines and at most a dozen; a longer one scrolls.
+    const QFontMetrics metrics = headline_->fontMetrics();
+    const QMargins frame = headline_->contentsMargins();
+    const int margin = 2 * static_cast<int>(headline_->document()->documentMargin());
+    const int width = std::max(headline_->viewport()->width(), 100) - margin;
+    const int textHeight =
+        metrics
+            .boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, headline_->toPlainText())
+            .height();
+    const int lines = std::clamp(textHeight / metrics.lineSpacing() + 1, 3, 12);
+    headline_->setFixedHeight(lines * metrics.lineSpacing() + margin + frame.top() +
+                              frame.bottom());
+}
+
+void WhatsNewDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    FitHeadline();
+}
+
+void WhatsNewDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FitHeadline();
 }
 
 void WhatsNewDialog::keyPressEvent(QKeyEvent* event) {

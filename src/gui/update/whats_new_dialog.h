@@ -15,14 +15,15 @@ class QPushButton;
 // run of CRs before an LF, and a lone CR, is one line break.
 QString UpdateDisplayText(const std::string& text);
 
-// Opens an address in the user's browser; only http and https addresses are opened.
+// Opens an address in the user's browser; only http and https addresses are opened. When nothing
+// can open it, a message says which address to open by hand.
 void OpenWebAddress(const std::string& address);
 
 // The what's-new dialog: a headline, the "WHAT'S NEW:" label, the what's-new text, and the
 // buttons " Visit program web page to download update. " (shown when there is a web page; the
-// dialog stays open), " Visit VekUpdater web page for advanced update checking. " (shown when
-// there is an updater page) and " Done. ". Caption and no close box; Enter closes it as well,
-// Escape does nothing.
+// dialog stays open; " Visit program web page. " after a failed check), " Visit VekUpdater web page
+// for advanced update checking. " (shown when there is an updater page) and " Done. ". Caption and
+// no close box; Enter closes it as well, Escape does nothing.
 class WhatsNewDialog : public QDialog {
     Q_OBJECT
 
@@ -46,8 +47,13 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // The headline's box as tall as its text at the box's width.
+    void FitHeadline();
+
     QPlainTextEdit* headline_ = nullptr;
     QLineEdit* label_ = nullptr;
     QPlainTextEdit* body_ = nullptr;

@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -31,6 +32,7 @@ FindVolumeDialog::FindVolumeDialog(Hooks hooks, QWidget* parent, int stepInterva
     layout->addWidget(heard_);
     level_ = new QLabel;
     level_->setObjectName("LabelLevel");
+    level_->setWordWrap(true);
     layout->addWidget(level_);
     proposal_ = new QLabel;
     proposal_->setObjectName("LabelProposal");
@@ -69,9 +71,11 @@ void FindVolumeDialog::PlayNextStep() {
         level_->setText(
             "The loudest step has played (the volume cap ends the steps). Raise the cap or the "
             "volume of the sound output and start again.");
+        FitToText();
         return;
     }
-    level_->setText(QString("Playing the chime at %1 %").arg(*level));
+    level_->setText(QString("Playing the chime at %1\u00a0%").arg(*level));
+    FitToText();
     if (hooks_.playChime) {
         hooks_.playChime(*level);
     }
@@ -87,12 +91,48 @@ void FindVolumeDialog::Heard() {
     if (!proposal) {
         return;
     }
-    proposal_->setText(QString("Chime volume %1 %, message volume %2 %, never louder than %3 %. "
-                               "Press OK to use these.")
+    // A number and its "%" are never split over two lines.
+    proposal_->setText(QString("Chime volume %1\u00a0%, message volume %2\u00a0%, never louder "
+                               "than %3\u00a0%. Press OK to use these.")
                            .arg(proposal->chimePercent)
                            .arg(proposal->messagePercent)
                            .arg(proposal->capPercent));
     buttons_->button(QDialogButtonBox::Ok)->setEnabled(true);
+    FitToText();
+}
+
+void FindVolumeDialog::FitToText() {
+    // Wrapped texts need a height that depends on the width, which a dialog's minimum size does
+    // not follow by itself: at a large font the texts would be drawn over the buttons.
+    setMinimumWidth(fontMetrics().averageCharWidth() * 44);
+    QLayout* box = layout();
+    box->activate();
+    const int needed = box->totalHeightForWidth(width());
+    if (needed > 0) {
+        setMinimumHeight(needed);
+        if (height() < needed) {
+            resize(width(), needed);
+        }
+    }
+}
+
+void FindVolumeDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FitToText();
+}
+
+void FindVolumeDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width()) {
+        FitToText();  // narrower: more lines
+    }
+}
+
+void FindVolumeDialog::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::FontChange && isVisible()) {
+        FitToText();
+    }
 }
 
 void FindVolumeDialog::Finish(int result) {

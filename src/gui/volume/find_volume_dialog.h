@@ -40,7 +40,14 @@ public:
     void accept() override { Finish(Accepted); }
     void reject() override { Finish(Rejected); }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
+    // Makes the dialog tall enough for its wrapped texts at its width and font.
+    void FitToText();
     void Start();
     void Heard();
     void Finish(int result);

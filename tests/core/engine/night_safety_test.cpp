@@ -314,3 +314,46 @@ TEST_F(NightSafetyTest, AMissingSoundOutputIsToldAfterEngagingAndBeforeEachEpiso
     EXPECT_EQ(view.Count(line), 2);
     EXPECT_NE(LogText().find("] " + line), std::string::npos);
 }
+
+// After "Stop episode and sounds" or "I'm awake" the status line (which the tray's tool tip and
+// icon follow) tells the night's state, not the sound that was playing; "I'm awake" with nothing
+// to stop writes nothing down.
+TEST_F(NightSafetyTest, AfterAStopTheStatusLineShowsTheNightsState) {
+    engine->CurrentSettings().SetInt(kSubsequentEpisodeCount, 2);
+    const struct {
+        const char* name;
+        bool engaged;
+        bool playing;
+        bool imAwake;  // else "Stop episode and sounds"
+        const char* status;
+        long imAwakeLines;
+    } cases[] = {
+        {"stop while engaged", true, true, false, "until next episode triggers (2 of 3).", 0},
+        {"stop after a test episode", false, true, false, "Sounds stopped. Not engaged.", 0},
+        {"I'm awake after a test episode", false, true, true, "Sounds stopped. Not engaged.", 1},
+        {"I'm awake while engaged", true, true, true, "Dis-engaged timer.", 1},
+        {"I'm awake with nothing to stop", false, false, true,
+         "I'm awake: nothing was playing and the timer is not engaged.", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.history.clear();
+        if (c.engaged) {
+            StartEpisode();
+        } else if (c.playing) {
+            engine->SimulateEpisode();
+            ASSERT_NE(audio.PlayingDevice(), nullptr);
+        }
+        if (!c.engaged) {  // (engaged, the countdown follows the episode at once)
+            ASSERT_EQ(view.status.rfind(".. playing", 0) == 0, c.playing) << view.status;
+        }
+
+        c.imAwake ? engine->ImAwake() : engine->StopSounds();
+        EXPECT_EQ(audio.PlayingDevice(), nullptr);
+        EXPECT_NE(view.status.find(c.status), std::string::npos) << view.status;
+        EXPECT_EQ(view.Count("I'm awake: sounds stopped"), c.imAwakeLines);
+        EXPECT_EQ(engine->Scheduler().Schedule().engaged, c.engaged && !c.imAwake);
+        engine->Engage(false);
+        view.status.clear();
+    }
+}

@@ -81,6 +81,7 @@ TEST_F(BuiltInUpdateCheck, NewerVersionShowsTheNewEntries) {
     EXPECT_EQ(d.body, "Changes\r\n@1.03\r\nthree\r\n");
     EXPECT_EQ(d.webPage, "http://h/");
     EXPECT_EQ(d.updaterPage, "");
+    EXPECT_FALSE(d.checkFailed);
 }
 
 TEST_F(BuiltInUpdateCheck, FailuresAreSilencedOnlyBySilentError) {
@@ -94,6 +95,7 @@ TEST_F(BuiltInUpdateCheck, FailuresAreSilencedOnlyBySilentError) {
               "Could not download internet version file for Somnicue at http://h/gone\r\n\r\n"
               "Could not determine web page to check.");
     EXPECT_EQ(d.body, kFallbackBody);
+    EXPECT_TRUE(d.checkFailed);  // the dialog offers no download
 }
 
 TEST_F(BuiltInUpdateCheck, LocalNewerIsSilencedAtStartUp) {

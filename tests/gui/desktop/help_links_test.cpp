@@ -3,6 +3,8 @@
 
 #include <QCoreApplication>
 
+#include <functional>
+
 #include "gui/desktop/desktop_help_links.h"
 #include "gui/desktop/volume_mixer.h"
 #include "gui/desktop/web_links.h"
@@ -83,7 +85,7 @@ protected:
             [this](const QString& text) { status = text; },
             [this](const QUrl& url) {
                 opened << url.toString();
-                return true;
+                return opens;
             },
             [this](const QString& program, const QStringList& arguments) {
                 started << program + " " + arguments.join(' ');
@@ -96,6 +98,7 @@ protected:
     }
 
     TempDir dir;
+    bool opens = true;  // whether the desktop has an opener
     QString status;
     QStringList opened;
     QStringList started;
@@ -119,6 +122,52 @@ TEST_F(HelpLinksTest, HomepageAndForumOpenTheSamePageAndHelpOpensTheShippedFile)
     links.ShowHelpContents();
     ASSERT_EQ(opened.size(), 4);
     EXPECT_EQ(opened[3], "file://" + QString::fromStdString(dir.file("Somnicue.html")));
+}
+
+// The options dialog's Help: a browser cannot be handed a file's address with its section through
+// the desktop's opener, so a forwarding page in the cache carries it.
+TEST_F(HelpLinksTest, ASectionOfTheHelpOpensThroughAForwardingPage) {
+    WriteFile(dir.file("Somnicue.html"), "<html></html>");
+    DesktopHelpLinks links = Make({});
+    links.ShowHelpSection("options");
+    ASSERT_EQ(opened.size(), 1);
+    const QUrl forward(opened[0]);
+    ASSERT_TRUE(forward.isLocalFile()) << opened[0].toStdString();
+    const std::string page = ReadFile(forward.toLocalFile().toStdString());
+    const std::string target =
+        QUrl::fromLocalFile(QString::fromStdString(dir.file("Somnicue.html")))
+            .toString()
+            .toStdString() +
+        "#options";
+    EXPECT_NE(page.find("url=" + target + "\""), std::string::npos) << page;
+    EXPECT_TRUE(status.isEmpty());
+}
+
+// Without a browser or help viewer the program says so, naming what to open by hand; the status
+// line shows it elided with the whole text as its tool tip.
+TEST_F(HelpLinksTest, WithoutAnOpenerTheStatusLineSaysWhatToOpenByHand) {
+    WriteFile(dir.file("Somnicue.html"), "<html></html>");
+    opens = false;
+    DesktopHelpLinks links = Make({});
+    const QString help = QString::fromStdString(dir.file("Somnicue.html"));
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        QString named;
+    } cases[] = {
+        {"help", [&] { links.ShowHelpContents(); }, help},
+        {"options help", [&] { links.ShowHelpSection("options"); }, help},
+        {"home page", [&] { links.VisitHomepage(); }, ProgramPageAddress().toString()},
+        {"learn more", [&] { links.LearnMoreAboutLucidDreaming(); },
+         LucidDreamingSearchAddress().toString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        status.clear();
+        c.act();
+        EXPECT_EQ(status,
+                  "No web browser or help viewer is set up: open " + c.named + " yourself.");
+    }
 }
 
 TEST_F(HelpLinksTest, TheMixerStartsOrTheStatusLineNamesThePackageToInstall) {

@@ -15,6 +15,7 @@
 #include "core/config/settings_fakes.h"
 #include "core/engine/night_engine.h"
 #include "core/sound/fake_audio.h"
+#include "gui/main_window/eliding_label.h"
 #include "gui/main_window/main_window.h"
 #include "gui/options/options_window.h"
 #include "support/fake_clock.h"
@@ -88,8 +89,18 @@ TEST_F(MainWindowDesktopTest, TheVolumeMixerStartsOrTheStatusLineNamesThePackage
     unsetenv("XDG_CURRENT_DESKTOP");
     Start("");
 
+    const int width = window->width();
     Click("OpenVolumeMixerMenuItem");
     EXPECT_TRUE(Status().contains("install the package pavucontrol")) << Status().toStdString();
+    // Longer than the status line: shown with an ellipsis, whole in the tool tip, and the window
+    // keeps its width.
+    const auto* panel = window->findChild<ElidingLabel*>("StatusPanel");
+    ASSERT_NE(panel, nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(panel->ShownText().endsWith(QChar(0x2026))) << panel->ShownText().toStdString();
+    EXPECT_GT(panel->ShownText().size(), 10);
+    EXPECT_EQ(panel->toolTip(), Status());
+    EXPECT_EQ(window->width(), width);
 
     // A mixer on the PATH is started (this one leaves a mark).
     const std::string mark = dir.file("mixer-started");

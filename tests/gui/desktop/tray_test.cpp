@@ -12,6 +12,7 @@
 #include <QSystemTrayIcon>
 #include <QWindow>
 
+#include "gui/desktop/alert_popup.h"
 #include "support/qt_wait.h"
 #include "window_states_fixture.h"
 
@@ -126,6 +127,50 @@ TEST_F(TrayTest, TheFirstHideEverShowsTheHelloBalloonAndNoLaterOne) {
     s.ShowFirstMinimizeBalloon();
     EXPECT_TRUE(firstMinimizeShown);
     EXPECT_EQ(balloons.size(), 1);
+}
+
+// Minimised by the window manager (its title-bar button): in modes 0 and 1 what "Hide form" does;
+// in mode 2 the window stays minimised. Either way the tray items follow, also after a restore.
+TEST_F(TrayTest, AWindowManagerMinimiseGoesToTheTrayAsHideFormDoes) {
+    const struct {
+        int mode;
+        bool toTray;
+    } cases[] = {{0, true}, {1, true}, {2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        trayMode = c.mode;
+        memoryMode = 1;
+        firstMinimizeShown = false;
+        balloons.clear();
+        TrayWindowStates& s = Make();
+        int trims = 0;
+        QObject::connect(&s, &TrayWindowStates::MemoryTrimmed, [&] { ++trims; });
+        window.show();
+        s.UpdateTrayIconVisibility();
+        s.Alerts().ShowAlert("an alert", 1, AlertPopup::Kind::Default, 0);
+
+        window.setWindowState(Qt::WindowMinimized);  // as the window manager reports it
+        ASSERT_TRUE(WaitUntil([&] { return restore->isEnabled(); }));
+        EXPECT_FALSE(hide->isEnabled());
+        EXPECT_TRUE(Hidden());
+        if (c.toTray) {
+            EXPECT_TRUE(WaitUntil([&] { return !window.isVisible(); }));  // no taskbar button
+            EXPECT_TRUE(s.IsTrayIconVisible());
+            EXPECT_TRUE(firstMinimizeShown);
+            EXPECT_EQ(balloons.size(), 1);
+            EXPECT_EQ(s.Alerts().MessageCount(), 0);
+            EXPECT_EQ(trims, 1);
+            s.RestoreFromTray();
+        } else {
+            EXPECT_TRUE(window.isVisible());
+            window.setWindowState(Qt::WindowNoState);  // restored from the taskbar
+        }
+        EXPECT_FALSE(Hidden());
+        EXPECT_TRUE(hide->isEnabled());
+        EXPECT_FALSE(restore->isEnabled());
+        window.hide();
+        states.reset();
+    }
 }
 
 TEST_F(TrayTest, TheToolTipIsTheStatusTextAndTheIconFollowsTheNight) {

@@ -6,12 +6,15 @@
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineSeries>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <string>
 #include <vector>
@@ -264,6 +267,41 @@ TEST_F(JournalWindowsTest, TheCsvExportWritesTheWholeJournal) {
     windows.ExportCsv();
     ASSERT_EQ(Messages().size(), 1);
     EXPECT_TRUE(Messages()[0].startsWith("The journal could not be exported to " + csvPath));
+}
+
+// The save dialog starts in the documents folder, or the home folder where there is none; never
+// in the working folder (the program's own folder once the program runs).
+TEST_F(JournalWindowsTest, TheCsvExportAsksInTheDocumentsFolder) {
+    TempDir work;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(work.path())));
+    JournalWindows::Context context = Context();
+    context.chooseCsvPath = {};
+    JournalWindows windows(context);
+    const QString home = QDir::homePath();
+    const QString documents = home + "/Documents";
+    QDir(documents).removeRecursively();
+    for (const QString& expected : {home, documents}) {
+        SCOPED_TRACE(expected.toStdString());
+        QString shownFolder;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* dialog = qobject_cast<QFileDialog*>(widget);
+                    dialog != nullptr && dialog->isVisible()) {
+                    shownFolder = dialog->directory().absolutePath();
+                    dialog->reject();
+                }
+            }
+        });
+        answer.start(10);
+        windows.ExportCsv();
+        EXPECT_EQ(shownFolder, expected);
+        EXPECT_TRUE(status.isEmpty());  // cancelled
+        QDir().mkpath(documents);
+    }
+    QDir(documents).removeRecursively();
+    QDir::setCurrent(previous);
 }
 
 TEST_F(JournalWindowsTest, AFailingJournalIsSaidAndNothingEnds) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -424,6 +426,101 @@ TEST_F(MainWindowTest, CloseButtonHidesWhenAskedButExitAlwaysSavesTheSettings) {
     window->Controls().exitItem->trigger();
     EXPECT_TRUE(engine->ExitRequested());
     EXPECT_NE(ReadFile(file).find("NumberEditFirstEpisodeMinutes.Value=77"), std::string::npos);
+}
+
+// Answers the question asked when an engaged night would end, with the button of this caption;
+// notes every question seen.
+class CloseQuestionAnswerer {
+public:
+    explicit CloseQuestionAnswerer(QString button) : button_(std::move(button)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(widget);
+                if (box == nullptr || !box->isVisible()) {
+                    continue;
+                }
+                asked << box->text();
+                buttons.clear();
+                for (QAbstractButton* b : box->buttons()) {
+                    buttons << b->text();
+                }
+                defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+                for (QAbstractButton* b : box->buttons()) {
+                    if (b->text() == button_) {
+                        b->click();
+                    }
+                }
+            }
+        });
+        timer_.start(10);
+    }
+    QStringList asked;
+    QStringList buttons;
+    QString defaultButton;
+
+private:
+    QString button_;
+    QTimer timer_;
+};
+
+// Closed by the user while engaged, with "Close button minimizes" off: one question, whose
+// answers keep the night running, end it, or change nothing.
+TEST_F(MainWindowTest, ClosingTheWindowWhileEngagedAsksOnce) {
+    const QString question = "Somnicue is engaged. If it quits, tonight's cues will not play.";
+    const struct {
+        const char* answer;
+        bool exits;
+        bool hidden;
+    } cases[] = {
+        {"Keep running in the tray", false, true},
+        {"Cancel", false, false},
+        {"Quit", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Start();
+        window->Controls().checkBoxEngage->setChecked(true);
+        CloseQuestionAnswerer answerer(c.answer);
+        window->close();  // the title bar's close button, Alt+F4
+        EXPECT_EQ(answerer.asked, QStringList{question});
+        EXPECT_EQ(answerer.buttons.size(), 3);
+        EXPECT_EQ(answerer.defaultButton, "Keep running in the tray");
+        EXPECT_EQ(engine->ExitRequested(), c.exits);
+        EXPECT_EQ(!window->isVisible() || window->isMinimized(), c.hidden);
+        if (!c.exits) {
+            EXPECT_TRUE(engine->Schedule().engaged);
+        }
+    }
+
+    // Not engaged: it closes without a word.
+    Start();
+    CloseQuestionAnswerer quiet("Cancel");
+    window->close();
+    EXPECT_TRUE(quiet.asked.isEmpty());
+    EXPECT_TRUE(engine->ExitRequested());
+}
+
+// Exits that the user or the desktop asked for outright never ask.
+TEST_F(MainWindowTest, ExitSignalsAndTheSessionsEndNeverAsk) {
+    const struct {
+        const char* name;
+        std::function<void(MainWindow&)> exit;
+    } cases[] = {
+        {"File > Exit", [](MainWindow& w) { w.Controls().exitItem->trigger(); }},
+        {"tray Exit", [](MainWindow& w) { w.Controls().menuItemTrayExit->trigger(); }},
+        {"signal", [](MainWindow& w) { w.ExitOnSignal(); }},
+        {"session end", [](MainWindow& w) { w.SessionEnding(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        window->Controls().checkBoxEngage->setChecked(true);
+        CloseQuestionAnswerer answerer("Cancel");
+        c.exit(*window);
+        EXPECT_TRUE(answerer.asked.isEmpty());
+        EXPECT_TRUE(engine->ExitRequested());
+        EXPECT_FALSE(window->isVisible());
+    }
 }
 
 TEST_F(MainWindowTest, TheSessionEndingExitsAndSavesEvenWithTheCloseButtonHiding) {

@@ -10,6 +10,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
 #include <climits>
@@ -152,6 +153,51 @@ TEST_F(OptionsDialogTest, AcceptSavesAndANewRunShowsTheValue) {
     EXPECT_NE(SettingsFile().find("NumberEditFirstEpisodeMinutes.Value=95"), std::string::npos);
     Program restarted(dir);
     EXPECT_EQ(restarted.Control<QSpinBox>("NumberEditFirstEpisodeMinutes")->value(), 95);
+}
+
+// Keys as the window system delivers them (QTest passes them through the shortcuts first).
+TEST_F(OptionsDialogTest, EscClosesAnOpenListOnlyAndEnterInAFieldAccepts) {
+    Program program(dir);
+    program.controller->Open();
+    program.form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&program.form));
+    auto* minutes = program.Control<QSpinBox>("NumberEditFirstEpisodeMinutes");
+    for (const char* name : {"ComboBoxInactiveMemUse", "ComboBoxWhenShowTrayIcon"}) {
+        SCOPED_TRACE(name);
+        minutes->setValue(200);
+        program.Control<QComboBox>(name)->showPopup();
+        ASSERT_TRUE(WaitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+        QWidget* popup = QApplication::activePopupWidget();
+        QTest::keyClick(popup->focusWidget() != nullptr ? popup->focusWidget() : popup,
+                        Qt::Key_Escape);
+        EXPECT_TRUE(WaitUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+        EXPECT_TRUE(program.form.isVisible());
+        EXPECT_EQ(program.settings.Int(kFirstEpisodeMinutes), 200);
+    }
+    // With no list open, Esc is Cancel.
+    QTest::keyClick(minutes, Qt::Key_Escape);
+    EXPECT_FALSE(program.form.isVisible());
+    EXPECT_EQ(program.settings.Int(kFirstEpisodeMinutes), 180);
+
+    // Enter in a field, on a check box or a closed list accepts (and saves) what it shows.
+    const char* fields[] = {"NumberEditFirstEpisodeMinutes", "CheckBoxCloseToTray",
+                            "ComboBoxWhenShowTrayIcon"};
+    int value = 90;
+    for (const char* name : fields) {
+        SCOPED_TRACE(name);
+        program.controller->Open();
+        ASSERT_TRUE(program.form.isVisible());
+        ++value;
+        minutes->selectAll();
+        QTest::keyClicks(minutes, QString::number(value));
+        QWidget* field = program.form.Control(name);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_FALSE(program.form.isVisible());
+        EXPECT_NE(
+            SettingsFile().find("NumberEditFirstEpisodeMinutes.Value=" + std::to_string(value)),
+            std::string::npos);
+    }
 }
 
 TEST_F(OptionsDialogTest, AnUncheckedSoundStaysDisabledAfterCancel) {

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 
 #include "gui/update/whats_new_dialog.h"
@@ -48,4 +49,28 @@ TEST(WhatsNewDialog, DoneAndEnterCloseItEscapeDoesNot) {
     EXPECT_EQ(dialog.exec(), WhatsNewDialog::kEnterCode);
     QTimer::singleShot(0, &dialog, [&] { dialog.DoneButton()->click(); });
     EXPECT_EQ(dialog.exec(), WhatsNewDialog::kDoneCode);
+}
+
+// A failed check: its reason and address run to several lines, all shown; the page is offered
+// to look for an update by hand, not as a download the check never found.
+TEST(WhatsNewDialog, AFailedCheckShowsItsWholeHeadlineAndOffersOnlyThePage) {
+    WhatsNewDialogTexts texts;
+    texts.caption = "Update Check for: Somnicue";
+    texts.webPage = "http://page/";
+    texts.headline =
+        "Could not download internet version file for Somnicue at "
+        "http://127.0.0.1:45123/a/rather/long/path/to/the/version/file/version.txt\r\n\r\nYou "
+        "can visit the web page and check for updates manually.";
+    for (bool failed : {false, true}) {
+        SCOPED_TRACE(failed);
+        texts.checkFailed = failed;
+        WhatsNewDialog dialog(texts, [](const std::string&) {});
+        dialog.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialog.Headline()->verticalScrollBar()->maximum(), 0);  // nothing scrolled away
+        EXPECT_EQ(
+            dialog.VisitWebPageButton()->text(),
+            failed ? " Visit program web page. " : " Visit program web page to download update. ");
+        EXPECT_TRUE(dialog.VisitWebPageButton()->isVisible());
+    }
 }

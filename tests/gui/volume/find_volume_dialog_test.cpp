@@ -1,7 +1,9 @@
 // The "Find my volume" dialog stepped by hand in place of its timer.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
@@ -90,4 +92,48 @@ TEST(FindVolumeDialog, TheStepsEndAtTheCap) {
     EXPECT_EQ(recorder.played, (std::vector<int>{1, 2, 3, 4}));
     EXPECT_FALSE(dialog.StepTimer()->isActive());
     EXPECT_FALSE(Button(dialog, "ButtonHeard")->isEnabled());
+}
+
+// At every font size from 8 to 16 pt the texts, buttons and results lie side by side, never over
+// each other, and a volume stays next to its "%".
+TEST(FindVolumeDialog, NothingOverlapsAtAnyFontSize) {
+    for (int points = 8; points <= 16; ++points) {
+        SCOPED_TRACE(points);
+        Recorder recorder;
+        FindVolumeDialog dialog(recorder.Hooks());
+        QFont font = dialog.font();
+        font.setPointSize(points);
+        dialog.setFont(font);
+        dialog.show();
+        Button(dialog, "ButtonStart")->click();
+        dialog.PlayNextStep();
+        dialog.PlayNextStep();
+        EXPECT_TRUE(dialog.findChild<QLabel*>("LabelLevel")->text().endsWith("3\u00a0%"));
+        Button(dialog, "ButtonHeard")->click();
+        QCoreApplication::processEvents();
+
+        const QString proposal = dialog.findChild<QLabel*>("LabelProposal")->text();
+        EXPECT_TRUE(proposal.contains("message volume 3\u00a0%")) << proposal.toStdString();
+        QList<QWidget*> parts;
+        for (QWidget* child : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisible()) {
+                parts << child;
+            }
+        }
+        ASSERT_GE(parts.size(), 6);
+        for (QWidget* part : parts) {
+            if (auto* label = qobject_cast<QLabel*>(part); label && label->wordWrap()) {
+                EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+                    << label->objectName().toStdString();
+            }
+            EXPECT_TRUE(dialog.rect().contains(part->geometry()))
+                << part->objectName().toStdString();
+            for (QWidget* other : parts) {
+                EXPECT_TRUE(part == other || !part->geometry().intersects(other->geometry()))
+                    << part->objectName().toStdString() << " over "
+                    << other->objectName().toStdString();
+            }
+        }
+        dialog.reject();
+    }
 }
