@@ -83,8 +83,11 @@ void NightJournal::NightDisengaged(int64_t at) {
         night_->disengagedAt = at;
         EnsureNightStored();
     }
-    lastNightId_ = night_->id;
+    const bool endedByEpisode = lastEpisodeAt_ != 0 && at >= lastEpisodeAt_ &&
+                                at - lastEpisodeAt_ <= kEpisodeEndsNightWithin;
+    lastNightId_ = endedByEpisode ? night_->id : 0;
     lastNightEnd_ = at;
+    lastEpisodeAt_ = 0;
     night_.reset();
 }
 
@@ -92,6 +95,7 @@ void NightJournal::EpisodePlayed(EpisodeRecord episode) {
     if (!EnsureNightStored()) {
         return;
     }
+    lastEpisodeAt_ = episode.firedAt;
     episode.nightId = night_->id;
     Try([&] { store_->AddEpisode(episode); }, "written");
 }

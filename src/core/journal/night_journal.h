@@ -19,13 +19,16 @@
 // - A night is "trained" when a training session with at least one confirmed round ended within
 //   kTrainedWithin before the engage: long enough for a session before going to bed, short
 //   enough that yesterday afternoon's does not count.
-// - "I'm awake" while no night is engaged marks the night that ended last in this run if it ended
-//   within kImAwakeAfterEnd: the last episode disengages the night as it starts, and the sleeper
-//   it wakes says so a little later.
+// - "I'm awake" while no night is engaged is not recorded on a night that the user ended
+//   (disengage, "I'm awake", quitting). It marks the night that ended last in this run only when
+//   that night ended with its last episode (the episode fired at most kEpisodeEndsNightWithin
+//   before the disengage) and within kImAwakeAfterEnd: the last episode disengages the night as
+//   it starts, and the sleeper it wakes says so a little later.
 class NightJournal {
 public:
     static constexpr int64_t kTrainedWithin = int64_t{3} * 3600;
     static constexpr int64_t kImAwakeAfterEnd = 3600;
+    static constexpr int64_t kEpisodeEndsNightWithin = 5;
 
     // Where a failure is told: the event history and the operations log.
     using Report = std::function<void(const std::string& text)>;
@@ -62,6 +65,8 @@ private:
     bool open_ = false;
     bool failing_ = false;
     std::optional<NightRecord> night_;  // engaged; id 0 until stored
-    int64_t lastNightId_ = 0;           // the night that ended last in this run
+    int64_t lastEpisodeAt_ = 0;         // the engaged night's latest episode
+    int64_t lastNightId_ = 0;           // the night that ended last in this run, when its last
+                                        // episode ended it; else 0
     int64_t lastNightEnd_ = 0;
 };
