@@ -68,6 +68,10 @@ OptionsWindow::OptionsWindow(QWidget* parent)
     pageScroll->setWidgetResizable(true);
     pageScroll->setFrameShape(QFrame::NoFrame);
     pageScroll->setWidget(pages_);
+    // Only up and down: the page side is never narrower than its widest page and a scroll bar.
+    pageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pageScroll->setMinimumWidth(pages_->minimumSizeHint().width() +
+                                pageScroll->verticalScrollBar()->sizeHint().width());
     // The control that takes the focus is scrolled wholly into view, however it was reached (the
     // scroll area's own scrolling shows only a list's current line, or nothing when it has none).
     connect(qApp, &QApplication::focusChanged, pageScroll, [pageScroll](QWidget*, QWidget* now) {
