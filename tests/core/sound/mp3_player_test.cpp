@@ -126,7 +126,7 @@ TEST_F(Mp3PlayerTest, AFailedPlayGoesToTheFailureHandlerNotTheCompletion) {
 TEST_F(Mp3PlayerTest, ProgressIsReportedInWholeSecondsWhilePlaying) {
     Mp3Player player(path, backend);
     std::vector<int> seconds;
-    player.SetOnProgress([&](Mp3Player*, int seconds) { seconds.push_back(seconds); });
+    player.SetOnProgress([&](Mp3Player*, int second) { seconds.push_back(second); });
     player.Play();
     ASSERT_EQ(backend.timers.size(), 1u);
     backend.PlayingDevice()->position = 2999;
