@@ -133,7 +133,7 @@ TEST_F(GstAudioTest, ReportsProgressFromTheMainLoop) {
     Mp3Player player(kTestSound, backend);
     std::vector<int> seconds;
     bool done = false;
-    player.SetOnProgress([&](Mp3Player*, int seconds) { seconds.push_back(seconds); });
+    player.SetOnProgress([&](Mp3Player*, int second) { seconds.push_back(second); });
     player.SetOnPlayComplete([&](Mp3Player*) { done = true; });
     player.Play();
     ASSERT_TRUE(RunLoopUntil([&] { return done; }, 10));
