@@ -27,6 +27,8 @@ namespace {
 
 constexpr qint64 kWeekMs = qint64{7} * 24 * 60 * 60 * 1000;
 constexpr qint64 kHalfWeekMs = kWeekMs / 2;
+constexpr qint64 kHalfDayMs = qint64{12} * 60 * 60 * 1000;
+constexpr int64_t kEightDays = int64_t{8} * 24 * 60 * 60;
 // Beyond this many weeks the points would hide the lines.
 constexpr size_t kMostWeeksWithPoints = 60;
 // The most labelled week starts along the time axis; more would not fit the smallest window.
@@ -132,14 +134,14 @@ void SetWeekRange(QChart* chart, int64_t firstWeek, int weeks) {
                       static_cast<qreal>(monday * 1000));
             lastLabelled = monday;
         }
-        monday = WeekStart(monday + 8 * 24 * 60 * 60);  // the next Monday, summer time or not
+        monday = WeekStart(monday + kEightDays);  // the next Monday, summer time or not
     }
     const int firstYear = LocalTime(firstWeek).tm_year + 1900;
     const int lastYear = LocalTime(lastLabelled).tm_year + 1900;
     x->setTitleText(firstYear == lastYear ? QString::number(firstYear)
                                           : QString("%1 - %2").arg(firstYear).arg(lastYear));
     // Half a day of room before the first Monday: a label on the very edge is not drawn.
-    x->setRange(static_cast<qreal>(fromMs - kWeekMs / 14), static_cast<qreal>(lastLabelled * 1000));
+    x->setRange(static_cast<qreal>(fromMs - kHalfDayMs), static_cast<qreal>(lastLabelled * 1000));
 }
 
 }  // namespace
