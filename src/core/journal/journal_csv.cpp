@@ -4,13 +4,15 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "core/journal/test_nights.h"
 #include "core/util/clock.h"
 
 namespace {
 
 constexpr const char* kHeader =
-    "night_id,engaged_at,disengaged_at,im_awake_at,trained,first_episode_minutes,"
-    "subsequent_minutes,subsequent_episodes,randomization_percent,chime_repeats,chime_volume,"
+    "night_id,engaged_at,disengaged_at,im_awake_at,trained,test_night,"
+    "first_episode_minutes,subsequent_minutes,subsequent_episodes,randomization_percent,chime_"
+    "repeats,chime_volume,"
     "message_volume,fade_in_ms,volume_cap,report_at,report_skipped,heard_cue,became_lucid,"
     "woke_by_cue,notes,episode_id,episode,due_at,fired_at,chime,message,episode_chime_repeats,"
     "episode_chime_volume,episode_message_volume,errors,episode_im_awake";
@@ -67,6 +69,7 @@ Fields NightFields(const JournalNight& n) {
                   IsoLocalTime(night.disengagedAt),
                   IsoLocalTime(night.imAwakeAt),
                   Flag(night.trained),
+                  Flag(IsTestNight(n)),
                   std::to_string(s.firstEpisodeMinutes),
                   std::to_string(s.subsequentMinutes),
                   std::to_string(s.subsequentEpisodes),

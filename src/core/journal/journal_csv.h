@@ -13,7 +13,8 @@
 // with CR LF; a field holding a comma, a double quote, CR or LF is quoted, its quotes doubled;
 // line breaks inside notes stay as they are. UTF-8 without a byte-order mark.
 // Times are ISO 8601 local time with the offset ("2026-12-12T23:00:00+01:00"); an unknown time
-// (0) is empty. Answers are "yes", "no" or empty; flags "yes" or "no".
+// (0) is empty. Answers are "yes", "no" or empty; flags "yes" or "no". "test_night" marks a
+// stretch that was only a test (see test_nights.h): the export keeps it, marked.
 //
 // Fields are written exactly as kept. A note or path beginning with "=", "+", "-" or "@" may be
 // taken for a formula by a spreadsheet; the usual guard (a leading apostrophe) would change the

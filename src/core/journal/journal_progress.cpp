@@ -4,6 +4,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "core/journal/test_nights.h"
 #include "core/util/clock.h"
 
 namespace {
@@ -58,7 +59,8 @@ int64_t WeekStart(int64_t time) {
     return LocalMidnight(MondayOf(LocalDay(time)));
 }
 
-std::vector<WeekProgress> WeeklyProgress(const std::vector<JournalNight>& nights) {
+std::vector<WeekProgress> WeeklyProgress(const std::vector<JournalNight>& allNights) {
+    const std::vector<JournalNight> nights = WithoutTestNights(allNights);
     if (nights.empty()) {
         return {};
     }

@@ -8,9 +8,9 @@
 
 // The figures of the progress window, from the journal's nights.
 //
-// A night is one engaged stretch of the journal. A lucid night is one whose report answers "Yes"
-// to "became lucid"; a wake-up is a night whose report answers "Yes" to "woke because of a cue".
-// Cues are the night's episodes.
+// A night is one engaged stretch of the journal that was not a test (test_nights.h). A lucid night
+// is one whose report answers "Yes" to "became lucid"; a wake-up is a night whose report answers
+// "Yes" to "woke because of a cue". Cues are the night's episodes.
 
 // One calendar week (local time, Monday to Sunday) by the engage times of its nights.
 struct WeekProgress {
@@ -22,7 +22,8 @@ struct WeekProgress {
 };
 
 // Every week from the first night's to the last night's, oldest first, weeks without nights
-// included (as zeros), so a chart shows the pauses. Empty for no nights.
+// included (as zeros), so a chart shows the pauses. Test nights (test_nights.h) are left out.
+// Empty for no nights.
 std::vector<WeekProgress> WeeklyProgress(const std::vector<JournalNight>& nights);
 
 // Monday 00:00 local time of the week holding `time`.

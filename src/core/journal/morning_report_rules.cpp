@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "core/journal/test_nights.h"
 #include "core/util/clock.h"
 
 namespace {
@@ -51,7 +52,11 @@ int64_t NightEnd(const JournalNight& night) {
 
 std::optional<JournalNight> NightDueForReport(const std::vector<JournalNight>& nights, int64_t now,
                                               bool engagedNow) {
-    const JournalNight* latest = LatestWhere(nights, [](const JournalNight&) { return true; });
+    // The night being engaged now has not shown yet whether it is a test; it is never due, and
+    // it hides the nights before it.
+    const JournalNight* latest = LatestWhere(nights, [engagedNow](const JournalNight& n) {
+        return !IsTestNight(n) || EngagedOn(n, engagedNow);
+    });
     if (latest == nullptr || EngagedOn(*latest, engagedNow) || latest->episodes.empty() ||
         latest->report.has_value() || latest->night.engagedAt < now - kReportLookBackSeconds) {
         return std::nullopt;
@@ -65,8 +70,9 @@ std::optional<JournalNight> NightDueForReport(const std::vector<JournalNight>& n
 
 std::optional<JournalNight> NightForReportMenu(const std::vector<JournalNight>& nights,
                                                bool engagedNow) {
-    const JournalNight* latest = LatestWhere(
-        nights, [engagedNow](const JournalNight& n) { return !EngagedOn(n, engagedNow); });
+    const JournalNight* latest = LatestWhere(nights, [engagedNow](const JournalNight& n) {
+        return !EngagedOn(n, engagedNow) && !IsTestNight(n);
+    });
     if (latest == nullptr) {
         return std::nullopt;
     }

@@ -8,7 +8,8 @@
 
 // When the morning report is asked for, and about which night.
 //
-// Only the latest night of the journal is ever asked about. It is due when
+// Only the latest night of the journal is ever asked about; test nights (test_nights.h) are not
+// nights here, so a test after a real night leaves that night to be asked about. It is due when
 //   - the program is not engaged on it (a night still engaged is never due; a night whose
 //     disengage was never recorded, because the program was killed, counts as finished once the
 //     program is no longer engaged),
@@ -32,7 +33,7 @@ std::optional<JournalNight> NightDueForReport(const std::vector<JournalNight>& n
                                               bool engagedNow);
 
 // The night the menu's report is about: the latest night the program is not engaged on, whether
-// or not it was reported already (its report can be changed) and whatever its episodes.
+// or not it was reported already (its report can be changed); never a test night.
 std::optional<JournalNight> NightForReportMenu(const std::vector<JournalNight>& nights,
                                                bool engagedNow);
 

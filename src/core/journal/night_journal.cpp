@@ -242,9 +242,12 @@ void NightJournal::NightDisengagedNow(int64_t at) {
         return;
     }
     const int64_t key = engagedKey_;
-    lastNightKey_ = key;
-    lastNightId_ = engagedId_;
+    const bool endedByEpisode = lastEpisodeAt_ != 0 && at >= lastEpisodeAt_ &&
+                                at - lastEpisodeAt_ <= kEpisodeEndsNightWithin;
+    lastNightKey_ = endedByEpisode ? key : 0;
+    lastNightId_ = endedByEpisode ? engagedId_ : 0;
     lastNightEnd_ = at;
+    lastEpisodeAt_ = 0;
     engagedKey_ = 0;
     engagedId_ = 0;
     Add(key, {Step::Kind::Disengaged, {}, at});
@@ -254,6 +257,7 @@ void NightJournal::EpisodePlayedNow(EpisodeRecord episode) {
     if (engagedKey_ == 0) {
         return;
     }
+    lastEpisodeAt_ = episode.firedAt;
     Add(engagedKey_, {Step::Kind::Episode, std::move(episode), 0});
 }
 

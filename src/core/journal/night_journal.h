@@ -28,13 +28,16 @@
 // - A night is "trained" when a training session with at least one confirmed round ended within
 //   kTrainedWithin before the engage: long enough for a session before going to bed, short
 //   enough that yesterday afternoon's does not count.
-// - "I'm awake" while no night is engaged marks the night that ended last in this run if it ended
-//   within kImAwakeAfterEnd: the last episode disengages the night as it starts, and the sleeper
-//   it wakes says so a little later.
+// - "I'm awake" while no night is engaged is not recorded on a night that the user ended
+//   (disengage, "I'm awake", quitting). It marks the night that ended last in this run only when
+//   that night ended with its last episode (the episode fired at most kEpisodeEndsNightWithin
+//   before the disengage) and within kImAwakeAfterEnd: the last episode disengages the night as
+//   it starts, and the sleeper it wakes says so a little later.
 class NightJournal {
 public:
     static constexpr int64_t kTrainedWithin = int64_t{3} * 3600;
     static constexpr int64_t kImAwakeAfterEnd = 3600;
+    static constexpr int64_t kEpisodeEndsNightWithin = 5;
 
     // Where a failure is told: the event history and the operations log.
     using Report = std::function<void(const std::string& text)>;
@@ -137,7 +140,9 @@ private:
     int64_t lastKey_ = 0;
     int64_t engagedKey_ = 0;    // 0 when no night is engaged
     int64_t engagedId_ = 0;     // its id once stored
-    int64_t lastNightKey_ = 0;  // the night that ended last in this run
+    int64_t lastEpisodeAt_ = 0;  // the engaged night's latest episode
+    int64_t lastNightKey_ = 0;  // the night that ended last in this run, when its last episode
+                                // ended it; else 0
     int64_t lastNightId_ = 0;
     int64_t lastNightEnd_ = 0;
 };

@@ -63,7 +63,17 @@ std::string TimeSpanText(double seconds, const std::string& fallback, int mostPa
 }
 
 std::string NowText(bool longForm, bool withTime, const Clock& clock) {
-    const std::tm t = LocalTime(clock.Now());
+    return DateText(clock.Now(), longForm, withTime);
+}
+
+std::string MonthDayText(int64_t time, bool withYear) {
+    const std::tm t = LocalTime(time);
+    return Name(kMonths[t.tm_mon], false) + Printf(" %02d", t.tm_mday) +
+           (withYear ? Printf(", %04d", t.tm_year + 1900) : std::string());
+}
+
+std::string DateText(int64_t time, bool longForm, bool withTime) {
+    const std::tm t = LocalTime(time);
     std::string text = Name(kDays[t.tm_wday], longForm) + " " + Name(kMonths[t.tm_mon], longForm) +
                        Printf(" %02d, %04d", t.tm_mday, t.tm_year + 1900);
     if (withTime) {

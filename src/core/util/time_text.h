@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/util/clock.h"
@@ -12,6 +13,10 @@ std::string TimeSpanText(double seconds, const std::string& fallback, int mostPa
 // (long), with time followed by " at 04:01am". Day and month names are always English, so the
 // texts read the same whatever the desktop's language.
 std::string NowText(bool longForm, bool withTime, const Clock& clock);
+// The same for any wall-clock second.
+std::string DateText(int64_t time, bool longForm, bool withTime);
+// A day in the same style, for a chart's axis: "Dec 07", or "Dec 07, 2026".
+std::string MonthDayText(int64_t time, bool withYear);
 
 // The stamp of log lines: "Saturday December 12, 2026 at 04:01:36 AM".
 std::string NowStamp(const Clock& clock);

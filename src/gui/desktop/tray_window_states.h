@@ -78,6 +78,9 @@ public:
     // Docking: the placement as stored ("Place"), set when the settings are loaded.
     int Placement() const { return docking_.Placement(); }
     void SetPlacement(int place);
+    // Where the window floats: at once while floating, at the undock while docked.
+    void SetFloatingRect(const QRect& rect) { docking_.SetFloatingRect(rect); }
+    QRect DockedFloatingRect() const { return docking_.FloatingRect(); }
 
     QSystemTrayIcon* TrayIcon() const { return tray_; }
     AlertPopup& Alerts();

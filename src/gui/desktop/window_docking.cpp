@@ -8,46 +8,75 @@
 WindowDocking::WindowDocking(QWidget* window, Settings settings)
     : window_(window), settings_(std::move(settings)) {}
 
-QRect WindowDocking::DockRect(int place, const QRect& screen, const QSize& window, int width,
+QRect WindowDocking::DockRect(int place, const QRect& area, const QSize& window, int width,
                               int height, bool fullSize) {
     const bool vertical = place == kLeft || place == kRight;
-    // A dock is never wider than half the screen, nor thinner than a few pixels.
+    // A dock is never wider than half the area, nor thinner than a few pixels.
     const int thickness =
-        vertical ? qBound(16, width, screen.width() / 2) : qBound(16, height, screen.height() / 2);
-    const int length = vertical
-                           ? (fullSize ? screen.height() : qMin(window.height(), screen.height()))
-                           : (fullSize ? screen.width() : qMin(window.width(), screen.width()));
+        vertical ? qBound(16, width, area.width() / 2) : qBound(16, height, area.height() / 2);
+    const int length = vertical ? (fullSize ? area.height() : qMin(window.height(), area.height()))
+                                : (fullSize ? area.width() : qMin(window.width(), area.width()));
     if (vertical) {
-        const int x = place == kLeft ? screen.left() : screen.right() + 1 - thickness;
-        return {x, screen.top() + (screen.height() - length) / 2, thickness, length};
+        const int x = place == kLeft ? area.left() : area.right() + 1 - thickness;
+        return {x, area.top() + (area.height() - length) / 2, thickness, length};
     }
-    const int y = place == kTop ? screen.top() : screen.bottom() + 1 - thickness;
-    return {screen.left() + (screen.width() - length) / 2, y, length, thickness};
+    const int y = place == kTop ? area.top() : area.bottom() + 1 - thickness;
+    return {area.left() + (area.width() - length) / 2, y, length, thickness};
+}
+
+QRect WindowDocking::FitInside(const QRect& rect, const QRect& area) {
+    const int width = qMin(rect.width(), area.width());
+    const int height = qMin(rect.height(), area.height());
+    const int x = qBound(area.left(), rect.left(), area.right() + 1 - width);
+    const int y = qBound(area.top(), rect.top(), area.bottom() + 1 - height);
+    return {x, y, width, height};
+}
+
+QRect WindowDocking::WorkArea() {
+    if (place_ != kFloating && dockArea_.isValid()) {
+        return dockArea_;
+    }
+    const QScreen* screen = window_->screen();
+    return screen != nullptr ? screen->availableGeometry() : QRect();
+}
+
+void WindowDocking::SetFloatingRect(const QRect& rect) {
+    if (!rect.isValid()) {
+        return;
+    }
+    floatRect_ = rect;
+    if (place_ == kFloating) {
+        window_->setGeometry(rect);
+    }
 }
 
 void WindowDocking::SetPlacement(int place) {
-    if (place < kLeft || place > kFloating || place == place_ ||
+    if (place < kLeft || place > kFloating || (place == kFloating && place_ == kFloating) ||
         (place != kFloating && !settings_.allowed())) {
         return;
     }
     if (place == kFloating) {
+        const QRect area = WorkArea();
         ReserveSpace(false);
         place_ = kFloating;
+        dockArea_ = QRect();
         if (floatRect_.isValid()) {
-            window_->setGeometry(floatRect_);
+            window_->setGeometry(area.isValid() ? FitInside(floatRect_, area) : floatRect_);
         }
         return;
     }
     if (place_ == kFloating) {
         floatRect_ = window_->geometry();
+        dockArea_ = WorkArea();
     }
     place_ = place;
     settings_.setLastPlace(place);
-    const QScreen* screen = window_->screen();
-    if (screen == nullptr) {
+    if (!dockArea_.isValid()) {
         return;
     }
-    window_->setGeometry(DockRect(place, screen->geometry(), window_->size(), settings_.dockWidth(),
+    // A dock that is not full-sized takes the floating window's length along its edge.
+    const QSize length = floatRect_.isValid() ? floatRect_.size() : window_->size();
+    window_->setGeometry(DockRect(place, dockArea_, length, settings_.dockWidth(),
                                   settings_.dockHeight(), settings_.fullSize()));
     ReserveSpace(settings_.dockMode() == 1);
 }

@@ -36,20 +36,32 @@ public:
     int Placement() const { return place_; }
     bool IsFloating() const { return place_ == kFloating; }
     // Docks to an edge (remembering the floating rectangle; only when docking is allowed) or
-    // floats again (giving it back).
+    // floats again (giving it back, fitted to the work area). Docking again to the same edge
+    // lays the dock out anew (its thickness or mode may have changed).
     void SetPlacement(int place);
     // "Toggle docking": floating to the last docked edge, docked to floating.
     void Toggle();
+    // The rectangle the window takes when it floats: set at once while floating, kept for the
+    // undock while docked.
+    void SetFloatingRect(const QRect& rect);
+    // Where an undock puts the window; invalid while it never floated here.
+    QRect FloatingRect() const { return floatRect_; }
 
-    // The rectangle of a dock at an edge of the screen area.
-    static QRect DockRect(int place, const QRect& screen, const QSize& window, int width,
-                          int height, bool fullSize);
+    // The rectangle of a dock at an edge of the work area (the screen without panels).
+    static QRect DockRect(int place, const QRect& area, const QSize& window, int width, int height,
+                          bool fullSize);
+    // `rect` made to fit inside `area`: no larger, then moved inside.
+    static QRect FitInside(const QRect& rect, const QRect& area);
 
 private:
     void ReserveSpace(bool reserve);
+    // The work area a dock lies in. Taken when the window docks from floating and kept while it
+    // stays docked: once the dock reserves its own space the desktop's work area leaves it out.
+    QRect WorkArea();
 
     QWidget* window_;
     Settings settings_;
     int place_ = kFloating;
     QRect floatRect_;
+    QRect dockArea_;
 };

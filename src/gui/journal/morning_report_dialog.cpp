@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
-#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -13,6 +12,7 @@
 
 #include "core/journal/journal_store.h"
 #include "core/util/clock.h"
+#include "core/util/time_text.h"
 
 namespace {
 
@@ -34,13 +34,17 @@ QButtonGroup* AddQuestion(QGridLayout* grid, QDialog* dialog, const char* name,
     return group;
 }
 
+// "The night engaged on Saturday December 12, 2026 at 11:00pm: 2 cues.", the date in the style of
+// the event history. The end is bound with no-break spaces, so "2 cues." never wraps alone.
 QString NightText(const JournalNight& night) {
-    const QDateTime engaged = QDateTime::fromSecsSinceEpoch(night.night.engagedAt);
+    const std::string engaged = DateText(night.night.engagedAt, true, true);
+    const size_t at = engaged.rfind(" at ");
+    const QString date = QString::fromStdString(engaged.substr(0, at));
+    const QString time = QString::fromStdString(engaged.substr(at + 4));
     const auto cues = static_cast<qsizetype>(night.episodes.size());
-    return QString("The night of %1, engaged at %2: %3 %4.")
-        .arg(engaged.toString("dddd d MMMM yyyy"), engaged.toString("HH:mm"))
-        .arg(cues)
-        .arg(cues == 1 ? "cue" : "cues");
+    const QString bind(QChar(0x00A0));
+    return "The night engaged on " + date + " at" + bind + time + ":" + bind +
+           QString::number(cues) + bind + (cues == 1 ? "cue." : "cues.");
 }
 
 }  // namespace

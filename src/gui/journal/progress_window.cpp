@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
+#include <QApplication>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
-#include <QDateTime>
-#include <QDateTimeAxis>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
@@ -18,38 +19,75 @@
 #include "core/journal/journal_progress.h"
 #include "core/journal/journal_store.h"
 #include "core/util/clock.h"
+#include "core/util/time_text.h"
+#include "gui/desktop/night_look.h"
+#include "gui/desktop/screen_fit.h"
 
 namespace {
 
 constexpr qint64 kWeekMs = qint64{7} * 24 * 60 * 60 * 1000;
 constexpr qint64 kHalfWeekMs = kWeekMs / 2;
+constexpr qint64 kHalfDayMs = qint64{12} * 60 * 60 * 1000;
+constexpr int64_t kEightDays = int64_t{8} * 24 * 60 * 60;
 // Beyond this many weeks the points would hide the lines.
 constexpr size_t kMostWeeksWithPoints = 60;
+// The most labelled week starts along the time axis; more would not fit the smallest window.
+constexpr int kMostWeekLabels = 5;
+
+// How a series is drawn so that it stays in sight under the ones drawn after it when their
+// values coincide (no lucid nights and no wake-ups are both a line at 0): each is wider and has
+// larger points than the next, and the last is dashed.
+struct SeriesLook {
+    qreal width;
+    Qt::PenStyle style;
+    qreal markerSize;
+};
+constexpr SeriesLook kSeriesLooks[] = {
+    {5, Qt::SolidLine, 10},
+    {3, Qt::SolidLine, 7},
+    {1.5, Qt::DashLine, 4},
+};
 
 QLineSeries* AddSeries(QChart* chart, const char* name, const char* caption) {
     auto* series = new QLineSeries(chart);
     series->setObjectName(name);
     series->setName(caption);
     chart->addSeries(series);
+    // The theme gave it its colour as it was added.
+    const auto& look =
+        kSeriesLooks[std::min<size_t>(chart->series().size() - 1, std::size(kSeriesLooks) - 1)];
+    QPen pen = series->pen();
+    pen.setWidthF(look.width);
+    pen.setStyle(look.style);
+    series->setPen(pen);
+    series->setMarkerSize(look.markerSize);
     return series;
 }
 
 QChartView* AddChart(QWidget* parent, const char* name, const char* title) {
     auto* chart = new QChart;
+    if (IsDarkPalette(QApplication::palette())) {
+        // The night look: a dark chart on the history's warm dark background.
+        chart->setTheme(QChart::ChartThemeDark);
+        chart->setBackgroundBrush(TextViewBase(QApplication::palette()));
+    }
     chart->setTitle(title);
-    chart->legend()->setAlignment(Qt::AlignBottom);
+    // Beside the plot, not below it: the height goes to the plot and the axis labels.
+    chart->legend()->setAlignment(Qt::AlignRight);
     auto* view = new QChartView(chart, parent);
     view->setObjectName(name);
     view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumHeight(200);
+    view->setMinimumHeight(160);
     return view;
 }
 
-// A time axis by weeks and a count axis from 0, shared by every series of the chart.
+// A time axis labelled at week starts and a count axis from 0, shared by every series of the
+// chart. The time axis is a category axis: its labels sit exactly on Mondays (an even spread of
+// ticks would land on odd days, and on Sunday evening across a change of summer time).
 void AddAxes(QChart* chart) {
-    auto* x = new QDateTimeAxis(chart);
-    x->setFormat("d MMM yyyy");
-    x->setTickCount(5);
+    auto* x = new QCategoryAxis(chart);
+    x->setObjectName("WeekAxis");
+    x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     auto* y = new QValueAxis(chart);
     y->setLabelFormat("%d");
     y->setTickType(QValueAxis::TicksDynamic);
@@ -73,10 +111,37 @@ void SetCountRange(QChart* chart, int most) {
     y->setRange(0, ticks * step);
 }
 
-void SetTimeRange(QChart* chart, qint64 fromMs, qint64 toMs) {
-    chart->axes(Qt::Horizontal)
-        .constFirst()
-        ->setRange(QDateTime::fromMSecsSinceEpoch(fromMs), QDateTime::fromMSecsSinceEpoch(toMs));
+// The axis from the Monday `firstWeek` over `weeks` weeks (local time), labelled at every
+// `step`-th Monday ("Dec 07"), the range widened to end on a labelled one. The years stand in the
+// axis's title ("2026", "2026 - 2027"), so that the labels stay short enough to be read whole in
+// the smallest window.
+void SetWeekRange(QChart* chart, int64_t firstWeek, int weeks) {
+    auto* x = static_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal).constFirst());
+    for (const QString& label : x->categoriesLabels()) {
+        x->remove(label);
+    }
+    const int step = std::max(1, (weeks + kMostWeekLabels - 2) / (kMostWeekLabels - 1));
+    const int shown = (weeks + step - 1) / step * step;
+    const qint64 fromMs = firstWeek * 1000;
+    // A label stands at the end of its category and takes the category's width: the first one's
+    // category lies before the range, as wide as the others.
+    x->setStartValue(static_cast<qreal>(fromMs - step * kWeekMs));
+    int64_t monday = firstWeek;
+    int64_t lastLabelled = firstWeek;
+    for (int week = 0; week <= shown; ++week) {
+        if (week % step == 0) {
+            x->append(QString::fromStdString(MonthDayText(monday, false)),
+                      static_cast<qreal>(monday * 1000));
+            lastLabelled = monday;
+        }
+        monday = WeekStart(monday + kEightDays);  // the next Monday, summer time or not
+    }
+    const int firstYear = LocalTime(firstWeek).tm_year + 1900;
+    const int lastYear = LocalTime(lastLabelled).tm_year + 1900;
+    x->setTitleText(firstYear == lastYear ? QString::number(firstYear)
+                                          : QString("%1 - %2").arg(firstYear).arg(lastYear));
+    // Half a day of room before the first Monday: a label on the very edge is not drawn.
+    x->setRange(static_cast<qreal>(fromMs - kHalfDayMs), static_cast<qreal>(lastLabelled * 1000));
 }
 
 }  // namespace
@@ -127,7 +192,15 @@ ProgressWindow::ProgressWindow(JournalStore& journal, const Clock& clock, Settin
     adviceRow->addWidget(apply_);
     contentLayout->addLayout(adviceRow);
     layout->addWidget(content_, 1);
-    resize(640, 600);
+    // Small enough for a 1024 x 600 screen, and for 1600 x 1000 at twice the scale, with the
+    // charts' axis labels whole.
+    setMinimumSize(480, 420);
+    resize(640, 560);
+}
+
+void ProgressWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    FitToScreen(this);
 }
 
 void ProgressWindow::Reload() {
@@ -171,11 +244,9 @@ void ProgressWindow::ShowNights(std::vector<JournalNight> nights) {
         series->replace(*data);
         series->setPointsVisible(points);
     }
-    const qint64 from =
-        weeks.empty() ? clock_.Now() * 1000 - kWeekMs : weeks.front().weekStart * 1000;
-    const qint64 to = weeks.empty() ? clock_.Now() * 1000 : weeks.back().weekStart * 1000 + kWeekMs;
+    const int64_t firstWeek = weeks.empty() ? WeekStart(clock_.Now()) : weeks.front().weekStart;
     for (QChartView* view : {nightsView_, cuesView_}) {
-        SetTimeRange(view->chart(), from, to);
+        SetWeekRange(view->chart(), firstWeek, std::max(1, static_cast<int>(weeks.size())));
     }
     SetCountRange(nightsView_->chart(), mostNights);
     SetCountRange(cuesView_->chart(), mostCues);

@@ -37,6 +37,9 @@ public:
     // for the advice after an Apply (taken by value, so a caller done with them moves them in).
     void ShowNights(std::vector<JournalNight> nights);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void ShowAdvice();
     void ApplyAdvice();

@@ -145,7 +145,7 @@ OptionsWindow& MainWindow::EnsureOptionsWindow() {
     optionsController_ = new OptionsController(
         *optionsForm_, engine_.CurrentSettings(), engine_.SettingsFile(), engine_.Sounds(),
         OptionsController::Hooks{
-            [] { return kPlaceFloating; },
+            [this] { return static_cast<long long>(windowStates_->Placement()); },
             [this] { engine_.Log().Clear(); },
             [this] { OpenVolumeMixerMenuItemClick(); },
             [this](const std::string& topic) {

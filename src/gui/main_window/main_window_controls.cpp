@@ -17,6 +17,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "gui/desktop/night_look.h"
+
 namespace {
 
 QAction* AddItem(QMenu* menu, const char* name, const char* caption, bool visible = true) {
@@ -40,15 +42,13 @@ QTimer* AddTimer(QObject* owner, const char* name, int intervalMs, bool once) {
     return timer;
 }
 
-// Read-only text in the tool-tip colours, as the history and the intro panel are shown.
+// Read-only text in the program's text colours (the tool tips' pale yellow, or its night look
+// under a dark desktop theme), as the history and the intro panel are shown.
 QPlainTextEdit* AddTextView(QWidget* parent, const char* name) {
     auto* memo = new QPlainTextEdit(parent);
     memo->setObjectName(name);
     memo->setReadOnly(true);
-    QPalette palette = memo->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::ToolTipBase));
-    palette.setColor(QPalette::Text, palette.color(QPalette::ToolTipText));
-    memo->setPalette(palette);
+    UseTextViewColours(memo);
     return memo;
 }
 

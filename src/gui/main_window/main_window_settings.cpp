@@ -45,13 +45,16 @@ void MainWindow::OptionsandPreferencesItemClick() {
 // Records where the window is: docked to an edge or floating (kPlace).
 void MainWindow::RecordWindowPlace(Settings& settings) {
     settings.SetInt(kPlace, windowStates_->Placement());
-    // Only a floating window's rectangle is kept (never a dock's), so the next start opens where
-    // this one ended and undocking returns there.
-    if (windowStates_->Placement() != kPlaceFloating || isMinimized() ||
-        !testAttribute(Qt::WA_WState_Created)) {
+    // Only a floating window's rectangle is kept (never a dock's; while docked, the one it
+    // floated in), so the next start opens where this one ended and undocking returns there.
+    const bool docked = windowStates_->Placement() != kPlaceFloating;
+    if (docked ? !windowStates_->DockedFloatingRect().isValid()
+               : isMinimized() || !testAttribute(Qt::WA_WState_Created)) {
         return;
     }
-    const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
+    const QRect r = docked                       ? windowStates_->DockedFloatingRect()
+                    : normalGeometry().isValid() ? normalGeometry()
+                                                 : geometry();
     settings.SetInt(kFloatLeft, r.left());
     settings.SetInt(kFloatTop, r.top());
     settings.SetInt(kFloatWidth, r.width());
@@ -70,11 +73,16 @@ void MainWindow::RestoreWindowPlace(const Settings& settings) {
     // A first start has no rectangle yet: the window keeps the size it was made with.
     const bool sizeFits = width > 0 && height > 0 && width <= 100000 && height <= 100000;
     const bool placeFits = left >= -100000 && left <= 100000 && top >= -100000 && top <= 100000;
+    const bool floating = windowStates_->Placement() == kPlaceFloating;
     if (sizeFits && placeFits) {
-        setGeometry(static_cast<int>(left), static_cast<int>(top), static_cast<int>(width),
-                    static_cast<int>(height));
+        const QRect rect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(width),
+                         static_cast<int>(height));
+        // A docked window keeps its dock; the rectangle is where an undock puts it.
+        windowStates_->SetFloatingRect(rect);
     }
-    FitToDesktopLoosely();
+    if (floating) {
+        FitToDesktopLoosely();
+    }
     windowStates_->SetPlacement(static_cast<int>(settings.Int(kPlace)));
 }
 

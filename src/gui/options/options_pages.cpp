@@ -20,6 +20,8 @@
 
 #include "core/config/settings_table.h"
 
+#include "gui/desktop/night_look.h"
+
 namespace {
 
 const char* const kSoundFilesText =
@@ -280,11 +282,8 @@ void BuildLog(QStackedWidget* stack, OptionsPages& built) {
     debugLayout->addWidget(new QPushButton("Add extra debug info to log now."));
     auto* log = content.Named(new QPlainTextEdit, "RichEditLog");
     log->setReadOnly(true);
-    // The pale yellow of the main window's history: both show the program's own lines.
-    QPalette palette = log->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::ToolTipBase));
-    palette.setColor(QPalette::Text, palette.color(QPalette::ToolTipText));
-    log->setPalette(palette);
+    // The colours of the main window's history: both show the program's own lines.
+    UseTextViewColours(log);
     log->setLineWrapMode(QPlainTextEdit::NoWrap);
     log->setContextMenuPolicy(Qt::ActionsContextMenu);
     built.clearLog = new QAction("&Clear log", log);

@@ -1,5 +1,6 @@
 #include "gui/options/options_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -8,18 +9,24 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTreeWidget>
 
 #include <algorithm>
 
+#include "gui/desktop/screen_fit.h"
 #include "gui/options/options_pages.h"
 #include "gui/options/options_tree_connector.h"
 
 namespace {
 
 // Tree node texts; each equals a page caption exactly, trailing blank included.
+// The dialog's least height: menu, a few lines of a page, the buttons.
+constexpr int kMinimumHeight = 380;
+
 const char* const kNodes[] = {"General",        "Episode Timing", "Sound Files",
                               "Sound Volumes ", "Night Safety",   "Miscellaneous Options",
                               "Operations Log"};
@@ -31,7 +38,7 @@ OptionsWindow::OptionsWindow(QWidget* parent)
                               Qt::WindowTitleHint) {
     setObjectName("OptionsForm");
     setWindowTitle("Somnicue Options");
-    setMinimumSize(620, 540);
+    setMinimumSize(620, kMinimumHeight);
     resize(620, 540);
 
     tree_ = new QTreeWidget;
@@ -55,10 +62,37 @@ OptionsWindow::OptionsWindow(QWidget* parent)
     pages_->setObjectName("OptionTreePageControl");
     BuildPages();
 
+    // On a small or scaled screen the pages scroll; the buttons below them stay in view.
+    auto* pageScroll = new QScrollArea;
+    pageScroll->setObjectName("OptionsPageScroll");
+    pageScroll->setWidgetResizable(true);
+    pageScroll->setFrameShape(QFrame::NoFrame);
+    pageScroll->setWidget(pages_);
+    // Only up and down: the page side is never narrower than its widest page and a scroll bar.
+    pageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pageScroll->setMinimumWidth(pages_->minimumSizeHint().width() +
+                                pageScroll->verticalScrollBar()->sizeHint().width());
+    // The control that takes the focus is scrolled wholly into view, however it was reached (the
+    // scroll area's own scrolling shows only a list's current line, or nothing when it has none).
+    connect(qApp, &QApplication::focusChanged, pageScroll, [pageScroll](QWidget*, QWidget* now) {
+        if (now == nullptr || !pageScroll->widget()->isAncestorOf(now)) {
+            return;
+        }
+        const QRect shown(now->mapTo(pageScroll->widget(), QPoint(0, 0)), now->size());
+        QScrollBar* bar = pageScroll->verticalScrollBar();
+        const int height = pageScroll->viewport()->height();
+        if (shown.bottom() >= bar->value() + height) {
+            bar->setValue(std::min(shown.top(), shown.bottom() + 1 - height));
+        }
+        if (shown.top() < bar->value()) {
+            bar->setValue(shown.top());
+        }
+    });
+
     auto* right = new QWidget;
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
-    rightLayout->addWidget(pages_, 1);
+    rightLayout->addWidget(pageScroll, 1);
     rightLayout->addWidget(BuildButtonBar());
 
     auto* splitter = new QSplitter(Qt::Horizontal);
@@ -76,11 +110,13 @@ OptionsWindow::OptionsWindow(QWidget* parent)
         620, tree_->minimumWidth() + splitter->handleWidth() + right->minimumSizeHint().width()));
 
     BuildMenu();
-    // Nor lower than its tallest page, the buttons and the menu need: a page squeezed below that
-    // squeezes its controls to slivers, which still take a tab stop but show nothing readable (the
-    // General page at common desktop font sizes).
-    setMinimumHeight(std::max(minimumHeight(), minimumSizeHint().height()));
-    resize(size().expandedTo(minimumSize()));
+    // Low enough for a 1024 x 600 screen, and for 1600 x 1000 at twice the scale: the pages
+    // scroll rather than squeeze their controls to slivers. Opened as tall as the tallest page
+    // needs, where the screen has the room (FitToScreen at each show).
+    setMinimumHeight(kMinimumHeight);
+    const int pagesHeight = minimumSizeHint().height() - pageScroll->minimumSizeHint().height() +
+                            pages_->minimumSizeHint().height();
+    resize(width(), std::max(540, pagesHeight));
 
     connector_ = new OptionsTreeConnector(this);
     connector_->setObjectName("VekOptionsTree_Connector");
@@ -177,6 +213,7 @@ void OptionsWindow::keyPressEvent(QKeyEvent* event) {
 void OptionsWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     wasShown_ = true;
+    FitToScreen(this);
 }
 
 QWidget* OptionsWindow::Control(const QString& name) const {

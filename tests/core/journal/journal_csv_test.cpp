@@ -90,6 +90,7 @@ TEST(JournalCsv, OneRowPerEpisodeAndOnePerNightWithoutAndEveryTextComesBackWhole
         EXPECT_EQ(at(rows[i], "night_id"), "7");
         EXPECT_EQ(at(rows[i], "engaged_at"), "2026-12-12T23:00:00+00:00");
         EXPECT_EQ(at(rows[i], "trained"), "yes");
+        EXPECT_EQ(at(rows[i], "test_night"), "no");
         EXPECT_EQ(at(rows[i], "report_at"), "2026-12-13T07:15:00+00:00");
         EXPECT_EQ(at(rows[i], "heard_cue"), "yes");
         EXPECT_EQ(at(rows[i], "became_lucid"), "no");
@@ -107,6 +108,7 @@ TEST(JournalCsv, OneRowPerEpisodeAndOnePerNightWithoutAndEveryTextComesBackWhole
     EXPECT_EQ(at(rows[3], "disengaged_at"), "");   // unknown
     EXPECT_EQ(at(rows[3], "report_skipped"), "");  // no report
     EXPECT_EQ(at(rows[3], "episode_id"), "");
+    EXPECT_EQ(at(rows[3], "test_night"), "yes");  // kept in the export, marked
 
     // Plain fields stay unquoted; the header is the first line.
     EXPECT_EQ(csv.rfind("night_id,engaged_at,", 0), 0u);

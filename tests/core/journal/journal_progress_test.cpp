@@ -31,6 +31,9 @@ TEST(JournalProgress, WeeksCountNightsCuesLucidNightsAndWakeUpsWithEmptyWeeksBet
     nights[3].report->skipped = true;
     nights[3].report->becameLucid = A::Yes;
     std::swap(nights[0], nights[2]);  // in any order
+    // Tests count nowhere: one in the first week, one alone in the week after the last night.
+    nights.push_back(MakeNight(5, DecemberAt(1, 12), DecemberAt(1, 12) + 5, 0));
+    nights.push_back(MakeNight(6, DecemberAt(23, 12), DecemberAt(23, 12, 29), 0));
 
     const std::vector<WeekProgress> weeks = WeeklyProgress(nights);
     ASSERT_EQ(weeks.size(), 4u);

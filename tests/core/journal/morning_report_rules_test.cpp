@@ -108,6 +108,21 @@ TEST(MorningReportRules, WhichNightIsDueWhen) {
          DecemberAt(1, 22, 5),
          true,
          0},
+        {"a test engaged and disengaged after it leaves it due",
+         {usual, MakeNight(7, DecemberAt(1, 8), DecemberAt(1, 8) + 5, 0)},
+         DecemberAt(1, 9),
+         false,
+         1},
+        {"so does a test killed while engaged",
+         {usual, MakeNight(7, DecemberAt(1, 8), 0, 0)},
+         DecemberAt(1, 9),
+         false,
+         1},
+        {"only tests: nothing is due",
+         {MakeNight(7, DecemberAt(1, 8), DecemberAt(1, 8, 29), 0)},
+         DecemberAt(1, 10),
+         false,
+         0},
         {"a night from more than a week ago is not asked about",
          {usual},
          DecemberAt(8, 0),
@@ -145,4 +160,9 @@ TEST(MorningReportRules, TheMenuOffersTheLatestNightNotEngaged) {
     EXPECT_EQ(NightForReportMenu({first, reported, running}, false)->night.id, 3);
     EXPECT_FALSE(NightForReportMenu({}, false).has_value());
     EXPECT_FALSE(NightForReportMenu({running}, true).has_value());
+
+    // A test after the night is not offered; the night before it is.
+    const JournalNight test = MakeNight(4, DecemberAt(3, 20), DecemberAt(3, 20) + 7, 0);
+    EXPECT_EQ(NightForReportMenu({first, reported, test}, false)->night.id, 2);
+    EXPECT_FALSE(NightForReportMenu({test}, false).has_value());
 }

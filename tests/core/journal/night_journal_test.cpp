@@ -130,6 +130,29 @@ TEST_F(NightJournalTest, ImAwakeJustAfterTheLastEpisodeMarksTheNightItEnded) {
     EXPECT_EQ(store.nights[0].night.imAwakeAt, kEngage + 3600 + 300);
 }
 
+TEST_F(NightJournalTest, ImAwakeAfterTheUserEndedTheNightIsNotRecordedOnIt) {
+    // A test stretch disengaged by hand, then "I'm awake".
+    recorder.NightEngaged(kEngage, {});
+    recorder.NightDisengaged(kEngage + 5);
+    recorder.ImAwake(kEngage + 10);
+    // A night with an episode, disengaged by hand a while after it.
+    recorder.NightEngaged(kEngage + 60, {});
+    recorder.EpisodePlayed(Episode("primary episode"));
+    recorder.NightDisengaged(kEngage + 3600 + 600);
+    recorder.ImAwake(kEngage + 3600 + 660);
+    // "I'm awake" ends a night itself; a second press marks nothing more.
+    recorder.NightEngaged(kEngage + 7200, {});
+    recorder.ImAwake(kEngage + 7300);
+    recorder.NightDisengaged(kEngage + 7300);
+    recorder.ImAwake(kEngage + 7400);
+
+    ASSERT_EQ(store.nights.size(), 3u);
+    EXPECT_EQ(store.nights[0].night.imAwakeAt, 0);
+    EXPECT_EQ(store.nights[1].night.imAwakeAt, 0);
+    EXPECT_FALSE(store.nights[1].episodes[0].imAwake);
+    EXPECT_EQ(store.nights[2].night.imAwakeAt, kEngage + 7300);
+}
+
 TEST_F(NightJournalTest, AnEpisodeOutsideANightAndANullJournalRecordNothing) {
     recorder.EpisodePlayed(Episode("manual episode test"));
     EXPECT_TRUE(store.nights.empty());

@@ -34,6 +34,9 @@ TEST(NowText, ShortAndLongForms) {
     EXPECT_EQ(NowText(false, true, clock), "Sat Dec 12, 2026 at 01:01pm");
     clock.Set(1797048096 - 11 * 86400);  // a single-digit day keeps two digits
     EXPECT_EQ(NowText(false, false, clock), "Tue Dec 01, 2026");
+    // The days of a chart's axis, in the same style.
+    EXPECT_EQ(MonthDayText(clock.Now(), false), "Dec 01");
+    EXPECT_EQ(MonthDayText(clock.Now(), true), "Dec 01, 2026");
 }
 
 TEST(NowStamp, LogLineStamp) {

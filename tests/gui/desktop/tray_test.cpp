@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QWindow>
 
@@ -340,6 +341,61 @@ TEST_F(TrayTest, TogglingDocksToTheLastEdgeReservingItsSpaceAndFloatsBack) {
     s.SetPlacement(WindowDocking::kLeft);
     EXPECT_EQ(s.Placement(), WindowDocking::kFloating);
     EXPECT_EQ(window.geometry(), floating);
+}
+
+// The desktop's work area as a window manager with a panel publishes it on the root window.
+void SetWorkArea(const QRect& area) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(X())).data->root;
+    if (area.isNull()) {
+        xcb_delete_property(X(), root, Atom("_NET_WORKAREA"));
+    } else {
+        const uint32_t value[4] = {static_cast<uint32_t>(area.x()), static_cast<uint32_t>(area.y()),
+                                   static_cast<uint32_t>(area.width()),
+                                   static_cast<uint32_t>(area.height())};
+        xcb_change_property(X(), XCB_PROP_MODE_REPLACE, root, Atom("_NET_WORKAREA"),
+                            XCB_ATOM_CARDINAL, 32, 4, value);
+    }
+    xcb_flush(X());
+}
+
+TEST_F(TrayTest, ADockStaysInTheWorkAreaKeepsItsPlaceOnReloadAndUndocksOntoTheScreen) {
+    const QRect workArea(0, 30, 1024, 738);  // a panel of 30 pixels at the top
+    SetWorkArea(workArea);
+    struct RestoreWorkArea {
+        ~RestoreWorkArea() {
+            SetWorkArea({});
+            QScreen* screen = QGuiApplication::primaryScreen();
+            EXPECT_TRUE(
+                WaitUntil([&] { return screen->availableGeometry() == screen->geometry(); }));
+        }
+    } restoreWorkArea;
+    lastPlace = WindowDocking::kTop;
+    TrayWindowStates& s = Make();
+    window.setGeometry(100, 100, 300, 200);
+    window.show();
+    ASSERT_TRUE(WaitUntil([&] {
+        return window.windowHandle()->isExposed() &&
+               window.screen()->availableGeometry() == workArea;
+    }));
+
+    s.ToggleDocking();
+    const QRect dock(0, 30, 1024, 90);  // below the panel, not over it
+    EXPECT_EQ(window.geometry(), dock);
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    ASSERT_EQ(Strut(id).size(), 12u);
+    EXPECT_EQ(Strut(id)[2], 120u);  // from the screen's top edge: the panel and the dock
+
+    // Settings loaded while docked: a new floating rectangle, the same edge. The dock stays.
+    s.SetFloatingRect(QRect(900, 700, 400, 300));
+    s.SetPlacement(WindowDocking::kTop);
+    EXPECT_EQ(window.geometry(), dock);
+    EXPECT_EQ(s.Placement(), WindowDocking::kTop);
+    ASSERT_EQ(Strut(id).size(), 12u);
+
+    // The undock puts the floating rectangle wholly inside the work area.
+    s.ToggleDocking();
+    EXPECT_EQ(window.geometry(), QRect(1024 - 400, 30 + 738 - 300, 400, 300));
+    EXPECT_TRUE(Strut(id).empty());
 }
 
 }  // namespace

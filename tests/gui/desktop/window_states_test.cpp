@@ -127,6 +127,25 @@ TEST(WindowDockingTest, ADockLiesAlongItsEdgeOverTheWholeEdgeOrCentred) {
     }
     // Never thicker than half the screen.
     EXPECT_EQ(D::DockRect(D::kLeft, screen, window, 5000, 90, true).width(), 500);
+    // A work area with a panel on the left: the dock lies beside the panel.
+    EXPECT_EQ(D::DockRect(D::kLeft, QRect(40, 0, 960, 800), window, 120, 90, true),
+              QRect(40, 0, 120, 800));
+}
+
+TEST(WindowDockingTest, AFloatingRectangleIsFittedInsideTheArea) {
+    const QRect area(0, 30, 1024, 738);
+    const struct {
+        QRect rect;
+        QRect fitted;
+    } cases[] = {
+        {{100, 100, 300, 200}, {100, 100, 300, 200}},  // inside already
+        {{900, 700, 400, 300}, {624, 468, 400, 300}},  // past the right and bottom edges
+        {{-50, 0, 300, 200}, {0, 30, 300, 200}},       // above and left of the area
+        {{10, 40, 2000, 900}, {0, 30, 1024, 738}},     // larger than the area
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WindowDocking::FitInside(c.rect, area), c.fitted) << c.rect.x();
+    }
 }
 
 }  // namespace

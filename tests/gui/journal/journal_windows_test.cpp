@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QDir>
 #include <QFileDialog>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QImage>
 #include <QLabel>
 #include <QLineSeries>
 #include <QMessageBox>
@@ -21,12 +25,14 @@
 
 #include "core/config/settings.h"
 #include "core/journal/journal_csv.h"
+#include "core/util/clock.h"
 #include "gui/journal/journal_windows.h"
 #include "gui/journal/morning_report_dialog.h"
 #include "gui/journal/progress_window.h"
 #include "support/fake_clock.h"
 #include "support/fake_journal_store.h"
 #include "support/journal_nights.h"
+#include "support/scoped_time_zone.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -100,7 +106,10 @@ TEST_F(JournalWindowsTest, SaveKeepsTheAnswersAndNotesAndSkipKeepsASkippedReport
     ASSERT_TRUE(dialog->isVisible());
     EXPECT_FALSE(dialog->isModal());
     EXPECT_EQ(dialog->NightId(), 1);
-    EXPECT_TRUE(Child<QLabel>(dialog, "NightText")->text().contains("3 cues"));
+    // The date in the history's style; "3 cues." bound to the time before it, never alone.
+    EXPECT_EQ(Child<QLabel>(dialog, "NightText")->text(),
+              QString("The night engaged on Saturday December 12, 2026 at\u00a011:00pm:\u00a03"
+                      "\u00a0cues."));
 
     // Heard: yes; lucid: no; woke: left open.
     Child<QRadioButton>(dialog, "HeardCueYes")->click();
@@ -360,4 +369,136 @@ TEST(ProgressWindowDrawing, AnEmptyJournalDrawsEmptyCharts) {
         progress.findChild<QChartView*>("CuesChart")->chart()->findChild<QLineSeries*>()->count(),
         0);
     EXPECT_FALSE(progress.grab().isNull());
+}
+
+namespace {
+
+// Pixels of exactly `colour` inside the chart's plot area, as the view paints it.
+int PixelsInPlotArea(QChartView* view, QColor colour) {
+    const QImage image = view->grab().toImage();
+    const QRect plot = view->chart()->plotArea().toRect().intersected(image.rect());
+    int count = 0;
+    for (int y = plot.top(); y <= plot.bottom(); ++y) {
+        for (int x = plot.left(); x <= plot.right(); ++x) {
+            count += image.pixelColor(x, y).rgb() == colour.rgb() ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+// No lucid night and no wake-up: both lines lie at 0, and each must still be seen.
+TEST(ProgressWindowDrawing, SeriesThatCoincideStayInSight) {
+    FakeJournalStore journal;
+    for (int i = 0; i < 4; ++i) {
+        journal.nights.push_back(
+            MakeNight(i + 1, DecemberAt(7 * i, 23), DecemberAt(7 * i + 1, 6), 2));
+        journal.nights.back().report = MakeReport(i + 1, A::Yes, A::No, A::No);
+    }
+    FakeClock clock(DecemberAt(30, 12));
+    Settings settings;
+    ProgressWindow progress(journal, clock, settings, [] {});
+    progress.Reload();
+    progress.resize(640, 560);
+    QCoreApplication::processEvents();
+    auto* view = progress.findChild<QChartView*>("NightsChart");
+    for (const char* name : {"NightsSeries", "LucidNightsSeries", "WakeUpsSeries"}) {
+        const auto* series = view->chart()->findChild<QLineSeries*>(name);
+        EXPECT_GT(PixelsInPlotArea(view, series->color()), 20) << name;
+    }
+}
+
+// Labels stand on Mondays at midnight, local time, across a change to summer time, and there
+// are few enough of them for the smallest window.
+TEST(ProgressWindowDrawing, TheTimeAxisIsLabelledAtWeekStarts) {
+    ScopedTimeZone europe("CET-1CEST,M3.5.0,M10.5.0/3");
+    FakeJournalStore journal;
+    // Nights from Saturday 12 December over eighteen weeks, into April.
+    for (int week = 0; week < 18; ++week) {
+        journal.nights.push_back(
+            MakeNight(week + 1, DecemberAt(7 * week, 22), DecemberAt(7 * week + 1, 6), 1));
+    }
+    FakeClock clock(DecemberAt(7 * 18, 12));
+    Settings settings;
+    ProgressWindow progress(journal, clock, settings, [] {});
+    progress.Reload();
+    for (const char* name : {"NightsChart", "CuesChart"}) {
+        auto* axis = progress.findChild<QChartView*>(name)->chart()->findChild<QCategoryAxis*>();
+        ASSERT_NE(axis, nullptr) << name;
+        const QStringList labels = axis->categoriesLabels();
+        ASSERT_GE(labels.size(), 3) << name;
+        EXPECT_LE(labels.size(), 5) << name;
+        EXPECT_EQ(labels.front(), "Dec 07");
+        EXPECT_EQ(axis->titleText(), "2026 - 2027");
+        for (const QString& label : labels) {
+            const auto at = static_cast<int64_t>(axis->endValue(label)) / 1000;
+            const std::tm local = LocalTime(at);
+            EXPECT_EQ(local.tm_wday, 1) << label.toStdString();
+            EXPECT_EQ(local.tm_hour * 60 + local.tm_min, 0) << label.toStdString();
+        }
+        // The first label stands at the start, with room for it.
+        EXPECT_LE(axis->min(), axis->endValue(labels.front()));
+        EXPECT_GT(axis->min(), axis->endValue(labels.front()) - 86400 * 1000.0);
+        // The last night's week lies inside the axis.
+        EXPECT_GE(axis->max(), static_cast<double>(DecemberAt(7 * 17, 22)) * 1000);
+    }
+}
+
+// At its least size the window fits a small screen (1600 x 1000 at twice the scale is 800 x 500,
+// less a panel and the title bar) and the charts' texts are whole, not cut with "...".
+TEST(ProgressWindowDrawing, AtItsLeastSizeItFitsASmallScreenWithWholeLabels) {
+    FakeJournalStore journal;
+    for (int i = 0; i < 6; ++i) {
+        journal.nights.push_back(
+            MakeNight(i + 1, DecemberAt(7 * i, 23), DecemberAt(7 * i + 1, 6), 12));
+    }
+    FakeClock clock(DecemberAt(50, 12));
+    Settings settings;
+    ProgressWindow progress(journal, clock, settings, [] {});
+    progress.Reload();
+    EXPECT_LE(progress.minimumWidth(), 800 - 16);
+    EXPECT_LE(progress.minimumHeight(), 500 - 48);
+    progress.resize(progress.minimumSize());
+    QCoreApplication::processEvents();
+    for (const char* name : {"NightsChart", "CuesChart"}) {
+        auto* view = progress.findChild<QChartView*>(name);
+        view->grab();  // lays the chart out at its size
+        int labels = 0;
+        for (QGraphicsItem* item : view->scene()->items()) {
+            if (const auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+                text != nullptr && text->isVisible()) {
+                ++labels;
+                EXPECT_FALSE(text->toPlainText().contains("..."))
+                    << text->toPlainText().toStdString();
+            }
+        }
+        EXPECT_GT(labels, 5) << name;
+    }
+}
+
+// The charts follow the desktop's palette: dark under a dark theme, as they were under a light.
+TEST(ProgressWindowDrawing, TheChartsAreDarkUnderADarkTheme) {
+    const QPalette light = QApplication::palette();
+    FakeJournalStore journal;
+    FakeClock clock(DecemberAt(0, 12));
+    Settings settings;
+    {
+        ProgressWindow progress(journal, clock, settings, [] {});
+        EXPECT_EQ(progress.findChild<QChartView*>("NightsChart")->chart()->theme(),
+                  QChart::ChartThemeLight);
+    }
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    QApplication::setPalette(dark);
+    ProgressWindow progress(journal, clock, settings, [] {});
+    QApplication::setPalette(light);
+    for (const char* name : {"NightsChart", "CuesChart"}) {
+        QChart* chart = progress.findChild<QChartView*>(name)->chart();
+        EXPECT_EQ(chart->theme(), QChart::ChartThemeDark) << name;
+        const QColor background = chart->backgroundBrush().color();
+        EXPECT_LT(background.lightness(), 64) << name;
+        EXPECT_GT(background.red(), background.blue()) << name;
+    }
 }

@@ -13,10 +13,13 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <filesystem>
 #include <functional>
@@ -564,6 +567,48 @@ TEST_F(MainWindowTest, AnOptionAndTheDialogPlaceAcceptedInTheDialogSurviveAResta
     EXPECT_EQ(Dialog().geometry(), QRect(150, 40, 640, height));
 }
 
+// A window docked through the INI file stays docked through Apply in the options dialog and a
+// reload of the settings, and floats again when the file says so.
+TEST_F(MainWindowTest, ADockedWindowKeepsItsDockThroughApplyAndAReload) {
+    std::filesystem::create_directories(config);
+    const std::string docked =
+        "[MainForm.rsPropSaver]\nPlace=0\nDockWidth=300\nFloatLeft=600\nFloatTop=400\n"
+        "FloatWidth=400\nFloatHeight=300\n[OptionsForm.rsPropSaver]\n"
+        "CheckBoxAllowDocking.Checked=True\n";
+    WriteFile(config + "Somnicue.ini", docked);
+    Start();
+    const QRect area = window->screen()->availableGeometry();
+    // Along the left edge, 300 wide, as high as the screen (the test platform may offset the
+    // window by its frame's few pixels).
+    const auto isDocked = [&] {
+        const QRect g = window->geometry();
+        return g.width() == 300 && g.height() == area.height() && g.left() - area.left() <= 2 &&
+               g.left() >= area.left();
+    };
+    EXPECT_TRUE(isDocked()) << window->geometry().x() << "," << window->geometry().width();
+    EXPECT_FALSE(window->menuBar()->isVisible());
+
+    window->Controls().mainMenuEditOptions->trigger();
+    Dialog().findChild<QPushButton*>("ButtonApply")->click();
+    EXPECT_FALSE(window->menuBar()->isVisible());
+    Dialog().findChild<QPushButton*>("ButtonAccept")->click();
+    EXPECT_FALSE(window->menuBar()->isVisible());
+    EXPECT_TRUE(isDocked());
+
+    engine->SettingsFile().LoadSettings();
+    EXPECT_TRUE(isDocked()) << window->geometry().x() << "," << window->geometry().width();
+    EXPECT_FALSE(window->menuBar()->isVisible());
+
+    // Floating again: the rectangle from the file, fitted to the screen.
+    std::string floating = docked;
+    floating.replace(floating.find("Place=0"), 7, "Place=4");
+    WriteFile(config + "Somnicue.ini", floating);
+    engine->SettingsFile().LoadSettings();
+    EXPECT_TRUE(window->menuBar()->isVisible());
+    EXPECT_TRUE(area.contains(window->geometry())) << window->geometry().x();
+    EXPECT_EQ(window->geometry().size(), QSize(400, 300));
+}
+
 // Whatever box set-up shows runs an event loop; start-up must still wait until set-up is done, so
 // that it starts the night with the loaded settings.
 TEST_F(MainWindowTest, StartUpCompletesOnlyAfterSetUpWhateverBoxesAppear) {
@@ -658,6 +703,114 @@ TEST_F(MainWindowTest, TheLogPageStartsScrolledLeftInTheHistoryColours) {
     EXPECT_EQ(log->horizontalScrollBar()->value(), 0);
     EXPECT_EQ(log->palette().color(QPalette::Base),
               window->Controls().eventHistory->palette().color(QPalette::Base));
+}
+
+// Under a dark desktop theme the history and the log take a dark, warm look; the light theme
+// keeps the tool tips' pale yellow.
+TEST_F(MainWindowTest, UnderADarkThemeTheHistoryAndTheLogAreDarkAndWarm) {
+    const QPalette light = QApplication::palette();
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Base, QColor(0x2d, 0x2d, 0x2d));
+    dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+    // A dark theme's tool tips are not always dark: this one keeps them pale yellow.
+    dark.setColor(QPalette::ToolTipBase, QColor(0xff, 0xff, 0xdc));
+    dark.setColor(QPalette::ToolTipText, QColor(0, 0, 0));
+    QApplication::setPalette(dark);
+    struct RestorePalette {
+        QPalette palette;
+        ~RestorePalette() { QApplication::setPalette(palette); }
+    } restore{light};
+
+    Start();
+    window->Controls().mainMenuEditOptions->trigger();
+    for (const QPlainTextEdit* view : {window->Controls().eventHistory, Dialog().RichEditLog()}) {
+        const QColor base = view->palette().color(QPalette::Base);
+        const QColor text = view->palette().color(QPalette::Text);
+        EXPECT_LT(base.lightness(), 64) << view->objectName().toStdString();
+        EXPECT_GT(base.red(), base.blue()) << "warm";
+        EXPECT_GT(text.lightness(), 160) << "readable";
+        EXPECT_GT(text.red(), text.blue()) << "warm";
+    }
+
+    QApplication::setPalette(light);
+    Start();
+    EXPECT_EQ(window->Controls().eventHistory->palette().color(QPalette::Base),
+              light.color(QPalette::ToolTipBase));
+}
+
+// The help page describes every menu item and every option the user can see, by its caption,
+// and none that the dialog does not show.
+TEST_F(MainWindowTest, TheHelpPageNamesEveryVisibleMenuItemAndOption) {
+    Start();
+    QString page = QString::fromStdString(ReadFile(SOMNICUE_SOURCE_DIR "/data/Somnicue.html"));
+    page.remove(QRegularExpression("<[^>]*>"));
+    page.replace("&gt;", ">").replace("&lt;", "<").replace("&amp;", "&").replace("&nbsp;", " ");
+    page = page.simplified();
+    const auto caption = [](QString text) {
+        text.remove('&');
+        // A field's caption up to its range or default: "Fade-in of each sound, in milliseconds".
+        for (const QString& end : {QString(" ("), QString(";"), QString(":")}) {
+            if (const qsizetype at = text.indexOf(end); at > 0) {
+                text.truncate(at);
+            }
+        }
+        return text.simplified();
+    };
+
+    QStringList missing;
+    const auto check = [&](const QString& text) {
+        if (!text.isEmpty() && !page.contains(caption(text))) {
+            missing << caption(text);
+        }
+    };
+    for (QMenu* menu : window->findChildren<QMenu*>()) {
+        for (const QAction* item : menu->actions()) {
+            if (item->isVisible() && !item->isSeparator()) {
+                check(item->text());
+            }
+        }
+    }
+    window->Controls().mainMenuEditOptions->trigger();
+    OptionsWindow& form = Dialog();
+    QTreeWidget* tree = form.OptionTreeTreeView();
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QWidget* shown = form.OptionTreePageControl()->widget(i);
+        check(tree->topLevelItem(i)->text(0));
+        for (const QCheckBox* box : shown->findChildren<QCheckBox*>()) {
+            if (box->isVisibleTo(shown)) {
+                check(box->text());
+            }
+        }
+        for (const QLabel* label : shown->findChildren<QLabel*>()) {
+            // Captions of fields, not the pages' paragraphs.
+            if (label->isVisibleTo(shown) && label->text().size() < 90) {
+                check(label->text());
+            }
+        }
+        for (const QPushButton* button : shown->findChildren<QPushButton*>()) {
+            if (button->isVisibleTo(shown)) {
+                check(button->text());
+            }
+        }
+    }
+    for (const char* name : {"ButtonAccept", "ButtonCancel", "ButtonApply", "ButtonHelp"}) {
+        check(static_cast<QPushButton*>(form.Control(name))->text());
+    }
+    for (QMenu* menu : form.findChildren<QMenu*>()) {
+        for (const QAction* item : menu->actions()) {
+            check(item->text());
+        }
+    }
+    check(form.RichEditLog()->actions().constFirst()->text());
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(" | ").toStdString();
+
+    // Options the dialog does not show are not described.
+    for (const char* hidden : {"Automatically hide alert box", "Add extra debug info",
+                               "Changes act at once", "Allow Docking"}) {
+        EXPECT_FALSE(page.contains(hidden)) << hidden;
+    }
 }
 
 }  // namespace

@@ -408,6 +408,36 @@ TEST(OptionsDialogControls, NumberFieldsTakeTheirRangeFromTheirSetting) {
     }
 }
 
+// On a small screen (1600 x 1000 at twice the scale is 800 x 500, less a panel and the title
+// bar) the dialog fits with its buttons in view, and every page scrolls rather than squeeze its
+// controls.
+TEST_F(OptionsDialogTest, AtItsLeastSizeItFitsASmallScreenAndThePagesScroll) {
+    Program program(dir);
+    program.controller->Open();
+    OptionsWindow& form = program.form;
+    EXPECT_LE(form.minimumWidth(), 800 - 16);
+    EXPECT_LE(form.minimumHeight(), 500 - 48);
+    form.resize(form.minimumSize());
+    QCoreApplication::processEvents();
+    for (const char* name : {"ButtonAccept", "ButtonCancel", "ButtonApply", "ButtonHelp"}) {
+        QWidget* button = form.Control(name);
+        const QRect inForm(button->mapTo(&form, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(form.rect().contains(inForm)) << name;
+    }
+    QStackedWidget* pages = form.OptionTreePageControl();
+    QTreeWidget* tree = form.OptionTreeTreeView();
+    int scrolling = 0;
+    for (int page = 0; page < tree->topLevelItemCount(); ++page) {
+        tree->setCurrentItem(tree->topLevelItem(page));
+        QCoreApplication::processEvents();
+        QWidget* shown = pages->currentWidget();
+        EXPECT_GE(shown->height(), shown->minimumSizeHint().height())
+            << tree->topLevelItem(page)->text(0).toStdString();
+        scrolling += pages->height() > pages->parentWidget()->height() ? 1 : 0;
+    }
+    EXPECT_GT(scrolling, 0);  // the tallest pages do not fit at this size
+}
+
 // The volume fields take percentages only; the Linux desktop's words replace the other
 // platform's where the dialog named it.
 TEST_F(OptionsDialogTest, VolumeFieldsTakePercentsAndTheTextsNameTheLinuxDesktop) {
