@@ -76,4 +76,17 @@ private:
 // bus, the journal's file, the media layer's start). Well above what a loaded machine adds by
 // itself (up to about 70 ms was seen with a build running on both cores of two), well below what
 // any of those waits costs when it does happen (a second or more in the tests).
-inline constexpr std::chrono::milliseconds kNeverWaitsBound{200};
+// A build with the address sanitizer runs everything several times slower, so its bounds are
+// three times as wide; the plain build still tells a wait from none.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr int kSlowBuildFactor = 3;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr int kSlowBuildFactor = 3;
+#else
+inline constexpr int kSlowBuildFactor = 1;
+#endif
+#else
+inline constexpr int kSlowBuildFactor = 1;
+#endif
+inline constexpr std::chrono::milliseconds kNeverWaitsBound{200 * kSlowBuildFactor};

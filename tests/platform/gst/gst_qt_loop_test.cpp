@@ -47,7 +47,7 @@ TEST(GstQtLoopTest, QueuedSoundsPlayToTheirEndUnderQtsEventLoop) {
 // few tens of milliseconds (more on a busy machine), so the bound here is wider than for work
 // that never waits, and still below what starting GStreamer there costs.
 TEST(GstQtLoopTest, APreparedBackEndStartsTheFirstSoundWithoutStartingGStreamer) {
-    constexpr std::chrono::milliseconds kOpenBound{600};
+    constexpr std::chrono::milliseconds kOpenBound{600 * kSlowBuildFactor};
     LazyAudioBackend backend([] { return std::make_unique<GstAudioBackend>(); });
     StallDetector stalls;
     backend.Prepare();
