@@ -79,7 +79,7 @@ TEST_F(ExitOnSignalTest, ASignalEndsEveryEventLoopWhateverDialogIsOpen) {
         // No close box, and Escape and the window manager's close do nothing.
         {"the what's-new dialog",
          [] {
-             WhatsNewDialog dialog({"", "", "", "Update", "A new version", "Better"},
+             WhatsNewDialog dialog({"", "", "", false, "Update", "A new version", "Better"},
                                    [](const std::string&) {});
              ExecWithSignal(dialog);
          }},
