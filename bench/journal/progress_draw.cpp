@@ -1,9 +1,10 @@
 // Building and drawing the progress window for ten years of nights: 3,650 nights with 20,000
 // episodes and a report on most of them, in memory. Each round makes a new window, reads the
 // nights from an in-memory journal, draws the charts and paints the whole window (grab()), as
-// opening it from the menu does; the first round, which also loads Qt Charts, is shown on its own
-// (after a window of plain widgets was painted, as the main window is in the program). Goal: under
-// 200 ms together with opening the journal file.
+// opening it from the menu does. The window comes from the progress module of the program folder,
+// as in the program; the first round, which also loads the module and Qt Charts, is shown on its
+// own (after a window of plain widgets was painted, as the main window is in the program). Goal:
+// under 200 ms together with opening the journal file.
 //
 //   bench/journal/progress_draw [rounds] [--sqlite]     (10 rounds unless said otherwise)
 //
@@ -32,7 +33,7 @@
 #include <vector>
 
 #include "core/config/settings.h"
-#include "gui/journal/progress_window.h"
+#include "gui/journal/progress_module.h"
 #include "platform/journal/sqlite_journal_store.h"
 #include "support/fake_clock.h"
 #include "support/fake_journal_store.h"
@@ -133,11 +134,26 @@ private:
     std::string path_;
 };
 
+// The progress module, loaded at the first opening as the menu loads it.
+const ProgressWindowModule* Module() {
+    static const ProgressWindowModule* module = [] {
+        std::string error;
+        const ProgressWindowModule* loaded = LoadProgressModule(SOMNICUE_PROGRAM_DIR, error);
+        if (loaded == nullptr) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::exit(2);
+        }
+        return loaded;
+    }();
+    return module;
+}
+
 // One opening of the window: the journal file opened (when there is one), the window made,
 // filled from the journal and painted whole; answers the time.
 double OpenAndPaint(FakeJournalStore& memory, const JournalFile* file, const Clock& clock,
                     Settings& settings) {
     const auto start = BenchClock::now();
+    const ProgressWindowModule* module = Module();
     std::unique_ptr<SqliteJournalStore> store;
     JournalStore* journal = &memory;
     if (file != nullptr) {
@@ -145,10 +161,10 @@ double OpenAndPaint(FakeJournalStore& memory, const JournalFile* file, const Clo
         store->Open(file->Path());
         journal = store.get();
     }
-    ProgressWindow window(*journal, clock, settings, [] {});
-    window.resize(800, 640);
-    window.Reload();
-    const QPixmap painted = window.grab();
+    const std::unique_ptr<QWidget> window(module->create({*journal, clock, settings, [] {}}));
+    window->resize(800, 640);
+    module->reload(window.get());
+    const QPixmap painted = window->grab();
     const double elapsed = Milliseconds(start);
     if (painted.isNull()) {
         std::fprintf(stderr, "nothing was painted\n");
@@ -189,19 +205,19 @@ int main(int argc, char** argv) {
         plainPaint = Milliseconds(start);
     }
 
-    // Drawing alone, from nights already in memory, on a window already made.
-    ProgressWindow reused(journal, clock, settings, [] {});
-    reused.resize(800, 640);
-    reused.show();
-
     const double first = OpenAndPaint(journal, file.get(), clock, settings);
+
+    // Drawing alone, from the in-memory journal, on a window already made.
+    const std::unique_ptr<QWidget> reused(Module()->create({journal, clock, settings, [] {}}));
+    reused->resize(800, 640);
+    reused->show();
     std::vector<double> opens;
     std::vector<double> draws;
     for (int round = 0; round < rounds; ++round) {
         opens.push_back(OpenAndPaint(journal, file.get(), clock, settings));
         const auto start = BenchClock::now();
-        reused.ShowNights(journal.nights);
-        const QPixmap painted = reused.grab();
+        Module()->reload(reused.get());
+        const QPixmap painted = reused->grab();
         draws.push_back(Milliseconds(start));
     }
     std::sort(opens.begin(), opens.end());
@@ -209,9 +225,9 @@ int main(int argc, char** argv) {
     std::printf("progress window, %d nights, %d episodes (%d rounds), journal %s\n", kNights,
                 kEpisodes, rounds, sqlite ? "file opened each time" : "in memory");
     std::printf("  first painting of plain widgets   %7.1f ms (not counted)\n", plainPaint);
-    std::printf("  first opening (loads Qt Charts)   %7.1f ms\n", first);
+    std::printf("  first opening (loads the module)  %7.1f ms\n", first);
     std::printf("  opening: %s, read, draw, paint  %7.1f ms median, %7.1f ms worst\n",
                 sqlite ? "file, make" : "make", opens[opens.size() / 2], opens.back());
-    std::printf("  redraw of an open window          %7.1f ms median\n", draws[draws.size() / 2]);
+    std::printf("  reload of an open window          %7.1f ms median\n", draws[draws.size() / 2]);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -16,7 +17,7 @@
 #include "core/journal/journal_store.h"
 #include "core/journal/morning_report_rules.h"
 #include "gui/journal/morning_report_dialog.h"
-#include "gui/journal/progress_window.h"
+#include "gui/journal/progress_module.h"
 
 JournalWindows::JournalWindows(Context context)
     : QObject(context.window),
@@ -31,7 +32,7 @@ MorningReportDialog& JournalWindows::ReportDialog() {
         // An open progress window shows the new answers at once.
         connect(report_, &MorningReportDialog::ReportKept, this, [this] {
             if (progress_ != nullptr && progress_->isVisible()) {
-                progress_->Reload();
+                progressModule_->reload(progress_);
             }
         });
     }
@@ -76,10 +77,21 @@ void JournalWindows::ShowMorningReport() {
 
 void JournalWindows::ShowProgress() {
     if (progress_ == nullptr) {
-        progress_ = new ProgressWindow(context_.journal, clock_, context_.settings,
-                                       context_.saveSettings, context_.window);
+        // The charts' libraries are loaded now, at the window's first opening.
+        std::string error;
+        progressModule_ =
+            context_.loadProgressModule
+                ? context_.loadProgressModule(error)
+                : LoadProgressModule(QCoreApplication::applicationDirPath().toStdString(), error);
+        if (progressModule_ == nullptr) {
+            ShowMessage(QString("The progress window could not be opened: %1")
+                            .arg(QString::fromStdString(error)));
+            return;
+        }
+        progress_ = progressModule_->create(
+            {context_.journal, clock_, context_.settings, context_.saveSettings, context_.window});
     }
-    progress_->Reload();
+    progressModule_->reload(progress_);
 }
 
 QString JournalWindows::AskCsvPath() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include <QObject>
 #include <QString>
@@ -11,9 +12,9 @@
 class Clock;
 class JournalStore;
 class MorningReportDialog;
-class ProgressWindow;
 class QWidget;
 class Settings;
+struct ProgressWindowModule;
 
 // The dream journal's windows as the main window offers them: the morning report (asked for at
 // the window's restore and at engage, and from the menu), the progress window and the export as
@@ -42,6 +43,9 @@ public:
         std::function<QString()> chooseCsvPath;
         // None: the wall clock.
         const Clock* clock = nullptr;
+        // Loads the progress window's module, or gives null and the reason. None: the module
+        // beside the executable.
+        std::function<const ProgressWindowModule*(std::string& error)> loadProgressModule = nullptr;
     };
 
     explicit JournalWindows(Context context);
@@ -68,5 +72,6 @@ private:
     const Clock& clock_;
     int64_t lastAskedNight_ = 0;
     MorningReportDialog* report_ = nullptr;
-    ProgressWindow* progress_ = nullptr;
+    const ProgressWindowModule* progressModule_ = nullptr;
+    QWidget* progress_ = nullptr;
 };

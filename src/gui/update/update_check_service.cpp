@@ -8,6 +8,7 @@
 
 #include "core/update/update_switches.h"
 #include "core/util/text_utils.h"
+#include "gui/update/module_downloader.h"
 #include "gui/update/qt_update_presenter.h"
 
 namespace {
@@ -27,7 +28,9 @@ UpdateCheckService::UpdateCheckService(const AppFolders& folders,
                                        UpdateCheckEnvironment environment, QObject* parent)
     : QObject(parent), folders_(folders), environment_(std::move(environment)) {
     if (!environment_.makeDownloader) {
-        environment_.makeDownloader = [] { return std::make_unique<CurlDownloader>(); };
+        environment_.makeDownloader = [this] {
+            return std::make_unique<ModuleDownloader>(folders_.programFolder);
+        };
     }
     if (!environment_.openAddress) {
         environment_.openAddress = OpenWebAddress;
@@ -88,7 +91,7 @@ void UpdateCheckService::StartBuiltInCheck(const BuiltInCheckRequest& request, b
     currentCheck_ = id;
     Worker& worker = workers_[id];
     worker.downloader = environment_.makeDownloader();
-    std::shared_ptr<CurlDownloader> downloader = worker.downloader;
+    std::shared_ptr<CancellableDownloader> downloader = worker.downloader;
     worker.thread = std::thread([this, id, request, downloader] {
         const UpdateCheckOutcome outcome = EvaluateBuiltInUpdateCheck(request, *downloader);
         // Delivered on the user-interface thread; dropped if this object is gone by then.

@@ -16,7 +16,7 @@
 #include "core/update/updater_handoff.h"
 #include "gui/desktop/desktop_services.h"
 #include "gui/update/whats_new_dialog.h"
-#include "platform/update/curl_downloader.h"
+#include "platform/update/download_module.h"
 
 class QWidget;
 
@@ -26,8 +26,9 @@ struct UpdateCheckEnvironment {
     QWidget* ownerWindow = nullptr;
     // Where the external updater is looked for besides the program folder; PATH when unset.
     std::optional<std::string> pathVariable;
-    // A downloader per check; the real limits when unset (tests give shorter ones).
-    std::function<std::unique_ptr<CurlDownloader>()> makeDownloader;
+    // A downloader per check; when unset, libcurl's from the download module in the program folder
+    // with the real limits (tests give shorter ones).
+    std::function<std::unique_ptr<CancellableDownloader>()> makeDownloader;
     // Opens the web page from the what's-new dialog.
     WhatsNewDialog::AddressOpener openAddress;
     // Starts the external updater, detached, without a shell; QProcess::startDetached when unset.
@@ -66,7 +67,7 @@ public:
 private:
     struct Worker {
         std::thread thread;
-        std::shared_ptr<CurlDownloader> downloader;
+        std::shared_ptr<CancellableDownloader> downloader;
     };
 
     void StartBuiltInCheck(const BuiltInCheckRequest& request, bool showProgress);

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <string>
 
-#include "core/update/downloader.h"
+#include "platform/update/download_module.h"
 
 // Downloads with libcurl, safely for addresses that come from outside:
 // - http and https only, also for redirects, and at most 5 redirects;
@@ -13,7 +13,7 @@
 //   accepts and never answers, or trickles, cannot hold the check for long;
 // - the body is cut at the caller's cap (the download then stops);
 // - Cancel() from any thread ends a running download within a fraction of a second.
-class CurlDownloader : public Downloader {
+class CurlDownloader : public CancellableDownloader {
 public:
     struct Limits {
         long connectTimeoutMs = 10000;
@@ -29,8 +29,7 @@ public:
 
     DownloadResult Download(const std::string& address, size_t maxBytes) override;
 
-    // Ends the running download and makes every later one fail at once.
-    void Cancel() { cancelled_ = true; }
+    void Cancel() override { cancelled_ = true; }
     bool Cancelled() const { return cancelled_; }
 
 private:

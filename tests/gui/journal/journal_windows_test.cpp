@@ -1,6 +1,7 @@
 // The journal's windows against an in-memory journal: the morning report's Save and Skip, when it
-// asks by itself, the progress window's charts, rate and advice, the CSV export, and a journal
-// that fails at every call.
+// asks by itself, the progress window's charts, rate and advice (made by the progress module of
+// the program folder, as the program loads it), the CSV export, and a journal that fails at every
+// call.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,7 +30,7 @@
 #include "core/util/clock.h"
 #include "gui/journal/journal_windows.h"
 #include "gui/journal/morning_report_dialog.h"
-#include "gui/journal/progress_window.h"
+#include "gui/journal/progress_module.h"
 #include "support/fake_clock.h"
 #include "support/fake_journal_store.h"
 #include "support/journal_nights.h"
@@ -65,11 +67,12 @@ protected:
                 [this] { return engaged; },
                 [this](const QString& text) { status = text; },
                 [this] { return csvPath; },
-                &clock};
+                &clock,
+                [this](std::string& error) { return LoadProgressModule(moduleFolder, error); }};
     }
 
     MorningReportDialog* Report() { return window.findChild<MorningReportDialog*>(); }
-    ProgressWindow* Progress() { return window.findChild<ProgressWindow*>(); }
+    QWidget* Progress() { return window.findChild<QWidget*>("ProgressWindow"); }
     QStringList Messages() {
         QStringList texts;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -94,6 +97,7 @@ protected:
     bool engaged = false;
     QString status;
     QString csvPath;
+    std::string moduleFolder = SOMNICUE_PROGRAM_DIR;
 };
 
 }  // namespace
@@ -187,7 +191,7 @@ TEST_F(JournalWindowsTest, TheProgressWindowChartsTheWeeksAndShowsTheRate) {
     clock.Set(DecemberAt(20, 12));
     JournalWindows windows(Context());
     windows.ShowProgress();
-    ProgressWindow* progress = Progress();
+    QWidget* progress = Progress();
     ASSERT_NE(progress, nullptr);
     EXPECT_TRUE(progress->isVisible());
     // Saturday 12th, then Mondays 14th, 21st and 28th: four weeks.
@@ -237,7 +241,7 @@ TEST_F(JournalWindowsTest, TheAdviceIsAppliedToTheVolumesAndSaved) {
     clock.Set(DecemberAt(3, 12));
     JournalWindows windows(Context());
     windows.ShowProgress();
-    ProgressWindow* progress = Progress();
+    QWidget* progress = Progress();
     ASSERT_NE(progress, nullptr);
     auto* advice = Child<QLabel>(progress, "AdviceText");
     auto* apply = Child<QPushButton>(progress, "ButtonApplyAdvice");
@@ -357,18 +361,42 @@ TEST_F(JournalWindowsTest, AFailingJournalIsSaidAndNothingEnds) {
     EXPECT_EQ(journal.nights[0].report->becameLucid, A::Yes);
 }
 
+TEST_F(JournalWindowsTest, AMissingProgressModuleIsSaidAndTheMenuStillWorks) {
+    TempDir empty;
+    moduleFolder = empty.path();
+    JournalWindows windows(Context());
+    windows.ShowProgress();
+    EXPECT_EQ(Progress(), nullptr);
+    const QStringList messages = Messages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("The progress window could not be opened: " +
+                                       QString::fromStdString(empty.path())))
+        << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(kProgressModuleFile)) << messages[0].toStdString();
+
+    // Once the module is there, the menu opens the window.
+    moduleFolder = SOMNICUE_PROGRAM_DIR;
+    JournalWindows later(Context());
+    later.ShowProgress();
+    ASSERT_NE(Progress(), nullptr);
+    EXPECT_TRUE(Progress()->isVisible());
+}
+
 TEST(ProgressWindowDrawing, AnEmptyJournalDrawsEmptyCharts) {
     FakeJournalStore journal;
     FakeClock clock(DecemberAt(0, 12));
     Settings settings;
-    ProgressWindow progress(journal, clock, settings, [] {});
-    progress.Reload();
-    EXPECT_EQ(progress.findChild<QLabel*>("RateText")->text(),
+    std::string error;
+    const ProgressWindowModule* module = LoadProgressModule(SOMNICUE_PROGRAM_DIR, error);
+    ASSERT_NE(module, nullptr) << error;
+    std::unique_ptr<QWidget> progress(module->create({journal, clock, settings, [] {}, nullptr}));
+    module->reload(progress.get());
+    EXPECT_EQ(progress->findChild<QLabel*>("RateText")->text(),
               "Lucid-night rate: no cued nights yet");
     EXPECT_EQ(
-        progress.findChild<QChartView*>("CuesChart")->chart()->findChild<QLineSeries*>()->count(),
+        progress->findChild<QChartView*>("CuesChart")->chart()->findChild<QLineSeries*>()->count(),
         0);
-    EXPECT_FALSE(progress.grab().isNull());
+    EXPECT_FALSE(progress->grab().isNull());
 }
 
 namespace {

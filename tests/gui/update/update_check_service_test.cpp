@@ -14,6 +14,7 @@
 #include "core/update/update_switches.h"
 #include "gui/update/update_check_service.h"
 #include "gui/update/whats_new_dialog.h"
+#include "platform/update/download_module.h"
 #include "support/qt_wait.h"
 #include "support/temp_dir.h"
 #include "support/test_http_server.h"
@@ -84,6 +85,9 @@ class UpdateCheckServiceTest : public testing::Test {
 protected:
     UpdateCheckServiceTest() {
         folders.programFolder = dir.path();
+        // The program folder holds the download module, as the real one does.
+        std::filesystem::copy_file(std::string(SOMNICUE_PROGRAM_DIR) + "/" + kDownloadModuleFile,
+                                   dir.file(kDownloadModuleFile));
         environment.pathVariable = "";  // no external updater
         environment.openAddress = [this](const std::string& address) { opened.push_back(address); };
     }
@@ -155,6 +159,22 @@ TEST_F(UpdateCheckServiceTest, AStoppedServerGivesTheFailureHeadline) {
     EXPECT_EQ(service.ProgressWindow(), nullptr);
     WaitForTheEnd(service);
     EXPECT_EQ(closer.dialogs.size(), 1u);
+}
+
+TEST_F(UpdateCheckServiceTest, AMissingDownloadModuleGivesTheFailureHeadline) {
+    // The server answers; the downloader cannot be loaded, so nothing is downloaded.
+    Publish("/same/version.txt");
+    std::filesystem::remove(dir.file(kDownloadModuleFile));
+    UpdateCheckService service(folders, environment);
+    service.CheckForUpdates(kMenuUpdateSwitches);
+    WaitForTheEnd(service);
+    ASSERT_EQ(closer.dialogs.size(), 1u);
+    EXPECT_EQ(closer.dialogs[0].headline,
+              QString::fromStdString("Could not download internet version file for Somnicue at " +
+                                     server.Url("/same/version.txt") +
+                                     "\n\nYou can visit the web page and check for updates "
+                                     "manually."));
+    EXPECT_TRUE(closer.boxes.isEmpty());
 }
 
 TEST_F(UpdateCheckServiceTest, UpToDateIsShownOnlyForTheMenuCheck) {
