@@ -9,7 +9,7 @@ PlatformServices::PlatformServices()
     : audio([this] { return LoadAudioModule(ProgramFolder("", paths)); }) {}
 
 NightServices PlatformServices::Services() {
-    NightServices services{paths, audio, messages, autostart, clock, &sleep, &journal};
+    NightServices services{paths, audio, messages, autostart, clock, &sleep, &deferredJournal};
     services.nightJournal = &nightJournal;
     // Tasks posted from the journal's writer thread run on the window's thread; posted after the
     // application has gone, they are dropped.

@@ -4,6 +4,7 @@
 #include "core/engine/night_engine.h"
 #include "gui/main_window/message_boxes.h"
 #include "platform/clock/system_clock.h"
+#include "platform/journal/deferred_journal_store.h"
 #include "platform/journal/sqlite_journal_store.h"
 #include "platform/session/logind_sleep_inhibitor.h"
 #include "platform/xdg/xdg_autostart_entry.h"
@@ -11,8 +12,9 @@
 
 // The real services of the night engine on a Linux desktop: XDG folders, GStreamer (loaded at the
 // first sound), the XDG autostart entry, the wall clock, message boxes, logind's sleep inhibitor
-// and the SQLite journal (written by the night on a thread of its own). Made first and destroyed
-// last, so it outlives the engine and the windows.
+// and the SQLite journal (the windows' connection opened at its first read or write; the night's
+// written on a thread of its own). Made first and destroyed last, so it outlives the engine and
+// the windows.
 struct PlatformServices {
     PlatformServices();
 
@@ -25,6 +27,7 @@ struct PlatformServices {
     MessageBoxes messages;
     LogindSleepInhibitor sleep;
     SqliteJournalStore journal;  // the windows' connection
+    DeferredJournalStore deferredJournal{journal};
     // The night's own connection, used on its writer thread only: there a lock may be waited for
     // a little, as it is nobody's wait.
     SqliteJournalStore nightJournal{std::chrono::milliseconds(250)};
