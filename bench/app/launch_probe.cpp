@@ -1,5 +1,6 @@
 // Starts a program on an X display and reports, as one line of JSON, how long it took until its
-// first top-level window was mapped and how much memory the process holds a moment later:
+// first top-level window was mapped, and how much memory the process holds and how many shared
+// libraries it has loaded a moment later:
 //   somnicue_launch_probe <settle-ms> <program> [arguments...]
 // The display comes from DISPLAY (an Xvfb the benchmark script starts). The program is killed at
 // the end.
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -30,6 +32,20 @@ long ResidentKb(pid_t pid) {
         }
     }
     return -1;
+}
+
+// The shared libraries mapped into the process (the dynamic loader included).
+long LoadedLibraries(pid_t pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::set<std::string> libraries;
+    std::string line;
+    while (std::getline(maps, line)) {
+        const size_t path = line.find('/');
+        if (path != std::string::npos && line.find(".so", path) != std::string::npos) {
+            libraries.insert(line.substr(path));
+        }
+    }
+    return static_cast<long>(libraries.size());
 }
 
 // Waits for a MapNotify of a child of the root window; false after the timeout.
@@ -79,12 +95,13 @@ int main(int argc, char* argv[]) {
     const double shownMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
     const long rssKb = ResidentKb(pid);
+    const long libraries = LoadedLibraries(pid);
 
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
     XCloseDisplay(display);
-    std::printf("{\"shown\": %s, \"shown_ms\": %.1f, \"rss_kb\": %ld}\n", mapped ? "true" : "false",
-                shownMs, rssKb);
+    std::printf("{\"shown\": %s, \"shown_ms\": %.1f, \"rss_kb\": %ld, \"libraries\": %ld}\n",
+                mapped ? "true" : "false", shownMs, rssKb, libraries);
     return mapped ? 0 : 1;
 }
