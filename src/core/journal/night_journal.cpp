@@ -244,8 +244,9 @@ void NightJournal::NightDisengagedNow(int64_t at) {
     const int64_t key = engagedKey_;
     const bool endedByEpisode = lastEpisodeAt_ != 0 && at >= lastEpisodeAt_ &&
                                 at - lastEpisodeAt_ <= kEpisodeEndsNightWithin;
-    lastNightKey_ = endedByEpisode ? key : 0;
-    lastNightId_ = endedByEpisode ? engagedId_ : 0;
+    lastNightKey_ = key;
+    lastNightId_ = engagedId_;
+    lastNightEndedByEpisode_ = endedByEpisode;
     lastNightEnd_ = at;
     lastEpisodeAt_ = 0;
     engagedKey_ = 0;
@@ -264,7 +265,7 @@ void NightJournal::EpisodePlayedNow(EpisodeRecord episode) {
 void NightJournal::ImAwakeNow(int64_t at) {
     if (engagedKey_ != 0) {
         Add(engagedKey_, {Step::Kind::ImAwake, {}, at});
-    } else if (lastNightKey_ != 0 && at >= lastNightEnd_ &&
+    } else if (lastNightKey_ != 0 && lastNightEndedByEpisode_ && at >= lastNightEnd_ &&
                at - lastNightEnd_ <= kImAwakeAfterEnd) {
         Add(lastNightKey_, {Step::Kind::ImAwake, {}, at});
     }

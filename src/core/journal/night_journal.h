@@ -138,11 +138,11 @@ private:
     bool failing_ = false;
     std::deque<Unwritten> unwritten_;  // oldest first
     int64_t lastKey_ = 0;
-    int64_t engagedKey_ = 0;    // 0 when no night is engaged
-    int64_t engagedId_ = 0;     // its id once stored
-    int64_t lastEpisodeAt_ = 0;  // the engaged night's latest episode
-    int64_t lastNightKey_ = 0;  // the night that ended last in this run, when its last episode
-                                // ended it; else 0
+    int64_t engagedKey_ = 0;                // 0 when no night is engaged
+    int64_t engagedId_ = 0;                 // its id once stored
+    int64_t lastEpisodeAt_ = 0;             // the engaged night's latest episode
+    int64_t lastNightKey_ = 0;              // the night that ended last in this run
+    bool lastNightEndedByEpisode_ = false;  // its last episode ended it, not the user
     int64_t lastNightId_ = 0;
     int64_t lastNightEnd_ = 0;
 };
