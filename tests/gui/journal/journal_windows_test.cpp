@@ -31,6 +31,7 @@
 #include "gui/journal/journal_windows.h"
 #include "gui/journal/morning_report_dialog.h"
 #include "gui/journal/progress_module.h"
+#include "gui/journal/progress_window.h"
 #include "support/fake_clock.h"
 #include "support/fake_journal_store.h"
 #include "support/journal_nights.h"
