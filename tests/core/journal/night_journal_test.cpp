@@ -105,8 +105,9 @@ TEST(NightJournal, ANightKeptOutOfAJournalThatNeverOpenedIsWrittenOnceItDoes) {
     recorder.NightEngaged(kEngage, {});
     EpisodeRecord episode;
     episode.label = "primary episode";
+    episode.firedAt = kEngage + 60;
     recorder.EpisodePlayed(episode);
-    recorder.NightDisengaged(kEngage + 60);
+    recorder.NightDisengaged(kEngage + 60);  // the last episode ends the night as it starts
     recorder.ImAwake(kEngage + 120);
     store.failing = false;
     recorder.WriteUnwritten();
