@@ -128,7 +128,10 @@ void NightJournal::ImAwake(int64_t at) {
 }
 
 void NightJournal::WriteUnwritten() {
-    Do([] {});  // what is unwritten is written after each task
+    // Called at every trigger check: with nothing kept out, the writer is not woken.
+    if (HasUnwritten()) {
+        Do([] {});  // what is unwritten is written after each task
+    }
 }
 
 void NightJournal::OpenNow(const std::string& path) {
