@@ -24,17 +24,22 @@ public:
     virtual int64_t VolumeMessageFile() const = 0;
 };
 
-// Where the engine's words go: the event history, the operations log and the status line.
-class EngineOutput {
+// What the user sees of the night: the event history, the status line and the beep.
+class NightOutput {
 public:
-    virtual ~EngineOutput() = default;
+    virtual ~NightOutput() = default;
     // One line of the event history, without a date of its own.
     virtual void AddHistoryLine(const std::string& text) = 0;
-    // One stamped line of the operations log.
-    virtual void LogOperation(const std::string& text) = 0;
     // The status line and its tool tip; paintNow shows it before a longer step goes on.
     virtual void SetStatusText(const std::string& text, bool paintNow) = 0;
     virtual void Beep() = 0;
+};
+
+// Where the engine's words go: what the user sees, and the operations log.
+class EngineOutput : public NightOutput {
+public:
+    // One stamped line of the operations log.
+    virtual void LogOperation(const std::string& text) = 0;
 
     // A line the user must see now and find again later: history and log.
     void ReportError(const std::string& text) {
@@ -43,16 +48,12 @@ public:
     }
 };
 
-// The engaged state as the user sees it: the "Engage Somnicue" check box, its tray-menu twin, and
-// the 5-second trigger timer.
-class EngageControls {
+// Told whenever the night engages or disengages (the "Engage Somnicue" box, its tray twin, the
+// reset, start-up, the end of the episodes, "I'm awake"), once the schedule holds the new state.
+class EngagedFollower {
 public:
-    virtual ~EngageControls() = default;
-    // The check box's state.
-    virtual bool EngageChecked() const = 0;
-    // Sets the check box and the tray item together, without running their click handlers.
-    virtual void ShowEngaged(bool engaged) = 0;
-    virtual void SetTriggerTimerEnabled(bool enabled) = 0;
+    virtual ~EngagedFollower() = default;
+    virtual void EngagedChanged(bool engaged) = 0;
 };
 
 // The sound side of an episode: the random choice among the enabled files and the sound queue.
@@ -74,17 +75,9 @@ public:
     virtual void TriggerEpisode(const std::string& label) = 0;
 };
 
-// What the night shows: the main window (or a test) implements it over its controls and timer.
-class NightView {
+// What the night shows: the main window (or a test) implements it over its controls.
+class NightView : public NightOutput {
 public:
-    virtual ~NightView() = default;
-    // One line of the event history.
-    virtual void AddHistoryLine(const std::string& text) = 0;
-    // The status line and its tool tip; paintNow shows it before a longer step goes on.
-    virtual void SetStatusText(const std::string& text, bool paintNow) = 0;
-    // The "Engage Somnicue" box and its tray-menu twin show the engaged state.
+    // The "Engage Somnicue" box and its tray-menu twin show the engine's engaged state.
     virtual void ShowEngaged(bool engaged) = 0;
-    // The 5-second timer that calls NightEngine::CheckTriggerEvent.
-    virtual void SetTriggerTimerEnabled(bool enabled) = 0;
-    virtual void Beep() = 0;
 };

@@ -47,13 +47,13 @@ std::string EpisodeLabel(int64_t episodeCount, int64_t subsequentEpisodeCount) {
 
 EpisodeScheduler::EpisodeScheduler(EpisodeSchedule& schedule, const Clock& clock,
                                    const EngineOptions& options, EngineOutput& output,
-                                   EngageControls& controls, EpisodeSounds& sounds,
+                                   EngagedFollower& follower, EpisodeSounds& sounds,
                                    EpisodeTrigger& trigger, RandomFunction random)
     : schedule_(schedule),
       clock_(clock),
       options_(options),
       output_(output),
-      controls_(controls),
+      follower_(follower),
       sounds_(sounds),
       trigger_(trigger),
       random_(random ? std::move(random) : RandomFunction(RandomInRange)) {}
@@ -62,8 +62,7 @@ std::string EpisodeScheduler::DateText() const {
     return NowText(false, true, clock_);
 }
 
-void EpisodeScheduler::SyncEngagedState() {
-    const bool state = controls_.EngageChecked();
+void EpisodeScheduler::SetEngaged(bool state) {
     if (state == schedule_.engaged) {
         return;
     }
@@ -74,18 +73,13 @@ void EpisodeScheduler::SyncEngagedState() {
         output_.AddHistoryLine("Dis-engaged timer.");
         output_.SetStatusText("Dis-engaged timer.", false);
     }
-    controls_.SetTriggerTimerEnabled(state);
+    follower_.EngagedChanged(state);
     if (state) {
         RestartSchedule(false);
     } else if (!finishing_) {
         sounds_.StopAllSounds();
     }
     UpdateCountdownDisplay();
-}
-
-void EpisodeScheduler::SetEngaged(bool value) {
-    controls_.ShowEngaged(value);
-    SyncEngagedState();
 }
 
 void EpisodeScheduler::ResetTimer(bool engage) {

@@ -22,14 +22,13 @@ public:
 
     // The schedule state belongs to the night engine; the playback shares it (`triggering`).
     EpisodeScheduler(EpisodeSchedule& schedule, const Clock& clock, const EngineOptions& options,
-                     EngineOutput& output, EngageControls& controls, EpisodeSounds& sounds,
+                     EngineOutput& output, EngagedFollower& follower, EpisodeSounds& sounds,
                      EpisodeTrigger& trigger, RandomFunction random = {});
 
     const EpisodeSchedule& Schedule() const { return schedule_; }
 
-    // Brings `engaged` in line with the check box and does what engaging or disengaging means.
-    void SyncEngagedState();
-    // Sets the check box and the tray item, then SyncEngagedState.
+    // Engages or disengages the night and does what that means; the follower is told. The same
+    // state again does nothing.
     void SetEngaged(bool value);
     // The reset command: notes the reset in the history when engaged, then RestartSchedule.
     void ResetTimer(bool engage);
@@ -59,7 +58,7 @@ private:
     const Clock& clock_;
     const EngineOptions& options_;
     EngineOutput& output_;
-    EngageControls& controls_;
+    EngagedFollower& follower_;
     EpisodeSounds& sounds_;
     EpisodeTrigger& trigger_;
     RandomFunction random_;

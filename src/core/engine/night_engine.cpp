@@ -8,6 +8,7 @@
 
 NightEngine::NightEngine(const NightServices& services)
     : services_(services),
+      triggerTimer_(services.triggerTimer != nullptr ? *services.triggerTimer : untickedTimer_),
       settingsManager_(settings_, folders_, *this, services.autostart,
                        services.paths.ExecutablePath()),
       operationsLog_(services.clock),
@@ -50,6 +51,7 @@ NightEngine::NightEngine(const NightServices& services)
 }
 
 NightEngine::~NightEngine() {
+    triggerTimer_.Stop();
     view_ = nullptr;
     exitRequested_ = true;
     stayAwake_.Follow(false);
@@ -97,13 +99,13 @@ void NightEngine::CompleteStartup() {
     scheduler_.StartUp();
 }
 
-void NightEngine::Engage(bool checked) {
-    engageChecked_ = checked;
-    scheduler_.SyncEngagedState();
+void NightEngine::Engage(bool engaged) {
+    scheduler_.SetEngaged(engaged);
 }
 
 void NightEngine::ShutDown() {
     exitRequested_ = true;
+    triggerTimer_.Stop();
     soundQueue_.ReleaseSoundPlayer();
     UpdateStayAwake();
     nightJournal_.NightDisengaged(services_.clock.Now());
@@ -236,21 +238,18 @@ void NightEngine::Beep() {
     }
 }
 
-void NightEngine::ShowEngaged(bool engaged) {
-    engageChecked_ = engaged;
+void NightEngine::EngagedChanged(bool engaged) {
+    if (!engaged) {
+        triggerTimer_.Stop();
+    } else if (!triggerTimer_.IsRunning()) {
+        triggerTimer_.Start(kTriggerCheckIntervalMs, [this] { CheckTriggerEvent(); });
+    }
     if (view_ != nullptr) {
         view_->ShowEngaged(engaged);
     }
-}
-
-void NightEngine::SetTriggerTimerEnabled(bool enabled) {
-    if (view_ != nullptr) {
-        view_->SetTriggerTimerEnabled(enabled);
-    }
-    // Called whenever the engaged state changes.
     UpdateStayAwake();
-    soundOutputCheckDue_ = enabled;
-    if (enabled) {
+    soundOutputCheckDue_ = engaged;
+    if (engaged) {
         nightJournal_.NightEngaged(services_.clock.Now(), CurrentNightSettings());
     } else {
         nightJournal_.NightDisengaged(services_.clock.Now());

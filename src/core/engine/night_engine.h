@@ -15,6 +15,7 @@
 #include "core/engine/gentle_audio_backend.h"
 #include "core/engine/operations_log.h"
 #include "core/engine/queue_episode_sounds.h"
+#include "core/engine/repeating_timer.h"
 #include "core/engine/settings_engine_options.h"
 #include "core/engine/sleep_inhibitor.h"
 #include "core/engine/stay_awake.h"
@@ -42,6 +43,9 @@ struct NightServices {
     // engine's thread (the window's event loop). Without it the night writes through `journal`.
     JournalStore* nightJournal = nullptr;
     NightJournal::Post post = nullptr;
+    // The timer of the 5-second trigger check, on the engine's thread; none ticks never, and
+    // whoever holds the engine runs CheckTriggerEvent itself.
+    RepeatingTimer* triggerTimer = nullptr;
 };
 
 // The night: the settings and their file, the sound lists and the sound queue, the episode
@@ -49,7 +53,7 @@ struct NightServices {
 // window and destroyed after the last one; the main window, the tray and the other desktop parts
 // are views and controllers of it. Plain C++, so every rule of the night runs without a window.
 class NightEngine : private EngineOutput,
-                    private EngageControls,
+                    private EngagedFollower,
                     private SettingsFollower,
                     private UserMessages,
                     private EpisodeTrigger {
@@ -73,9 +77,14 @@ public:
     // Start-up complete: the sound lists are scanned and the schedule starts, engaging when the
     // options ask for it.
     void CompleteStartup();
-    // The engage box or its tray item was switched to `checked`.
-    void Engage(bool checked);
-    // The body of the 5-second trigger timer.
+    // The user asks to engage or disengage (the engage box or its tray item); the views show the
+    // outcome through NightView::ShowEngaged.
+    void Engage(bool engaged);
+    // The night is engaged: the one engaged state, which the check box and the tray item show.
+    bool Engaged() const { return schedule_.engaged; }
+    // The trigger check runs every 5 s exactly while the night is engaged (until the shutdown).
+    bool TriggerTimerRunning() const { return triggerTimer_.IsRunning(); }
+    // The trigger check, run by the trigger timer.
     void CheckTriggerEvent();
     // The user or another program asks the program to end: from now on no queued sound starts.
     void RequestExit() { exitRequested_ = true; }
@@ -136,10 +145,9 @@ private:
     void LogOperation(const std::string& text) override { operationsLog_.LogOperation(text); }
     void SetStatusText(const std::string& text, bool paintNow) override;
     void Beep() override;
-    // EngageControls: the engaged state as the user set it; the view shows it.
-    bool EngageChecked() const override { return engageChecked_; }
-    void ShowEngaged(bool engaged) override;
-    void SetTriggerTimerEnabled(bool enabled) override;
+    // EngagedFollower: the trigger timer runs while engaged, the view shows the state, the night
+    // is kept awake and recorded.
+    void EngagedChanged(bool engaged) override;
     // SettingsFollower: a finished night disengages, the dialog's sound checks are recorded.
     void FollowSettings(long long placement) override;
     // UserMessages of the night (settings file, log file): each is written to the operations
@@ -160,6 +168,8 @@ private:
 
     const NightServices services_;
     NightView* view_ = nullptr;
+    UntickedTimer untickedTimer_;  // the trigger timer when the services give none
+    RepeatingTimer& triggerTimer_;
 
     // Declared so that each member comes after what it refers to: destroyed in reverse order,
     // nothing outlives what it uses. No member calls another while being destroyed.
@@ -179,7 +189,6 @@ private:
     EpisodePlayback playback_;             // schedule_, engineOptions_, episodeSounds_
     EpisodeScheduler scheduler_;           // schedule_, engineOptions_, episodeSounds_, playback_
 
-    bool engageChecked_ = false;
     bool startupComplete_ = false;
     bool exitRequested_ = false;
     bool sessionEnding_ = false;
@@ -190,6 +199,9 @@ private:
     int pendingLeadInMs_ = 0;
     std::function<void(const std::string& text)> soundOutputAlarm_;
 };
+
+// How often the trigger check runs while engaged.
+inline constexpr int kTriggerCheckIntervalMs = 5000;
 
 // Said when the sound output cannot be opened.
 inline constexpr const char* kNoSoundOutputText =

@@ -7,7 +7,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTimer>
 
 #include "core/config/settings_table.h"
@@ -164,8 +163,7 @@ void MainWindow::ConnectControls() {
     const MainWindowControls& c = controls_;
     connect(c.buttonResetTimer, &QPushButton::clicked, this,
             [this] { engine_.Scheduler().ResetTimer(true); });
-    connect(c.checkBoxEngage, &QCheckBox::toggled, this, &MainWindow::CheckBoxEngageClick);
-    connect(c.triggerCheckTimer, &QTimer::timeout, this, [this] { engine_.CheckTriggerEvent(); });
+    connect(c.checkBoxEngage, &QCheckBox::toggled, this, &MainWindow::EngageClick);
     connect(c.deferredCommandLineTimer, &QTimer::timeout, this,
             &MainWindow::TimerDeferredCommandlineProcessTimer);
     connect(c.delayedStartupTimer, &QTimer::timeout, this, &MainWindow::TimerDelayedStartupTimer);
@@ -199,7 +197,7 @@ void MainWindow::ConnectMenus() {
     on(c.trayImAwakeItem, [this] { engine_.ImAwake(); });
     on(c.clearEventHistoryLogMenuItem, [this] { controls_.eventHistory->clear(); });
     on(c.clearEventHistoryLogTrayMenuItem, [this] { controls_.eventHistory->clear(); });
-    on(c.engageTimerMenuItem, [this](bool checked) { EngageTimerMenuItemClick(checked); });
+    on(c.engageTimerMenuItem, [this](bool checked) { EngageClick(checked); });
     on(c.resetTimerTrayMenuItem, [this] { engine_.Scheduler().ResetTimer(true); });
     on(c.menuItemTrayRestore, [this] { windowStates_->RestoreFromTray(); });
     on(c.menuItemTrayHide, [this] { windowStates_->HideToTray(); });
@@ -228,25 +226,13 @@ void MainWindow::ConnectMenus() {
     on(c.trayUpdateCheckItem, [this] { updates_.CheckForUpdates(kMenuUpdateSwitches); });
 }
 
-void MainWindow::CheckBoxEngageClick() {
-    // The box and the tray item always agree.
-    QSignalBlocker blocker(controls_.engageTimerMenuItem);
-    controls_.engageTimerMenuItem->setChecked(controls_.checkBoxEngage->isChecked());
-    if (controls_.checkBoxEngage->isChecked()) {
+void MainWindow::EngageClick(bool engaged) {
+    if (engaged) {
         AskForMorningReport();  // before the new night begins, which would be the latest
     }
-    engine_.Engage(controls_.checkBoxEngage->isChecked());
-}
-
-void MainWindow::EngageTimerMenuItemClick(bool checked) {
-    {
-        QSignalBlocker blocker(controls_.checkBoxEngage);
-        controls_.checkBoxEngage->setChecked(checked);
-    }
-    if (checked) {
-        AskForMorningReport();  // before the new night begins, which would be the latest
-    }
-    engine_.Engage(checked);
+    engine_.Engage(engaged);
+    // The clicked control shows the engine's state even when nothing changed.
+    ShowEngaged(engine_.Engaged());
 }
 
 void MainWindow::AskForMorningReport() {

@@ -33,7 +33,7 @@ struct MainWindowEnvironment {
 };
 
 // The program's main window: a view and controller of the night engine. It shows the engine's
-// history, status line and engaged state, runs its trigger timer, routes clicks and menus to it,
+// history, status line and engaged state, routes clicks and menus to it,
 // and keeps the window's own place with the settings.
 class MainWindow : public QMainWindow,
                    private NightView,
@@ -85,8 +85,8 @@ private:
     void TimerFirstDisplayTimer();
 
     // Handlers.
-    void CheckBoxEngageClick();
-    void EngageTimerMenuItemClick(bool checked);
+    // The engage box or its tray item asks the engine; both show the engine's answer.
+    void EngageClick(bool engaged);
     void OptionsandPreferencesItemClick();
     void OpenVolumeMixerMenuItemClick();
     // The "Find my volume" dialog, from the Tools menu or the Sound Volumes page.
@@ -110,7 +110,6 @@ private:
     void AddHistoryLine(const std::string& text) override;
     void SetStatusText(const std::string& text, bool paintNow) override;
     void ShowEngaged(bool engaged) override;
-    void SetTriggerTimerEnabled(bool enabled) override;
     void Beep() override;
     // WindowPlaceStore: the place (docked to an edge, or floating) and the floating rectangle.
     void RecordWindowPlace(Settings& settings) override;

@@ -202,7 +202,6 @@ MainWindowControls BuildMainWindowControls(QMainWindow* window) {
     BuildBody(window, c);
     BuildMainMenu(window, c);
     BuildTrayMenu(window, c);
-    c.triggerCheckTimer = AddTimer(window, "TimerCheckTriggerEvent", 5000, false);
     c.deferredCommandLineTimer = AddTimer(window, "TimerDeferredCommandlineProcess", 30, true);
     c.delayedStartupTimer = AddTimer(window, "TimerDelayedStartup", 1000, true);
     c.firstDisplayTimer = AddTimer(window, "TimerFirstDisplay", 1000, true);

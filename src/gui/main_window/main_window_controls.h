@@ -88,7 +88,6 @@ struct MainWindowControls {
     QAction* menuItemTrayExit = nullptr;
 
     // Timers, all stopped until something starts them.
-    QTimer* triggerCheckTimer = nullptr;         // 5000 ms, repeating
     QTimer* deferredCommandLineTimer = nullptr;  // 30 ms, once
     QTimer* delayedStartupTimer = nullptr;       // 1000 ms, once
     QTimer* firstDisplayTimer = nullptr;         // 1000 ms, once

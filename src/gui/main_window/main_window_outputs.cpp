@@ -1,5 +1,4 @@
-// The main window as the night's view: event history, status line, engaged controls, the trigger
-// timer.
+// The main window as the night's view: event history, status line, engaged controls.
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -8,7 +7,6 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStatusBar>
-#include <QTimer>
 
 #include "gui/desktop/tray_window_states.h"
 #include "gui/main_window/main_window.h"
@@ -48,16 +46,9 @@ void MainWindow::Beep() {
 }
 
 void MainWindow::ShowEngaged(bool engaged) {
+    // Showing the engine's state is not a click: the controls do not ask the engine again.
     QSignalBlocker boxBlocker(controls_.checkBoxEngage);
     QSignalBlocker itemBlocker(controls_.engageTimerMenuItem);
     controls_.checkBoxEngage->setChecked(engaged);
     controls_.engageTimerMenuItem->setChecked(engaged);
-}
-
-void MainWindow::SetTriggerTimerEnabled(bool enabled) {
-    if (!enabled) {
-        controls_.triggerCheckTimer->stop();
-    } else if (!controls_.triggerCheckTimer->isActive()) {
-        controls_.triggerCheckTimer->start();
-    }
 }

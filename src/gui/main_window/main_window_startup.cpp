@@ -201,7 +201,6 @@ MainWindow::CloseAnswer MainWindow::AskBeforeEndingTheNight() {
 
 void MainWindow::ShutDown() {
     controls_.delayedStartupTimer->stop();
-    controls_.triggerCheckTimer->stop();
     engine_.ShutDown();
     shutDown_ = true;
     if (optionsForm_) {

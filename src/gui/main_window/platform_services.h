@@ -3,6 +3,7 @@
 #include "core/engine/lazy_audio_backend.h"
 #include "core/engine/night_engine.h"
 #include "gui/main_window/message_boxes.h"
+#include "platform/clock/qt_repeating_timer.h"
 #include "platform/clock/system_clock.h"
 #include "platform/journal/deferred_journal_store.h"
 #include "platform/journal/sqlite_journal_store.h"
@@ -11,10 +12,10 @@
 #include "platform/xdg/xdg_system_paths.h"
 
 // The real services of the night engine on a Linux desktop: XDG folders, GStreamer (loaded at the
-// first sound), the XDG autostart entry, the wall clock, message boxes, logind's sleep inhibitor
-// and the SQLite journal (the windows' connection opened at its first read or write; the night's
-// written on a thread of its own). Made first and destroyed last, so it outlives the engine and
-// the windows.
+// first sound), the XDG autostart entry, the wall clock, the trigger timer on Qt's event loop,
+// message boxes, logind's sleep inhibitor and the SQLite journal (the windows' connection opened at
+// its first read or write; the night's written on a thread of its own). Made first and destroyed
+// last, so it outlives the engine and the windows.
 struct PlatformServices {
     PlatformServices();
 
@@ -24,6 +25,7 @@ struct PlatformServices {
     LazyAudioBackend audio;
     XdgAutostartEntry autostart;
     SystemClock clock;
+    QtRepeatingTimer triggerTimer;
     MessageBoxes messages;
     LogindSleepInhibitor sleep;
     SqliteJournalStore journal;  // the windows' connection

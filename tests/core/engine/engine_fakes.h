@@ -47,15 +47,15 @@ struct RecordingOutput : EngineOutput {
     std::string LastStatus() const { return status.empty() ? "" : status.back(); }
 };
 
-// The check box and its tray twin as two separate states, so a test can see they agree.
-struct FakeControls : EngageControls {
-    bool box = false;
-    bool trayItem = false;
-    bool timerEnabled = false;
+// Records the engaged state the scheduler reports, and how often it changed.
+struct RecordingEngaged : EngagedFollower {
+    bool engaged = false;
+    int changes = 0;
 
-    bool EngageChecked() const override { return box; }
-    void ShowEngaged(bool engaged) override { box = trayItem = engaged; }
-    void SetTriggerTimerEnabled(bool enabled) override { timerEnabled = enabled; }
+    void EngagedChanged(bool value) override {
+        engaged = value;
+        ++changes;
+    }
 };
 
 struct QueuedSound {

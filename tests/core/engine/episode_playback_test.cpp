@@ -121,8 +121,8 @@ TEST_F(PlaybackTest, APlayerErrorIsReportedAndTheEpisodeCountsAndIsNotRepeated) 
     options.subsequentCount = 1;
     options.percent = 0;
     sounds.failingPath = chime;
-    FakeControls controls;
-    EpisodeScheduler scheduler(schedule, clock, options, output, controls, sounds, playback);
+    RecordingEngaged engaged;
+    EpisodeScheduler scheduler(schedule, clock, options, output, engaged, sounds, playback);
     scheduler.SetEngaged(true);
 
     clock.Advance(180 * 60);
@@ -166,8 +166,8 @@ TEST_F(PlaybackTest, SoundNamesResolveToFiles) {
 }
 
 TEST_F(PlaybackTest, SimulatedEpisodeLeavesTheScheduleAlone) {
-    FakeControls controls;
-    EpisodeScheduler scheduler(schedule, clock, options, output, controls, sounds, playback);
+    RecordingEngaged engaged;
+    EpisodeScheduler scheduler(schedule, clock, options, output, engaged, sounds, playback);
     playback.SimulateEpisode();
     EXPECT_EQ(output.history.front(), "Triggering manual episode test on " + kDate + ".");
     EXPECT_EQ(sounds.queued.size(), 2u);

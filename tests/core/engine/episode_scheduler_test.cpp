@@ -20,18 +20,11 @@ protected:
     // A fresh schedule each time, as in a newly made window.
     EpisodeScheduler MakeScheduler() {
         schedule = EpisodeSchedule{};
-        return EpisodeScheduler(schedule, clock, options, output, controls, sounds, trigger,
+        return EpisodeScheduler(schedule, clock, options, output, follower, sounds, trigger,
                                 [this](int lo, int hi) {
                                     bounds.emplace_back(lo, hi);
                                     return shift;
                                 });
-    }
-
-    // The user clicks the check box.
-    void ClickEngageBox(EpisodeScheduler& scheduler, bool checked) {
-        controls.box = checked;
-        controls.trayItem = checked;
-        scheduler.SyncEngagedState();
     }
 
     // Runs 5-second checks until an episode starts (or the limit passes); answers the checks run.
@@ -51,7 +44,7 @@ protected:
     FakeClock clock{kSaturdayNight};
     FakeOptions options;
     RecordingOutput output;
-    FakeControls controls;
+    RecordingEngaged follower;
     FakeSounds sounds;
     RecordingTrigger trigger;
     int shift = 0;
@@ -60,11 +53,11 @@ protected:
 
 TEST_F(SchedulerTest, EngagingDrawsTheFirstTargetAndStartsTheTimer) {
     EpisodeScheduler scheduler = MakeScheduler();
-    ClickEngageBox(scheduler, true);
+    scheduler.SetEngaged(true);
 
     const EpisodeSchedule& s = scheduler.Schedule();
     EXPECT_TRUE(s.engaged);
-    EXPECT_TRUE(controls.timerEnabled);
+    EXPECT_TRUE(follower.engaged);
     EXPECT_EQ(s.episodeCount, 0);
     EXPECT_EQ(s.targetTime, kSaturdayNight + 180 * 60);
     EXPECT_EQ(s.scheduledAt, kSaturdayNight);
@@ -74,9 +67,10 @@ TEST_F(SchedulerTest, EngagingDrawsTheFirstTargetAndStartsTheTimer) {
               std::vector<std::string>{"Engaging timer on Sat Dec 12, 2026 at 11:30pm."});
     EXPECT_EQ(output.LastStatus(), "3 hours until next episode triggers (1 of 2).");
 
-    // A second sync finds nothing to do.
-    scheduler.SyncEngagedState();
+    // Engaging again finds nothing to do.
+    scheduler.SetEngaged(true);
     EXPECT_EQ(output.history.size(), 1u);
+    EXPECT_EQ(follower.changes, 1);
 }
 
 TEST_F(SchedulerTest, DisengagingStopsTheSoundsAndKeepsItsStatusText) {
@@ -87,9 +81,7 @@ TEST_F(SchedulerTest, DisengagingStopsTheSoundsAndKeepsItsStatusText) {
 
     scheduler.SetEngaged(false);
     EXPECT_FALSE(scheduler.Schedule().engaged);
-    EXPECT_FALSE(controls.timerEnabled);
-    EXPECT_FALSE(controls.box);
-    EXPECT_FALSE(controls.trayItem);
+    EXPECT_FALSE(follower.engaged);
     EXPECT_EQ(sounds.stops, stopsBefore + 1);
     EXPECT_TRUE(sounds.queued.empty());
     EXPECT_EQ(output.history.back(), "Dis-engaged timer.");
@@ -126,7 +118,7 @@ TEST_F(SchedulerTest, ResetWritesItsLineOnlyWhenEngagedAndAlwaysEndsEngagedAtCou
         scheduler.ResetTimer(true);
         EXPECT_EQ(output.history.back(), c.expectedLine);
         EXPECT_TRUE(scheduler.Schedule().engaged);
-        EXPECT_TRUE(controls.box && controls.trayItem && controls.timerEnabled);
+        EXPECT_TRUE(follower.engaged);
         EXPECT_EQ(scheduler.Schedule().episodeCount, 0);
         EXPECT_EQ(scheduler.Schedule().targetTime, clock.Now() + 180 * 60);
         EXPECT_TRUE(sounds.queued.empty());
@@ -151,8 +143,7 @@ TEST_F(SchedulerTest, CountTwoLabelsTheEpisodesAndThenDisengagesLettingTheLastOn
               (std::vector<std::string>{"primary episode", "subsequent episode (1 of 2)",
                                         "subsequent episode (2 of 2)"}));
     EXPECT_FALSE(scheduler.Schedule().engaged);
-    EXPECT_FALSE(controls.timerEnabled);
-    EXPECT_FALSE(controls.trayItem);
+    EXPECT_FALSE(follower.engaged);
     EXPECT_EQ(sounds.stops, stopsBefore);
     EXPECT_EQ(sounds.queued.size(), 1u);
     EXPECT_EQ(output.history.back(), "Dis-engaged timer.");
@@ -192,7 +183,7 @@ TEST_F(SchedulerTest, LoweringTheCountBelowTheEpisodesDoneDisengagesAtOnce) {
     options.subsequentCount = 1;
     EXPECT_TRUE(scheduler.CheckEpisodesFinished());
     EXPECT_FALSE(scheduler.Schedule().engaged);
-    EXPECT_FALSE(controls.box);
+    EXPECT_FALSE(follower.engaged);
     EXPECT_FALSE(scheduler.CheckEpisodesFinished());  // not engaged any more
 }
 
@@ -239,7 +230,7 @@ TEST_F(SchedulerTest, FiftyPercentDrawsFallBetweenHalfAndOneAndAHalfTheDelay) {
     EXPECT_EQ(bounds.back(), std::make_pair(-5400, 5400));
 
     // The real generator: every draw lands in 5400..16200 s, and both halves are used.
-    EpisodeScheduler scheduler(schedule, clock, options, output, controls, sounds, trigger);
+    EpisodeScheduler scheduler(schedule, clock, options, output, follower, sounds, trigger);
     int64_t lowest = INT64_MAX;
     int64_t highest = INT64_MIN;
     for (int i = 0; i < 20000; ++i) {
@@ -288,11 +279,11 @@ TEST_F(SchedulerTest, StartUpEngagesOnlyWhenTheOptionIsSet) {
         SCOPED_TRACE(startEngaged);
         options.startEngaged = startEngaged;
         output.history.clear();
-        controls = FakeControls{};
+        follower = RecordingEngaged{};
         EpisodeScheduler scheduler = MakeScheduler();
         scheduler.StartUp();
         EXPECT_EQ(scheduler.Schedule().engaged, startEngaged);
-        EXPECT_EQ(controls.timerEnabled, startEngaged);
+        EXPECT_EQ(follower.engaged, startEngaged);
         EXPECT_EQ(output.history.size(), startEngaged ? 1u : 0u);
     }
 }

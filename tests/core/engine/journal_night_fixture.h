@@ -25,7 +25,6 @@ protected:
         void AddHistoryLine(const std::string& text) override { history.push_back(text); }
         void SetStatusText(const std::string&, bool) override {}
         void ShowEngaged(bool on) override { engaged = on; }
-        void SetTriggerTimerEnabled(bool) override {}
         void Beep() override {}
         std::vector<std::string> history;
         bool engaged = false;

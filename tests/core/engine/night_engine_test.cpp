@@ -11,6 +11,7 @@
 #include "core/engine/night_engine.h"
 #include "core/sound/fake_audio.h"
 #include "support/fake_clock.h"
+#include "support/fake_timer.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -22,13 +23,11 @@ struct RecordingView : NightView {
     void AddHistoryLine(const std::string& text) override { history.push_back(text); }
     void SetStatusText(const std::string& text, bool) override { status = text; }
     void ShowEngaged(bool on) override { engaged = on; }
-    void SetTriggerTimerEnabled(bool on) override { timer = on; }
     void Beep() override { ++beeps; }
 
     std::vector<std::string> history;
     std::string status;
     bool engaged = false;
-    bool timer = false;
     int beeps = 0;
 };
 
@@ -44,8 +43,9 @@ protected:
         WriteFile(program + "Sounds/Messages/dream.mp3", "not really an mp3");
         WriteFile(program + "ConfigDir.ini", "CONFIGDIR=" + config + "\n");
         paths.executable = program + "somnicue";
-        engine =
-            std::make_unique<NightEngine>(NightServices{paths, audio, messages, autostart, clock});
+        NightServices services{paths, audio, messages, autostart, clock};
+        services.triggerTimer = &timer;
+        engine = std::make_unique<NightEngine>(services);
         engine->SetView(&view);
     }
     ~NightEngineTest() override {
@@ -64,6 +64,7 @@ protected:
     FakeMessages messages;
     FakeAutostart autostart;
     FakeClock clock{kSaturdayNight};
+    FakeTimer timer{clock};
     RecordingView view;
     std::unique_ptr<NightEngine> engine;
 };
@@ -82,23 +83,23 @@ TEST_F(NightEngineTest, ANightRunsWithoutAWindow) {
     engine->CompleteStartup();
     EXPECT_TRUE(engine->IsRunningNormally());
     EXPECT_TRUE(view.engaged);
-    EXPECT_TRUE(view.timer);
+    EXPECT_TRUE(timer.IsRunning());
+    EXPECT_EQ(timer.IntervalMs(), 5000);
     EXPECT_EQ(view.status, "1 minutes until next episode triggers (1 of 1).");
 
-    clock.Advance(60);
-    engine->CheckTriggerEvent();
+    timer.Advance(60);
     EXPECT_EQ(audio.Lines("play"), std::vector<std::string>{program + "Sounds/Chimes/bell.mp3"});
     ASSERT_TRUE(audio.EndPlaying());
     EXPECT_EQ(audio.Lines("play").back(), program + "Sounds/Messages/dream.mp3");
     // The only episode was played: the night disengages by itself.
     EXPECT_FALSE(view.engaged);
-    EXPECT_FALSE(view.timer);
+    EXPECT_FALSE(timer.IsRunning());
     EXPECT_FALSE(engine->Scheduler().Schedule().engaged);
 
     // The box switched on again by the user engages anew.
     engine->Engage(true);
     EXPECT_TRUE(engine->Scheduler().Schedule().engaged);
-    EXPECT_TRUE(view.timer);
+    EXPECT_TRUE(timer.IsRunning());
 }
 
 TEST_F(NightEngineTest, ErrorsReachTheHistoryAndTheLogAndTheEndBannerFollowsTheNight) {

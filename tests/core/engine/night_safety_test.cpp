@@ -39,7 +39,6 @@ struct HistoryView : NightView {
     void AddHistoryLine(const std::string& text) override { history.push_back(text); }
     void SetStatusText(const std::string& text, bool) override { status = text; }
     void ShowEngaged(bool on) override { engaged = on; }
-    void SetTriggerTimerEnabled(bool on) override { timer = on; }
     void Beep() override {}
 
     long Count(const std::string& part) const {
@@ -51,7 +50,6 @@ struct HistoryView : NightView {
     std::vector<std::string> history;
     std::string status;
     bool engaged = false;
-    bool timer = false;
 };
 
 // A started program with one chime and one message; the first episode is a minute away and is
@@ -184,7 +182,7 @@ TEST_F(NightSafetyTest, ImAwakeMidEpisodeStopsTheSoundsAndEndsTheNight) {
     EXPECT_TRUE(engine->Queue().PendingSounds().empty());
     EXPECT_FALSE(engine->Scheduler().Schedule().engaged);
     EXPECT_FALSE(view.engaged);
-    EXPECT_FALSE(view.timer);
+    EXPECT_FALSE(engine->TriggerTimerRunning());
     EXPECT_FALSE(inhibitor.held);
     const std::string line =
         "I'm awake: sounds stopped and disengaged for the rest of the night on Sat Dec 12, "

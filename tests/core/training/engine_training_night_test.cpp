@@ -25,7 +25,6 @@ struct RecordingView : NightView {
     void AddHistoryLine(const std::string& text) override { history.push_back(text); }
     void SetStatusText(const std::string&, bool) override {}
     void ShowEngaged(bool) override {}
-    void SetTriggerTimerEnabled(bool) override {}
     void Beep() override {}
     std::vector<std::string> history;
 };

@@ -35,6 +35,7 @@
 #include "gui/journal/morning_report_dialog.h"
 #include "gui/main_window/main_window.h"
 #include "gui/options/options_window.h"
+#include "platform/clock/qt_repeating_timer.h"
 #include "support/fake_clock.h"
 #include "support/fake_journal_store.h"
 #include "support/journal_nights.h"
@@ -92,8 +93,9 @@ protected:
     // Set-up, then the deferred start-up step on its 30 ms timer.
     void Start(const std::function<void(Settings&)>& prepare = {}) {
         window.reset();
-        engine =
-            std::make_unique<NightEngine>(NightServices{paths, audio, messages, autostart, clock});
+        NightServices services{paths, audio, messages, autostart, clock};
+        services.triggerTimer = &triggerTimer;
+        engine = std::make_unique<NightEngine>(services);
         window = std::make_unique<MainWindow>(*engine, environment);
         if (prepare) {
             prepare(engine->CurrentSettings());
@@ -128,6 +130,7 @@ protected:
     SpinningMessages messages;
     FakeAutostart autostart;
     FakeClock clock{kSaturdayNight};
+    QtRepeatingTimer triggerTimer;
     MainWindowEnvironment environment;
     std::unique_ptr<NightEngine> engine;
     std::unique_ptr<MainWindow> window;
@@ -207,7 +210,6 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsAndHiddenItemsArePresentButHidden)
     EXPECT_TRUE(window->Controls().introText->isVisible());
     EXPECT_TRUE(window->Controls().introText->toPlainText().startsWith(
         "Somnicue plays sounds at specific times while you are sleeping in order to  induce"));
-    EXPECT_EQ(c.triggerCheckTimer->interval(), 5000);
     EXPECT_EQ(c.deferredCommandLineTimer->interval(), 30);
 }
 
@@ -219,14 +221,15 @@ TEST_F(MainWindowTest, TheEngageBoxAndItsTrayTwinAlwaysAgree) {
     c.checkBoxEngage->click();
     EXPECT_TRUE(c.engageTimerMenuItem->isChecked());
     EXPECT_TRUE(engine->Scheduler().Schedule().engaged);
-    EXPECT_TRUE(c.triggerCheckTimer->isActive());
+    EXPECT_TRUE(triggerTimer.IsRunning());
+    EXPECT_EQ(triggerTimer.IntervalMs(), 5000);
     EXPECT_NE(History().find("Engaging timer on Sat Dec 12, 2026 at 11:30pm."), std::string::npos);
     EXPECT_EQ(c.statusPanel->text().toStdString(), "3 hours until next episode triggers (1 of 2).");
 
     c.engageTimerMenuItem->trigger();  // the tray item toggles itself off
     EXPECT_FALSE(c.checkBoxEngage->isChecked());
     EXPECT_FALSE(engine->Scheduler().Schedule().engaged);
-    EXPECT_FALSE(c.triggerCheckTimer->isActive());
+    EXPECT_FALSE(triggerTimer.IsRunning());
     EXPECT_EQ(c.statusPanel->text().toStdString(), "Dis-engaged timer.");
 
     c.resetTimerTrayMenuItem->trigger();
@@ -235,6 +238,47 @@ TEST_F(MainWindowTest, TheEngageBoxAndItsTrayTwinAlwaysAgree) {
 
     c.clearEventHistoryLogMenuItem->trigger();
     EXPECT_EQ(History(), "");
+}
+
+// Whichever place switches the night, the box, the tray item, the engine and its trigger timer
+// show one state.
+TEST_F(MainWindowTest, OneEngagedStateWhereverTheNightIsSwitched) {
+    Start([](Settings& s) {
+        s.SetInt(kFirstEpisodeMinutes, 1);
+        s.SetInt(kRandomizationPercent, 0);
+        s.SetInt(kSubsequentEpisodeCount, 0);
+    });
+    const MainWindowControls& c = window->Controls();
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        bool engaged;
+    } steps[] = {
+        {"the box", [&] { c.checkBoxEngage->click(); }, true},
+        {"the tray item", [&] { c.engageTimerMenuItem->trigger(); }, false},
+        {"the reset button", [&] { c.buttonResetTimer->click(); }, true},
+        {"I'm awake from the tray", [&] { c.trayImAwakeItem->trigger(); }, false},
+        {"the tray's reset", [&] { c.resetTimerTrayMenuItem->trigger(); }, true},
+        {"the tray item again", [&] { c.engageTimerMenuItem->trigger(); }, false},
+        {"the engine itself", [&] { engine->Engage(true); }, true},
+        {"I'm awake from the menu", [&] { c.imAwakeMenuItem->trigger(); }, false},
+        {"the box again", [&] { c.checkBoxEngage->click(); }, true},
+        {"the only episode played",
+         [&] {
+             clock.Advance(60);
+             engine->CheckTriggerEvent();  // the timer's tick
+         },
+         false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.run();
+        EXPECT_EQ(engine->Engaged(), step.engaged);
+        EXPECT_EQ(c.checkBoxEngage->isChecked(), step.engaged);
+        EXPECT_EQ(c.engageTimerMenuItem->isChecked(), step.engaged);
+        EXPECT_EQ(triggerTimer.IsRunning(), step.engaged);
+    }
+    EXPECT_EQ(audio.Lines("play"), std::vector<std::string>{chime});
 }
 
 TEST_F(MainWindowTest, StartEngagedEngagesOnceStartUpCompletes) {
@@ -338,7 +382,7 @@ TEST_F(MainWindowTest, ImAwakeStopsTheEpisodeAndDisengages) {
         EXPECT_TRUE(engine->Queue().PendingSounds().empty());  // the message never plays
         EXPECT_FALSE(window->Controls().checkBoxEngage->isChecked());
         EXPECT_FALSE(window->Controls().engageTimerMenuItem->isChecked());
-        EXPECT_FALSE(window->Controls().triggerCheckTimer->isActive());
+        EXPECT_FALSE(triggerTimer.IsRunning());
     }
     EXPECT_EQ(window->Controls().imAwakeMenuItem->shortcut(), QKeySequence("Ctrl+I"));
     EXPECT_EQ(window->Controls().imAwakeMenuItem->shortcutContext(), Qt::WindowShortcut);
