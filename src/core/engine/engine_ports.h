@@ -4,25 +4,8 @@
 #include <string>
 
 // The seams between the episode engine and the rest of the program. The night engine implements
-// them over its settings, sound queue and view; tests implement them with fakes.
-
-// The options the engine reads, each at the moment of use, so a change acts at the next draw,
-// check or episode without any explicit apply step.
-class EngineOptions {
-public:
-    virtual ~EngineOptions() = default;
-    virtual int64_t FirstEpisodeMinutes() const = 0;
-    virtual int64_t SubsequentMinutes() const = 0;
-    // Number of subsequent episodes after the primary one.
-    virtual int64_t SubsequentEpisodeCount() const = 0;
-    virtual int64_t RandomizationPercent() const = 0;
-    virtual bool StartEngaged() const = 0;
-    virtual bool HideCountdownTime() const = 0;
-    virtual int64_t HowManyTimesChime() const = 0;
-    // Percent, 0..100 as the user sets it.
-    virtual int64_t VolumeChimeFile() const = 0;
-    virtual int64_t VolumeMessageFile() const = 0;
-};
+// them over its sound queue and view; tests implement them with fakes. The engine's parts read
+// the options from the current settings, each at the moment of use.
 
 // What the user sees of the night: the event history, the status line and the beep.
 class NightOutput {

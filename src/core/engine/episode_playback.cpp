@@ -51,10 +51,9 @@ int VolumeFromPercent(int64_t percent) {
     return static_cast<int>(volume);
 }
 
-EpisodePlayback::EpisodePlayback(const Clock& clock, const EngineOptions& options,
-                                 EngineOutput& output, EpisodeSounds& sounds,
-                                 EpisodeSchedule& schedule)
-    : clock_(clock), options_(options), output_(output), sounds_(sounds), schedule_(schedule) {}
+EpisodePlayback::EpisodePlayback(const Clock& clock, const Settings& settings, EngineOutput& output,
+                                 EpisodeSounds& sounds, EpisodeSchedule& schedule)
+    : clock_(clock), settings_(settings), output_(output), sounds_(sounds), schedule_(schedule) {}
 
 EpisodeRecord EpisodePlayback::PlayEpisode(const std::string& label) {
     EpisodeRecord episode;
@@ -74,8 +73,8 @@ EpisodeRecord EpisodePlayback::PlayEpisode(const std::string& label) {
 
     episode.chime = chime;
     episode.message = message;
-    episode.chimeVolume = options_.VolumeChimeFile();
-    episode.messageVolume = options_.VolumeMessageFile();
+    episode.chimeVolume = settings_.Int(kChimeVolume);
+    episode.messageVolume = settings_.Int(kMessageVolume);
 
     if (!chime.empty()) {
         episode.chimeRepeats = QueueChimes(chime);
@@ -108,8 +107,8 @@ int64_t EpisodePlayback::MostChimes() {
 }
 
 int64_t EpisodePlayback::QueueChimes(const std::string& chime) {
-    const int volume = VolumeFromPercent(options_.VolumeChimeFile());
-    const int64_t times = std::min(options_.HowManyTimesChime(), MostChimes());
+    const int volume = VolumeFromPercent(settings_.Int(kChimeVolume));
+    const int64_t times = std::min<int64_t>(settings_.Int(kChimeRepeats), MostChimes());
     for (int64_t i = 1; i <= times; ++i) {
         const std::string text = times == 1 ? ".. playing chime file: " + chime
                                             : ".. playing chime file (" + IntToText(i) + " of " +

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/config/settings.h"
 #include "core/engine/engine_ports.h"
 #include "core/engine/episode_schedule.h"
 #include "core/journal/journal_records.h"
@@ -17,7 +18,7 @@ public:
     // woken long before that many chimes have played).
     static int64_t MostChimes();
 
-    EpisodePlayback(const Clock& clock, const EngineOptions& options, EngineOutput& output,
+    EpisodePlayback(const Clock& clock, const Settings& settings, EngineOutput& output,
                     EpisodeSounds& sounds, EpisodeSchedule& schedule);
 
     // The program's own sound folder, without a trailing "/"; "test" resolves to test.mp3 there.
@@ -49,7 +50,7 @@ private:
     void Report(const std::string& text);
 
     const Clock& clock_;
-    const EngineOptions& options_;
+    const Settings& settings_;
     EngineOutput& output_;
     EpisodeSounds& sounds_;
     EpisodeSchedule& schedule_;

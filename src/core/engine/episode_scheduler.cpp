@@ -46,12 +46,12 @@ std::string EpisodeLabel(int64_t episodeCount, int64_t subsequentEpisodeCount) {
 }
 
 EpisodeScheduler::EpisodeScheduler(EpisodeSchedule& schedule, const Clock& clock,
-                                   const EngineOptions& options, EngineOutput& output,
+                                   const Settings& settings, EngineOutput& output,
                                    EngagedFollower& follower, EpisodeSounds& sounds,
                                    EpisodeTrigger& trigger, RandomFunction random)
     : schedule_(schedule),
       clock_(clock),
-      options_(options),
+      settings_(settings),
       output_(output),
       follower_(follower),
       sounds_(sounds),
@@ -101,15 +101,15 @@ void EpisodeScheduler::RestartSchedule(bool engage) {
 
 void EpisodeScheduler::ScheduleNextEpisode(int64_t episodesDone) {
     const int64_t minutes =
-        episodesDone == 0 ? options_.FirstEpisodeMinutes() : options_.SubsequentMinutes();
+        episodesDone == 0 ? settings_.Int(kFirstEpisodeMinutes) : settings_.Int(kSubsequentMinutes);
     schedule_.scheduledAt = clock_.Now();
     schedule_.scheduledMinutes = minutes;
-    schedule_.scheduledPercent = options_.RandomizationPercent();
+    schedule_.scheduledPercent = settings_.Int(kRandomizationPercent);
     schedule_.targetTime = ComputeTargetTime(minutes);
 }
 
 int64_t EpisodeScheduler::ComputeTargetTime(int64_t minutes) {
-    const double percent = static_cast<double>(options_.RandomizationPercent());
+    const double percent = static_cast<double>(settings_.Int(kRandomizationPercent));
     const double deviation = percent * 0.01 * static_cast<double>(minutes) * 60.0;
     const int lo = ClampToInt(std::trunc(-deviation));
     const int hi = ClampToInt(std::trunc(deviation));
@@ -151,7 +151,7 @@ bool EpisodeScheduler::CheckEpisodesFinished() {
 }
 
 void EpisodeScheduler::UpdateCountdownDisplay() {
-    const auto text = CountdownText(schedule_, clock_.Now(), options_.HideCountdownTime(),
+    const auto text = CountdownText(schedule_, clock_.Now(), settings_.Bool(kHideCountdown),
                                     SubsequentEpisodeCount());
     if (text) {
         output_.SetStatusText(*text, false);
@@ -160,5 +160,5 @@ void EpisodeScheduler::UpdateCountdownDisplay() {
 
 void EpisodeScheduler::StartUp() {
     RestartSchedule(false);
-    SetEngaged(options_.StartEngaged());
+    SetEngaged(settings_.Bool(kStartEngaged));
 }

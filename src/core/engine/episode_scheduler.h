@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "core/config/settings.h"
 #include "core/engine/engine_ports.h"
 #include "core/engine/episode_schedule.h"
 #include "core/util/clock.h"
@@ -21,7 +22,7 @@ public:
     using RandomFunction = std::function<int(int low, int high)>;
 
     // The schedule state belongs to the night engine; the playback shares it (`triggering`).
-    EpisodeScheduler(EpisodeSchedule& schedule, const Clock& clock, const EngineOptions& options,
+    EpisodeScheduler(EpisodeSchedule& schedule, const Clock& clock, const Settings& settings,
                      EngineOutput& output, EngagedFollower& follower, EpisodeSounds& sounds,
                      EpisodeTrigger& trigger, RandomFunction random = {});
 
@@ -48,7 +49,7 @@ public:
     // The last step of start-up: a first draw, then engage when the options ask for it.
     void StartUp();
 
-    int64_t SubsequentEpisodeCount() const { return options_.SubsequentEpisodeCount(); }
+    int64_t SubsequentEpisodeCount() const { return settings_.Int(kSubsequentEpisodeCount); }
 
 private:
     // "Sat Dec 12, 2026 at 11:30pm".
@@ -56,7 +57,7 @@ private:
 
     EpisodeSchedule& schedule_;
     const Clock& clock_;
-    const EngineOptions& options_;
+    const Settings& settings_;
     EngineOutput& output_;
     EngagedFollower& follower_;
     EpisodeSounds& sounds_;

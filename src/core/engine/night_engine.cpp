@@ -43,10 +43,9 @@ NightEngine::NightEngine(const NightServices& services)
           [this] { soundQueue_.StopAllSounds(); },
           [this](const std::string& path, int volume) { playback_.PlaySoundFile(path, volume); },
       }),
-      engineOptions_(settings_),
       episodeSounds_(soundLists_, soundQueue_),
-      playback_(services.clock, engineOptions_, *this, episodeSounds_, schedule_),
-      scheduler_(schedule_, services.clock, engineOptions_, *this, *this, episodeSounds_, *this) {
+      playback_(services.clock, settings_, *this, episodeSounds_, schedule_),
+      scheduler_(schedule_, services.clock, settings_, *this, *this, episodeSounds_, *this) {
     settingsManager_.AddFollower(this);
 }
 

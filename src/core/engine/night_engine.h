@@ -16,7 +16,6 @@
 #include "core/engine/operations_log.h"
 #include "core/engine/queue_episode_sounds.h"
 #include "core/engine/repeating_timer.h"
-#include "core/engine/settings_engine_options.h"
 #include "core/engine/sleep_inhibitor.h"
 #include "core/engine/stay_awake.h"
 #include "core/journal/guarded_journal.h"
@@ -184,10 +183,9 @@ private:
     SoundQueue soundQueue_;      // audio_, reports through this engine
     SoundLists soundLists_;      // settings_, soundQueue_, playback_ (called only once running)
     EpisodeSchedule schedule_;
-    SettingsEngineOptions engineOptions_;  // settings_
-    QueueEpisodeSounds episodeSounds_;     // soundLists_, soundQueue_
-    EpisodePlayback playback_;             // schedule_, engineOptions_, episodeSounds_
-    EpisodeScheduler scheduler_;           // schedule_, engineOptions_, episodeSounds_, playback_
+    QueueEpisodeSounds episodeSounds_;  // soundLists_, soundQueue_
+    EpisodePlayback playback_;          // schedule_, settings_, episodeSounds_
+    EpisodeScheduler scheduler_;        // schedule_, settings_, episodeSounds_, playback_
 
     bool startupComplete_ = false;
     bool exitRequested_ = false;

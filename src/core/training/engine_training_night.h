@@ -3,20 +3,15 @@
 #include <string>
 
 #include "core/engine/night_engine.h"
-#include "core/engine/settings_engine_options.h"
 #include "core/sound/sound_lists.h"
 #include "core/training/training_night.h"
 
 // The night engine as a training session sees it: its enabled sounds, its sound path (the one
 // episodes use: missing files beep and are reported, every sound goes through the volume cap,
-// the fade-in and the queue) and its options read from the current settings at the moment of
-// use. The engine outlives this object.
+// the fade-in and the queue). The engine outlives this object.
 class EngineTrainingNight : public TrainingNight {
 public:
-    explicit EngineTrainingNight(NightEngine& engine)
-        : engine_(engine), options_(engine.CurrentSettings()) {}
-
-    const EngineOptions& Options() const { return options_; }
+    explicit EngineTrainingNight(NightEngine& engine) : engine_(engine) {}
 
     std::string ChooseChimeFile() override {
         return ChooseRandomEnabledFile(engine_.Sounds().chimes());
@@ -35,5 +30,4 @@ public:
 
 private:
     NightEngine& engine_;
-    SettingsEngineOptions options_;
 };

@@ -5,9 +5,9 @@
 #include "core/config/settings_table.h"
 #include "core/engine/episode_playback.h"
 
-TrainingSession::TrainingSession(const Clock& clock, const EngineOptions& options,
-                                 TrainingNight& night, JournalStore* journal)
-    : clock_(clock), options_(options), night_(night), journal_(journal) {}
+TrainingSession::TrainingSession(const Clock& clock, const Settings& settings, TrainingNight& night,
+                                 JournalStore* journal)
+    : clock_(clock), settings_(settings), night_(night), journal_(journal) {}
 
 bool TrainingSession::Start(int64_t plannedMinutes) {
     if (Running() || night_.NightEngaged()) {
@@ -19,7 +19,7 @@ bool TrainingSession::Start(int64_t plannedMinutes) {
     ending_ = Ending::None;
     journalProblem_.clear();
     EnterStep(Step::Opening);
-    night_.PlaySoundFile(kOpeningSound, VolumeFromPercent(options_.VolumeMessageFile()));
+    night_.PlaySoundFile(kOpeningSound, VolumeFromPercent(settings_.Int(kMessageVolume)));
     return true;
 }
 
@@ -41,7 +41,8 @@ void TrainingSession::Tick() {
         case Step::Cue:
             if (!night_.SoundsBusy()) {
                 EnterStep(Step::Prompt);
-                night_.PlaySoundFile(kPromptSound, VolumeFromPercent(options_.VolumeMessageFile()));
+                night_.PlaySoundFile(kPromptSound,
+                                     VolumeFromPercent(settings_.Int(kMessageVolume)));
             }
             break;
         case Step::Prompt:
@@ -98,14 +99,15 @@ void TrainingSession::StartRound() {
     const std::string chime = night_.ChooseChimeFile();
     const std::string message = night_.ChooseMessageFile();
     if (!chime.empty()) {
-        const int volume = VolumeFromPercent(options_.VolumeChimeFile());
-        const int64_t times = std::min(options_.HowManyTimesChime(), EpisodePlayback::MostChimes());
+        const int volume = VolumeFromPercent(settings_.Int(kChimeVolume));
+        const int64_t times =
+            std::min<int64_t>(settings_.Int(kChimeRepeats), EpisodePlayback::MostChimes());
         for (int64_t i = 0; i < times; ++i) {
             night_.PlaySoundFile(chime, volume);
         }
     }
     if (!message.empty()) {
-        night_.PlaySoundFile(message, VolumeFromPercent(options_.VolumeMessageFile()));
+        night_.PlaySoundFile(message, VolumeFromPercent(settings_.Int(kMessageVolume)));
     }
 }
 
@@ -119,7 +121,7 @@ void TrainingSession::EndRound() {
 
 void TrainingSession::StartClosing() {
     EnterStep(Step::Closing);
-    night_.PlaySoundFile(kClosingSound, VolumeFromPercent(options_.VolumeMessageFile()));
+    night_.PlaySoundFile(kClosingSound, VolumeFromPercent(settings_.Int(kMessageVolume)));
 }
 
 bool TrainingSession::PlannedTimeOver() const {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/engine/engine_ports.h"
+#include "core/config/settings.h"
 #include "core/journal/journal_records.h"
 #include "core/journal/journal_store.h"
 #include "core/training/training_night.h"
@@ -55,7 +55,7 @@ public:
     enum class Ending { None, Completed, Cancelled, NightEngaged };
 
     // Each service outlives the session; a null journal records nothing.
-    TrainingSession(const Clock& clock, const EngineOptions& options, TrainingNight& night,
+    TrainingSession(const Clock& clock, const Settings& settings, TrainingNight& night,
                     JournalStore* journal);
 
     // Starts a session of the planned length (held to the range of kTrainingMinutes) with
@@ -91,7 +91,7 @@ private:
     void Finish(Ending ending);
 
     const Clock& clock_;
-    const EngineOptions& options_;
+    const Settings& settings_;
     TrainingNight& night_;
     JournalStore* journal_;
 

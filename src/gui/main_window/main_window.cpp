@@ -281,8 +281,8 @@ void MainWindow::PreSleepTraining() {
     if (!trainingDialog_) {
         trainingNight_ = std::make_unique<EngineTrainingNight>(engine_);
         trainingDialog_ = std::make_unique<TrainingDialog>(
-            TrainingDialog::Services{engine_.WallClock(), trainingNight_->Options(),
-                                     *trainingNight_, journal_, engine_.CurrentSettings()},
+            TrainingDialog::Services{engine_.WallClock(), *trainingNight_, journal_,
+                                     engine_.CurrentSettings()},
             this);
     }
     trainingDialog_->show();

@@ -16,7 +16,7 @@ using Step = TrainingSession::Step;
 
 TrainingDialog::TrainingDialog(const Services& services, QWidget* parent, int tickIntervalMs)
     : QDialog(parent),
-      session_(services.clock, services.options, services.night, services.journal),
+      session_(services.clock, services.settings, services.night, services.journal),
       settings_(services.settings),
       timer_(new QTimer(this)) {
     setObjectName("TrainingDialog");

@@ -23,7 +23,6 @@ public:
     // Each service outlives the dialog; a null journal records nothing.
     struct Services {
         const Clock& clock;
-        const EngineOptions& options;
         TrainingNight& night;
         JournalStore* journal;
         Settings& settings;

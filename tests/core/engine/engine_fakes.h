@@ -6,29 +6,6 @@
 
 #include "core/engine/engine_ports.h"
 
-// Options with the program's defaults; tests change the fields they need.
-struct FakeOptions : EngineOptions {
-    int64_t firstMinutes = 180;
-    int64_t subsequentMinutes = 60;
-    int64_t subsequentCount = 1;
-    int64_t percent = 50;
-    bool startEngaged = false;
-    bool hideCountdown = false;
-    int64_t chimeTimes = 1;
-    int64_t chimeVolume = 100;
-    int64_t messageVolume = 100;
-
-    int64_t FirstEpisodeMinutes() const override { return firstMinutes; }
-    int64_t SubsequentMinutes() const override { return subsequentMinutes; }
-    int64_t SubsequentEpisodeCount() const override { return subsequentCount; }
-    int64_t RandomizationPercent() const override { return percent; }
-    bool StartEngaged() const override { return startEngaged; }
-    bool HideCountdownTime() const override { return hideCountdown; }
-    int64_t HowManyTimesChime() const override { return chimeTimes; }
-    int64_t VolumeChimeFile() const override { return chimeVolume; }
-    int64_t VolumeMessageFile() const override { return messageVolume; }
-};
-
 // Records every line in the order written. `log` holds the operations-log lines.
 struct RecordingOutput : EngineOutput {
     std::vector<std::string> history;

@@ -31,11 +31,11 @@ protected:
     const std::string chime = folder.file("bell.mp3");
     const std::string message = folder.file("dream.mp3");
     FakeClock clock{kSaturdayNight};
-    FakeOptions options;
+    Settings settings;
     RecordingOutput output;
     FakeSounds sounds;
     EpisodeSchedule schedule;
-    EpisodePlayback playback{clock, options, output, sounds, schedule};
+    EpisodePlayback playback{clock, settings, output, sounds, schedule};
 };
 
 TEST_F(PlaybackTest, ChimeRepetitionsAreNumberedOnlyWhenThereAreSeveral) {
@@ -52,7 +52,7 @@ TEST_F(PlaybackTest, ChimeRepetitionsAreNumberedOnlyWhenThereAreSeveral) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.times);
-        options.chimeTimes = c.times;
+        settings.SetInt(kChimeRepeats, c.times);
         output = RecordingOutput{};
         sounds.queued.clear();
 
@@ -73,7 +73,7 @@ TEST_F(PlaybackTest, ChimeRepetitionsAreNumberedOnlyWhenThereAreSeveral) {
 }
 
 TEST_F(PlaybackTest, AHugeChimeCountQueuesAtMostTheCap) {
-    options.chimeTimes = 1'000'000'000'000;
+    settings.SetInt(kChimeRepeats, 1'000'000'000'000);
     playback.TriggerEpisode("primary episode");
     ASSERT_EQ(sounds.queued.size(), EpisodePlayback::MostChimes() + 1);
     EXPECT_EQ(output.history[1], ".. playing chime file (1 of 100): " + chime);
@@ -81,8 +81,8 @@ TEST_F(PlaybackTest, AHugeChimeCountQueuesAtMostTheCap) {
 }
 
 TEST_F(PlaybackTest, VolumesArePercentTimesTen) {
-    options.chimeVolume = 100;
-    options.messageVolume = 50;
+    settings.SetInt(kChimeVolume, 100);
+    settings.SetInt(kMessageVolume, 50);
     playback.TriggerEpisode("primary episode");
     EXPECT_EQ(sounds.queued, (std::vector<QueuedSound>{{chime, 1000}, {message, 500}}));
 }
@@ -105,7 +105,7 @@ TEST_F(PlaybackTest, AMissingKindIsReportedAndTheOtherStillPlays) {
 }
 
 TEST_F(PlaybackTest, AFileGoneFromDiskBeepsAndIsReportedForEachRepetition) {
-    options.chimeTimes = 2;
+    settings.SetInt(kChimeRepeats, 2);
     std::filesystem::remove(chime);
     playback.TriggerEpisode("primary episode");
 
@@ -117,12 +117,12 @@ TEST_F(PlaybackTest, AFileGoneFromDiskBeepsAndIsReportedForEachRepetition) {
 }
 
 TEST_F(PlaybackTest, APlayerErrorIsReportedAndTheEpisodeCountsAndIsNotRepeated) {
-    options.chimeTimes = 2;
-    options.subsequentCount = 1;
-    options.percent = 0;
+    settings.SetInt(kChimeRepeats, 2);
+    settings.SetInt(kSubsequentEpisodeCount, 1);
+    settings.SetInt(kRandomizationPercent, 0);
     sounds.failingPath = chime;
     RecordingEngaged engaged;
-    EpisodeScheduler scheduler(schedule, clock, options, output, engaged, sounds, playback);
+    EpisodeScheduler scheduler(schedule, clock, settings, output, engaged, sounds, playback);
     scheduler.SetEngaged(true);
 
     clock.Advance(180 * 60);
@@ -167,7 +167,7 @@ TEST_F(PlaybackTest, SoundNamesResolveToFiles) {
 
 TEST_F(PlaybackTest, SimulatedEpisodeLeavesTheScheduleAlone) {
     RecordingEngaged engaged;
-    EpisodeScheduler scheduler(schedule, clock, options, output, engaged, sounds, playback);
+    EpisodeScheduler scheduler(schedule, clock, settings, output, engaged, sounds, playback);
     playback.SimulateEpisode();
     EXPECT_EQ(output.history.front(), "Triggering manual episode test on " + kDate + ".");
     EXPECT_EQ(sounds.queued.size(), 2u);

@@ -20,7 +20,7 @@ protected:
     // A fresh schedule each time, as in a newly made window.
     EpisodeScheduler MakeScheduler() {
         schedule = EpisodeSchedule{};
-        return EpisodeScheduler(schedule, clock, options, output, follower, sounds, trigger,
+        return EpisodeScheduler(schedule, clock, settings, output, follower, sounds, trigger,
                                 [this](int lo, int hi) {
                                     bounds.emplace_back(lo, hi);
                                     return shift;
@@ -42,7 +42,7 @@ protected:
 
     EpisodeSchedule schedule;
     FakeClock clock{kSaturdayNight};
-    FakeOptions options;
+    Settings settings;
     RecordingOutput output;
     RecordingEngaged follower;
     FakeSounds sounds;
@@ -104,7 +104,7 @@ TEST_F(SchedulerTest, ResetWritesItsLineOnlyWhenEngagedAndAlwaysEndsEngagedAtCou
                           Case{false, "Engaging timer on Sat Dec 12, 2026 at 11:45pm."}}) {
         SCOPED_TRACE(c.engagedBefore ? "engaged" : "disengaged");
         clock.Set(kSaturdayNight);
-        options.subsequentCount = 3;
+        settings.SetInt(kSubsequentEpisodeCount, 3);
         EpisodeScheduler scheduler = MakeScheduler();
         scheduler.SetEngaged(true);
         clock.Advance(3 * 3600);
@@ -127,8 +127,8 @@ TEST_F(SchedulerTest, ResetWritesItsLineOnlyWhenEngagedAndAlwaysEndsEngagedAtCou
 }
 
 TEST_F(SchedulerTest, CountTwoLabelsTheEpisodesAndThenDisengagesLettingTheLastOnePlay) {
-    options.subsequentCount = 2;
-    options.percent = 0;
+    settings.SetInt(kSubsequentEpisodeCount, 2);
+    settings.SetInt(kRandomizationPercent, 0);
     EpisodeScheduler scheduler = MakeScheduler();
     scheduler.SetEngaged(true);
 
@@ -152,7 +152,7 @@ TEST_F(SchedulerTest, CountTwoLabelsTheEpisodesAndThenDisengagesLettingTheLastOn
 }
 
 TEST_F(SchedulerTest, CountZeroFinishesRightAfterThePrimaryEpisode) {
-    options.subsequentCount = 0;
+    settings.SetInt(kSubsequentEpisodeCount, 0);
     EpisodeScheduler scheduler = MakeScheduler();
     scheduler.SetEngaged(true);
     EXPECT_EQ(output.LastStatus(), "3 hours until next episode triggers (1 of 1).");
@@ -167,7 +167,7 @@ TEST_F(SchedulerTest, CountZeroFinishesRightAfterThePrimaryEpisode) {
 }
 
 TEST_F(SchedulerTest, LoweringTheCountBelowTheEpisodesDoneDisengagesAtOnce) {
-    options.subsequentCount = 3;
+    settings.SetInt(kSubsequentEpisodeCount, 3);
     EpisodeScheduler scheduler = MakeScheduler();
     scheduler.SetEngaged(true);
     for (int i = 0; i < 2; ++i) {
@@ -176,11 +176,11 @@ TEST_F(SchedulerTest, LoweringTheCountBelowTheEpisodesDoneDisengagesAtOnce) {
     }
     ASSERT_EQ(scheduler.Schedule().episodeCount, 2);
 
-    options.subsequentCount = 2;  // still one to go
+    settings.SetInt(kSubsequentEpisodeCount, 2);  // still one to go
     EXPECT_FALSE(scheduler.CheckEpisodesFinished());
     EXPECT_TRUE(scheduler.Schedule().engaged);
 
-    options.subsequentCount = 1;
+    settings.SetInt(kSubsequentEpisodeCount, 1);
     EXPECT_TRUE(scheduler.CheckEpisodesFinished());
     EXPECT_FALSE(scheduler.Schedule().engaged);
     EXPECT_FALSE(follower.engaged);
@@ -213,7 +213,7 @@ TEST_F(SchedulerTest, TheCheckTriggersOnceAtMostOneSecondIsLeft) {
 }
 
 TEST_F(SchedulerTest, ZeroPercentTriggersExactlyOnTimeAtTheFiveSecondCheck) {
-    options.percent = 0;
+    settings.SetInt(kRandomizationPercent, 0);
     EpisodeScheduler scheduler = MakeScheduler();
     scheduler.SetEngaged(true);
     EXPECT_EQ(bounds.back(), std::make_pair(0, 0));
@@ -224,13 +224,13 @@ TEST_F(SchedulerTest, ZeroPercentTriggersExactlyOnTimeAtTheFiveSecondCheck) {
 }
 
 TEST_F(SchedulerTest, FiftyPercentDrawsFallBetweenHalfAndOneAndAHalfTheDelay) {
-    options.percent = 50;
+    settings.SetInt(kRandomizationPercent, 50);
     EpisodeScheduler recording = MakeScheduler();
     EXPECT_EQ(recording.ComputeTargetTime(180) - clock.Now(), 180 * 60);
     EXPECT_EQ(bounds.back(), std::make_pair(-5400, 5400));
 
     // The real generator: every draw lands in 5400..16200 s, and both halves are used.
-    EpisodeScheduler scheduler(schedule, clock, options, output, follower, sounds, trigger);
+    EpisodeScheduler scheduler(schedule, clock, settings, output, follower, sounds, trigger);
     int64_t lowest = INT64_MAX;
     int64_t highest = INT64_MIN;
     for (int i = 0; i < 20000; ++i) {
@@ -245,14 +245,16 @@ TEST_F(SchedulerTest, FiftyPercentDrawsFallBetweenHalfAndOneAndAHalfTheDelay) {
 }
 
 TEST_F(SchedulerTest, HugeSettingsNeitherOverflowNorWrapIntoThePast) {
-    options.firstMinutes = INT64_MAX / 2;
-    options.percent = 1000;
+    // Held to the largest the settings take: INT_MAX minutes, 100 percent.
+    settings.SetInt(kFirstEpisodeMinutes, INT64_MAX / 2);
+    settings.SetInt(kRandomizationPercent, 1000);
     EpisodeScheduler scheduler = MakeScheduler();
     scheduler.SetEngaged(true);
     EXPECT_GT(scheduler.Schedule().targetTime, clock.Now());
 
-    options.firstMinutes = 3'000'000;  // more than 2^31 / 60 minutes: 64-bit seconds
-    options.percent = 0;
+    settings.SetInt(kFirstEpisodeMinutes,
+                    3'000'000);  // more than 2^31 / 60 minutes: 64-bit seconds
+    settings.SetInt(kRandomizationPercent, 0);
     scheduler.ResetTimer(true);
     EXPECT_EQ(scheduler.Schedule().targetTime, clock.Now() + int64_t{3'000'000} * 60);
     clock.Advance(3600);
@@ -260,16 +262,17 @@ TEST_F(SchedulerTest, HugeSettingsNeitherOverflowNorWrapIntoThePast) {
     EXPECT_TRUE(trigger.labels.empty());
 }
 
-// A first episode of INT64_MIN minutes with a huge randomisation: the target saturates at the start
-// of time, the countdown does not wrap into a far future, and the episode starts at the next check.
+// The settings hold no negative time, but the draw saturates all the same: INT64_MIN minutes with
+// the most negative shift lands at the start of time, not in a far future. A target drawn into
+// the past (the largest shift below a first episode of 0 minutes) triggers at the next check.
 TEST_F(SchedulerTest, AnEpisodeTimeOfInt64MinTriggersAtOnce) {
-    options.firstMinutes = INT64_MIN;
-    options.percent = 1'000'000;
+    settings.SetInt(kFirstEpisodeMinutes, 0);
+    settings.SetInt(kRandomizationPercent, 100);
     shift = INT_MIN;
     EpisodeScheduler scheduler = MakeScheduler();
+    EXPECT_EQ(scheduler.ComputeTargetTime(INT64_MIN), INT64_MIN);
     scheduler.SetEngaged(true);
-    EXPECT_EQ(scheduler.Schedule().targetTime, INT64_MIN);
-    EXPECT_EQ(output.LastStatus().substr(0, 20), "106751991167300 days");
+    EXPECT_EQ(scheduler.Schedule().targetTime, clock.Now() + INT_MIN);
     scheduler.CheckTriggerEvent();
     EXPECT_EQ(trigger.labels.size(), 1u);
 }
@@ -277,7 +280,7 @@ TEST_F(SchedulerTest, AnEpisodeTimeOfInt64MinTriggersAtOnce) {
 TEST_F(SchedulerTest, StartUpEngagesOnlyWhenTheOptionIsSet) {
     for (bool startEngaged : {false, true}) {
         SCOPED_TRACE(startEngaged);
-        options.startEngaged = startEngaged;
+        settings.SetBool(kStartEngaged, startEngaged);
         output.history.clear();
         follower = RecordingEngaged{};
         EpisodeScheduler scheduler = MakeScheduler();

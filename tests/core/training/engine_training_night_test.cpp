@@ -80,7 +80,7 @@ protected:
 
 TEST_F(EngineTrainingNightTest, TheSessionPlaysThroughTheNightsQueueAndEngagingEndsIt) {
     EngineTrainingNight night(*engine);
-    TrainingSession session(clock, night.Options(), night, &journal);
+    TrainingSession session(clock, engine->CurrentSettings(), night, &journal);
     ASSERT_TRUE(session.Start(15));
 
     // Each sound waits for the one before; the session waits for the queue to be idle.
@@ -116,7 +116,7 @@ TEST_F(EngineTrainingNightTest, TheSessionPlaysThroughTheNightsQueueAndEngagingE
 TEST_F(EngineTrainingNightTest, CancelStopsThePlayingSoundAndAMissingInstructionIsReported) {
     std::filesystem::remove(Sound("Training/welcome.mp3"));
     EngineTrainingNight night(*engine);
-    TrainingSession session(clock, night.Options(), night, nullptr);
+    TrainingSession session(clock, engine->CurrentSettings(), night, nullptr);
     ASSERT_TRUE(session.Start(15));
     EXPECT_NE(std::find(view.history.begin(), view.history.end(),
                         "Sound file not found: '" + Sound("Training/welcome.mp3") + "'."),

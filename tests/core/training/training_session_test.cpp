@@ -19,9 +19,9 @@ constexpr int64_t kEvening = 1797114600;
 class TrainingSessionTest : public testing::Test {
 protected:
     TrainingSessionTest() {
-        options.chimeTimes = 2;
-        options.chimeVolume = 40;
-        options.messageVolume = 70;
+        settings.SetInt(kChimeRepeats, 2);
+        settings.SetInt(kChimeVolume, 40);
+        settings.SetInt(kMessageVolume, 70);
     }
 
     // Lets `seconds` pass in quarter-second ticks, as the window's timer does; what plays ends
@@ -45,10 +45,10 @@ protected:
     }
 
     FakeClock clock{kEvening};
-    FakeOptions options;
+    Settings settings;
     FakeTrainingNight night;
     FakeJournalStore journal;
-    TrainingSession session{clock, options, night, &journal};
+    TrainingSession session{clock, settings, night, &journal};
 };
 
 const QueuedSound kWelcome{"Training/welcome", 700};
@@ -132,8 +132,8 @@ TEST_F(TrainingSessionTest, WhatIsNotEnabledIsLeftOutOfTheCue) {
         FakeTrainingNight sparse;
         sparse.chime = c.chime;
         sparse.message = c.message;
-        options.chimeTimes = c.chimeTimes;
-        TrainingSession alone(clock, options, sparse, nullptr);
+        settings.SetInt(kChimeRepeats, c.chimeTimes);
+        TrainingSession alone(clock, settings, sparse, nullptr);
         alone.Start(15);
         sparse.playing.clear();
         sparse.TakeAsked();
@@ -228,7 +228,7 @@ TEST_F(TrainingSessionTest, CancelStopsTheSoundsAtOnceAndWritesTheSessionDown) {
         SCOPED_TRACE(c.what);
         FakeTrainingNight fresh;
         FakeJournalStore written;
-        TrainingSession one(clock, options, fresh, &written);
+        TrainingSession one(clock, settings, fresh, &written);
         one.Start(15);
         for (int i = 0; i < c.soundSteps; ++i) {
             fresh.playing.clear();
@@ -320,7 +320,7 @@ TEST_F(TrainingSessionTest, AFailingJournalDoesNotStopTheTraining) {
 
     // Without a journal the training runs and records nothing.
     FakeTrainingNight quiet;
-    TrainingSession unrecorded(clock, options, quiet, nullptr);
+    TrainingSession unrecorded(clock, settings, quiet, nullptr);
     ASSERT_TRUE(unrecorded.Start(5));
     unrecorded.Cancel();
     EXPECT_EQ(unrecorded.CurrentStep(), Step::Finished);

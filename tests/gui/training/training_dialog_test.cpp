@@ -18,13 +18,12 @@
 
 TEST(TrainingDialog, StartsASessionConfirmsARoundWithSpaceAndCancels) {
     FakeClock clock(1797114600);
-    FakeOptions options;
     FakeTrainingNight night;
     FakeJournalStore journal;
     journal.failing = true;  // the training goes on; the dialog says why nothing was kept
     Settings settings;
     settings.SetInt(kTrainingMinutes, 8);
-    TrainingDialog dialog({clock, options, night, &journal, settings});
+    TrainingDialog dialog({clock, night, &journal, settings});
     dialog.show();
     ASSERT_TRUE(WaitUntil([&] { return dialog.isActiveWindow(); }));
     EXPECT_FALSE(dialog.isModal());
