@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "core/config/settings.h"
 #include "gui/desktop/tray_window_states.h"
 #include "gui/desktop/x11_desktop.h"
 
@@ -18,7 +19,7 @@ constexpr int kMemoryMinimal = 1;
 }  // namespace
 
 void TrayWindowStates::ApplyTaskbarRule() {
-    const bool hide = settings_.hideFromTaskbar() && TrayMode() != kModeNever;
+    const bool hide = settings_.Bool(kHideFromTaskbar) && TrayMode() != kModeNever;
     if (hide == taskbarHidden_) {
         return;
     }
@@ -39,7 +40,7 @@ void TrayWindowStates::ApplyTaskbarRule() {
 }
 
 void TrayWindowStates::TrimMemoryIfIdle() {
-    if (settings_.memoryMode() != kMemoryMinimal || !IsWindowHidden() ||
+    if (settings_.Int(kInactiveMemoryUse) != kMemoryMinimal || !IsWindowHidden() ||
         context_.isOptionsDialogVisible()) {
         return;
     }
@@ -63,9 +64,9 @@ void TrayWindowStates::ReAssertOnTop(bool force) {
     }
     // A dock that keeps its space stays in its place; one that gives way is kept on top.
     const bool wanted =
-        settings_.keepOnTop() &&
-        (settings_.onTopEvenDocked() ||
-         (!IsForegroundFullScreen() && (docking_.IsFloating() || settings_.dockMode() == 0)));
+        settings_.Bool(kKeepOnTop) &&
+        (settings_.Bool(kOnTopEvenDocked) ||
+         (!IsForegroundFullScreen() && (docking_.IsFloating() || settings_.Int(kDockMode) == 0)));
     if (wanted) {
         if (!IsOnTop()) {
             SetWindowTopmost(true);

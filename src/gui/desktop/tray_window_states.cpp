@@ -11,6 +11,7 @@
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 
+#include "core/config/settings.h"
 #include "gui/desktop/alert_popup.h"
 #include "gui/desktop/x11_desktop.h"
 
@@ -22,15 +23,11 @@ constexpr int kModeNever = 2;
 
 }  // namespace
 
-TrayWindowStates::TrayWindowStates(Context context, WindowStateSettings settings)
+TrayWindowStates::TrayWindowStates(Context context, Settings& settings)
     : QObject(context.window),
       context_(std::move(context)),
-      settings_(std::move(settings)),
-      docking_(context_.window,
-               WindowDocking::Settings{settings_.dockingAllowed, settings_.dockMode,
-                                       settings_.fullSizeDock, settings_.lastPlace,
-                                       settings_.setLastPlace, settings_.dockWidth,
-                                       settings_.dockHeight}) {
+      settings_(settings),
+      docking_(context_.window, settings) {
     // One icon for every window of the program (main window, options, About).
     const QIcon appIcon(context_.iconFolder + "somnicue.svg");
     if (QFile::exists(context_.iconFolder + "somnicue.svg")) {
@@ -106,7 +103,7 @@ bool TrayWindowStates::HasTray() {
 }
 
 int TrayWindowStates::TrayMode() {
-    const int mode = settings_.trayMode();
+    const int mode = static_cast<int>(settings_.Int(kTrayIconMode));
     if (mode == kModeNever || !HasTray()) {
         return kModeNever;
     }
@@ -228,12 +225,12 @@ void TrayWindowStates::ShowTrayBalloon(const QString& title, const QString& text
 }
 
 void TrayWindowStates::ShowFirstMinimizeBalloon() {
-    if (settings_.firstMinimizeShown()) {
+    if (settings_.Bool(kFirstMinimize)) {
         return;
     }
     // Marked before showing: a balloon asked for while the icon is hidden is never seen, and is
     // still never asked for again.
-    settings_.markFirstMinimizeShown();
+    settings_.SetBool(kFirstMinimize, true);
     ShowTrayBalloon("Somnicue",
                     "Hello, it's me, Somnicue.\n I'm minimized down here in the system tray.\n "
                     "Double-click my icon to restore me or right-click icon for menu.",
@@ -281,7 +278,9 @@ AlertPopup& TrayWindowStates::Alerts() {
 void TrayWindowStates::ShowTestAlert() {
     ++alertCounter_;
     const int autoHideMs =
-        settings_.autoHideAlerts() ? qBound(1, settings_.autoHideAlertSeconds(), 86400) * 1000 : 0;
+        settings_.Bool(kAutoHideAlerts)
+            ? qBound(1, static_cast<int>(settings_.Int(kAutoHideAlertSeconds)), 86400) * 1000
+            : 0;
     Alerts().ShowAlert(
         QString("Alert number #%1<br/><a href=\"beep\">configure</a>").arg(alertCounter_),
         alertCounter_, AlertPopup::Kind::Default, autoHideMs);

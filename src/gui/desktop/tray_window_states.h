@@ -9,7 +9,6 @@
 
 #include "gui/desktop/desktop_services.h"
 #include "gui/desktop/window_docking.h"
-#include "gui/desktop/window_state_settings.h"
 
 class AlertPopup;
 class QAction;
@@ -46,7 +45,9 @@ public:
         std::function<void(int place)> placementChanged;
     };
 
-    TrayWindowStates(Context context, WindowStateSettings settings);
+    // Reads its options from the settings at the moment of use, and writes back the first-minimise
+    // note and the last docked edge; the settings outlive this object.
+    TrayWindowStates(Context context, Settings& settings);
     ~TrayWindowStates() override;
 
     bool IsWindowHidden() const override;
@@ -108,7 +109,7 @@ private:
     bool IsForegroundFullScreen() const;
 
     Context context_;
-    WindowStateSettings settings_;
+    Settings& settings_;
     WindowDocking docking_;
     QSystemTrayIcon* tray_ = nullptr;
     AlertPopup* alert_ = nullptr;

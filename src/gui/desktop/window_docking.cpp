@@ -3,10 +3,11 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "core/config/settings.h"
 #include "gui/desktop/x11_desktop.h"
 
-WindowDocking::WindowDocking(QWidget* window, Settings settings)
-    : window_(window), settings_(std::move(settings)) {}
+WindowDocking::WindowDocking(QWidget* window, Settings& settings)
+    : window_(window), settings_(settings) {}
 
 QRect WindowDocking::DockRect(int place, const QRect& area, const QSize& window, int width,
                               int height, bool fullSize) {
@@ -52,7 +53,7 @@ void WindowDocking::SetFloatingRect(const QRect& rect) {
 
 void WindowDocking::SetPlacement(int place) {
     if (place < kLeft || place > kFloating || (place == kFloating && place_ == kFloating) ||
-        (place != kFloating && !settings_.allowed())) {
+        (place != kFloating && !settings_.Bool(kAllowDocking))) {
         return;
     }
     if (place == kFloating) {
@@ -70,19 +71,21 @@ void WindowDocking::SetPlacement(int place) {
         dockArea_ = WorkArea();
     }
     place_ = place;
-    settings_.setLastPlace(place);
+    settings_.SetInt(kLastPlace, place);
     if (!dockArea_.isValid()) {
         return;
     }
     // A dock that is not full-sized takes the floating window's length along its edge.
     const QSize length = floatRect_.isValid() ? floatRect_.size() : window_->size();
-    window_->setGeometry(DockRect(place, dockArea_, length, settings_.dockWidth(),
-                                  settings_.dockHeight(), settings_.fullSize()));
-    ReserveSpace(settings_.dockMode() == 1);
+    window_->setGeometry(
+        DockRect(place, dockArea_, length, static_cast<int>(settings_.Int(kDockWidth)),
+                 static_cast<int>(settings_.Int(kDockHeight)), settings_.Bool(kFullSizeDock)));
+    ReserveSpace(settings_.Int(kDockMode) == 1);
 }
 
 void WindowDocking::Toggle() {
-    SetPlacement(IsFloating() ? qBound(kLeft, settings_.lastPlace(), kBottom) : kFloating);
+    SetPlacement(IsFloating() ? qBound(kLeft, static_cast<int>(settings_.Int(kLastPlace)), kBottom)
+                              : kFloating);
 }
 
 void WindowDocking::ReserveSpace(bool reserve) {

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <functional>
-
 #include <QRect>
 
 class QWidget;
+class Settings;
 
 // Docking to a screen edge, in the least form the program needs: the window is placed along an
 // edge of its screen (over the whole edge, or centred at its own length), and in the dock mode
@@ -12,18 +11,6 @@ class QWidget;
 // windows keep clear of it. Sliding out of the way and transparency are not offered.
 class WindowDocking {
 public:
-    struct Settings {
-        // "Allow Docking": without it the window only floats.
-        std::function<bool()> allowed;
-        // 0 "Slide dock out of the way / don't reserve screen space", 1 "Reserve screen space".
-        std::function<int()> dockMode;
-        std::function<bool()> fullSize;  // "Full-sized dock"
-        std::function<int()> lastPlace;
-        std::function<void(int)> setLastPlace;
-        std::function<int()> dockWidth;   // of a dock on the left or right edge
-        std::function<int()> dockHeight;  // of a dock on the top or bottom edge
-    };
-
     // Placements as the settings store them: the four edges, then floating.
     static constexpr int kLeft = 0;
     static constexpr int kTop = 1;
@@ -31,7 +18,9 @@ public:
     static constexpr int kBottom = 3;
     static constexpr int kFloating = 4;
 
-    WindowDocking(QWidget* window, Settings settings);
+    // Reads "Allow Docking", the dock mode, "Full-sized dock" and the dock's thickness from the
+    // settings at each placement, and keeps the last docked edge there. Both outlive this object.
+    WindowDocking(QWidget* window, Settings& settings);
 
     int Placement() const { return place_; }
     bool IsFloating() const { return place_ == kFloating; }
@@ -60,7 +49,7 @@ private:
     QRect WorkArea();
 
     QWidget* window_;
-    Settings settings_;
+    Settings& settings_;
     int place_ = kFloating;
     QRect floatRect_;
     QRect dockArea_;

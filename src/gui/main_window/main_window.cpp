@@ -16,7 +16,6 @@
 #include "gui/desktop/desktop_help_links.h"
 #include "gui/desktop/single_instance.h"
 #include "gui/desktop/tray_window_states.h"
-#include "gui/desktop/window_state_settings.h"
 #include "gui/journal/journal_windows.h"
 #include "gui/main_window/plain_text_log_view.h"
 #include "gui/options/options_controller.h"
@@ -62,7 +61,7 @@ MainWindow::MainWindow(NightEngine& engine, const MainWindowEnvironment& environ
             },
             programFolder + "icons/",
             [this](int place) { menuBar()->setVisible(place == kPlaceFloating); }},
-        WindowStateSettingsFrom(engine_.CurrentSettings()));
+        engine_.CurrentSettings());
     if (environment.instance == nullptr) {
         desktop_.AttachInstanceService(new SingleInstance(
             *windowStates_,

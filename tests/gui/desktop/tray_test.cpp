@@ -55,7 +55,7 @@ TEST_F(TrayTest, EachTrayModeShowsTheIconWhenItsRuleSays) {
     } cases[] = {{0, true, true, false}, {1, false, true, false}, {2, false, false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
-        trayMode = c.mode;
+        settings.SetInt(kTrayIconMode, c.mode);
         TrayWindowStates& s = Make();
         window.show();
         s.UpdateTrayIconVisibility();
@@ -89,7 +89,7 @@ TEST_F(TrayTest, EachTrayModeShowsTheIconWhenItsRuleSays) {
 }
 
 TEST_F(TrayTest, DoubleClickOnTheIconHidesAndRestores) {
-    trayMode = 0;
+    settings.SetInt(kTrayIconMode, 0);
     TrayWindowStates& s = Make();
     window.show();
     s.UpdateTrayIconVisibility();
@@ -107,7 +107,7 @@ TEST_F(TrayTest, DoubleClickOnTheIconHidesAndRestores) {
 }
 
 TEST_F(TrayTest, TheFirstHideEverShowsTheHelloBalloonAndNoLaterOne) {
-    trayMode = 1;
+    settings.SetInt(kTrayIconMode, 1);
     TrayWindowStates& s = Make();
     window.show();
     s.HideToTray();
@@ -116,7 +116,7 @@ TEST_F(TrayTest, TheFirstHideEverShowsTheHelloBalloonAndNoLaterOne) {
         balloons[0].startsWith("Somnicue: Hello, it's me, Somnicue.\n I'm minimized down "
                                "here in the system tray.\n Double-click my icon"))
         << balloons[0].toStdString();
-    EXPECT_TRUE(firstMinimizeShown);
+    EXPECT_TRUE(settings.Bool(kFirstMinimize));
     s.RestoreFromTray();
     s.HideToTray();
     s.RestoreFromTray();
@@ -124,9 +124,9 @@ TEST_F(TrayTest, TheFirstHideEverShowsTheHelloBalloonAndNoLaterOne) {
     EXPECT_EQ(balloons.size(), 1);
 
     // Asked while the icon is hidden (mode 1, window shown): marked, never seen.
-    firstMinimizeShown = false;
+    settings.SetBool(kFirstMinimize, false);
     s.ShowFirstMinimizeBalloon();
-    EXPECT_TRUE(firstMinimizeShown);
+    EXPECT_TRUE(settings.Bool(kFirstMinimize));
     EXPECT_EQ(balloons.size(), 1);
 }
 
@@ -139,9 +139,9 @@ TEST_F(TrayTest, AWindowManagerMinimiseGoesToTheTrayAsHideFormDoes) {
     } cases[] = {{0, true}, {1, true}, {2, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
-        trayMode = c.mode;
-        memoryMode = 1;
-        firstMinimizeShown = false;
+        settings.SetInt(kTrayIconMode, c.mode);
+        settings.SetInt(kInactiveMemoryUse, 1);
+        settings.SetBool(kFirstMinimize, false);
         balloons.clear();
         TrayWindowStates& s = Make();
         int trims = 0;
@@ -157,7 +157,7 @@ TEST_F(TrayTest, AWindowManagerMinimiseGoesToTheTrayAsHideFormDoes) {
         if (c.toTray) {
             EXPECT_TRUE(WaitUntil([&] { return !window.isVisible(); }));  // no taskbar button
             EXPECT_TRUE(s.IsTrayIconVisible());
-            EXPECT_TRUE(firstMinimizeShown);
+            EXPECT_TRUE(settings.Bool(kFirstMinimize));
             EXPECT_EQ(balloons.size(), 1);
             EXPECT_EQ(s.Alerts().MessageCount(), 0);
             EXPECT_EQ(trims, 1);
@@ -175,7 +175,7 @@ TEST_F(TrayTest, AWindowManagerMinimiseGoesToTheTrayAsHideFormDoes) {
 }
 
 TEST_F(TrayTest, TheToolTipIsTheStatusTextAndTheIconFollowsTheNight) {
-    trayMode = 0;
+    settings.SetInt(kTrayIconMode, 0);
     TrayWindowStates& s = Make();
     window.show();
     s.UpdateTrayIconVisibility();
@@ -195,7 +195,7 @@ TEST_F(TrayTest, TheToolTipIsTheStatusTextAndTheIconFollowsTheNight) {
 }
 
 TEST_F(TrayTest, KeepOnTopLeavesTheBandForAFullScreenProgramAndTheOptionsDialog) {
-    keepOnTop = true;
+    settings.SetBool(kKeepOnTop, true);
     TrayWindowStates& s = Make();
     window.show();
     ASSERT_TRUE(WaitUntil([&] { return window.windowHandle()->isExposed(); }));
@@ -227,12 +227,12 @@ TEST_F(TrayTest, KeepOnTopLeavesTheBandForAFullScreenProgramAndTheOptionsDialog)
     s.ReAssertOnTop(false);
     EXPECT_FALSE(s.IsOnTop());
     // "Even when docked" keeps it on top regardless.
-    onTopEvenDocked = true;
+    settings.SetBool(kOnTopEvenDocked, true);
     s.ReAssertOnTop(false);
     EXPECT_TRUE(s.IsOnTop());
 
     // A smaller window in front does not push it out.
-    onTopEvenDocked = false;
+    settings.SetBool(kOnTopEvenDocked, false);
     const uint32_t size[] = {400, 300};
     xcb_configure_window(c, player, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
     xcb_flush(c);
@@ -246,14 +246,14 @@ TEST_F(TrayTest, KeepOnTopLeavesTheBandForAFullScreenProgramAndTheOptionsDialog)
 }
 
 TEST_F(TrayTest, HideFromTaskbarMarksTheWindowInModesZeroAndOneOnly) {
-    hideFromTaskbar = true;
-    trayMode = 2;
+    settings.SetBool(kHideFromTaskbar, true);
+    settings.SetInt(kTrayIconMode, 2);
     TrayWindowStates& s = Make();
     window.show();
     s.ApplyTaskbarRule();
     EXPECT_FALSE(s.TaskbarHidden());
 
-    trayMode = 0;
+    settings.SetInt(kTrayIconMode, 0);
     s.ApplyTaskbarRule();
     EXPECT_TRUE(s.TaskbarHidden());
     EXPECT_TRUE(window.isVisible());
@@ -265,7 +265,7 @@ TEST_F(TrayTest, HideFromTaskbarMarksTheWindowInModesZeroAndOneOnly) {
     EXPECT_NE(std::find(state.begin(), state.end(), Atom("_NET_WM_STATE_SKIP_TASKBAR")),
               state.end());
 
-    hideFromTaskbar = false;
+    settings.SetBool(kHideFromTaskbar, false);
     s.ApplyTaskbarRule();
     EXPECT_FALSE(s.TaskbarHidden());
 }
@@ -275,8 +275,8 @@ TEST_F(TrayTest, HideFromTaskbarMarksTheWindowInModesZeroAndOneOnly) {
 namespace {
 
 TEST_F(TrayTest, HideFromTaskbarHoldsForAWindowThatStartsHidden) {
-    hideFromTaskbar = true;
-    trayMode = 0;
+    settings.SetBool(kHideFromTaskbar, true);
+    settings.SetInt(kTrayIconMode, 0);
     TrayWindowStates& s = Make();
     s.ApplyTaskbarRule();
     ASSERT_TRUE(s.TaskbarHidden());
@@ -306,7 +306,7 @@ std::vector<uint32_t> Strut(xcb_window_t window) {
 }
 
 TEST_F(TrayTest, TogglingDocksToTheLastEdgeReservingItsSpaceAndFloatsBack) {
-    lastPlace = WindowDocking::kRight;
+    settings.SetInt(kLastPlace, WindowDocking::kRight);
     TrayWindowStates& s = Make();
     window.setGeometry(100, 100, 300, 200);
     window.show();
@@ -329,14 +329,14 @@ TEST_F(TrayTest, TogglingDocksToTheLastEdgeReservingItsSpaceAndFloatsBack) {
     EXPECT_EQ(placements, (std::vector<int>{WindowDocking::kRight, WindowDocking::kFloating}));
 
     // Mode 0 docks without reserving the space.
-    dockMode = 0;
+    settings.SetInt(kDockMode, 0);
     s.SetPlacement(WindowDocking::kTop);
-    EXPECT_EQ(lastPlace, WindowDocking::kTop);
+    EXPECT_EQ(settings.Int(kLastPlace), WindowDocking::kTop);
     EXPECT_TRUE(Strut(id).empty());
 
     // Without "Allow Docking" the window only floats.
     s.SetPlacement(WindowDocking::kFloating);
-    dockingAllowed = false;
+    settings.SetBool(kAllowDocking, false);
     s.ToggleDocking();
     s.SetPlacement(WindowDocking::kLeft);
     EXPECT_EQ(s.Placement(), WindowDocking::kFloating);
@@ -369,7 +369,7 @@ TEST_F(TrayTest, ADockStaysInTheWorkAreaKeepsItsPlaceOnReloadAndUndocksOntoTheSc
                 WaitUntil([&] { return screen->availableGeometry() == screen->geometry(); }));
         }
     } restoreWorkArea;
-    lastPlace = WindowDocking::kTop;
+    settings.SetInt(kLastPlace, WindowDocking::kTop);
     TrayWindowStates& s = Make();
     window.setGeometry(100, 100, 300, 200);
     window.show();

@@ -23,7 +23,7 @@ TEST_F(WindowStatesTest, WithoutATrayTheWindowIsMinimisedNeverHidden) {
     ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
     for (int mode : {0, 1, 2}) {
         SCOPED_TRACE(mode);
-        trayMode = mode;
+        settings.SetInt(kTrayIconMode, mode);
         TrayWindowStates& s = Make();
         window.show();
         EXPECT_EQ(s.TrayMode(), 2);
@@ -49,7 +49,7 @@ TEST_F(WindowStatesTest, MinimalMemoryModeTrimsOnlyWhileNothingShows) {
         int trims;
     } cases[] = {{0, false, 0}, {1, false, 1}, {1, true, 0}, {2, false, 0}};
     for (const auto& c : cases) {
-        memoryMode = c.memoryMode;
+        settings.SetInt(kInactiveMemoryUse, c.memoryMode);
         optionsVisible = c.optionsShown;
         trims = 0;
         TrayWindowStates& s = Make();
@@ -89,7 +89,7 @@ TEST_F(WindowStatesTest, TestAlertsCountUpReplaceByTagAndEmptyAfterALinkClick) {
 }
 
 TEST_F(WindowStatesTest, AnAlertHidesItselfWhenAskedTo) {
-    autoHideAlerts = true;  // after 1 s in this fixture
+    settings.SetBool(kAutoHideAlerts, true);  // after 1 s in this fixture
     TrayWindowStates& s = Make();
     s.ShowTestAlert();
     EXPECT_TRUE(s.Alerts().IsShowing());
@@ -97,7 +97,7 @@ TEST_F(WindowStatesTest, AnAlertHidesItselfWhenAskedTo) {
     EXPECT_FALSE(s.Alerts().isVisible());
 
     // Hiding the window to the tray closes and empties it.
-    autoHideAlerts = false;
+    settings.SetBool(kAutoHideAlerts, false);
     window.show();
     s.ShowTestAlert();
     s.HideToTray();
