@@ -13,7 +13,6 @@
 #include "core/config/settings_table.h"
 #include "core/engine/night_engine.h"
 #include "core/training/engine_training_night.h"
-#include "core/update/update_switches.h"
 #include "gui/desktop/desktop_help_links.h"
 #include "gui/desktop/single_instance.h"
 #include "gui/desktop/tray_window_states.h"
@@ -42,7 +41,7 @@ MainWindow::MainWindow(NightEngine& engine, const MainWindowEnvironment& environ
       help_(GivenOr<HelpLinks>(environment.help, desktop_)),
       updates_(GivenOr<UpdateChecker>(environment.updates, desktop_)),
       journal_(environment.journal),
-      controls_(BuildMainWindowControls(this)) {
+      controls_(BuildMainWindowControls(this, CommandTable())) {
     setWindowTitle("Somnicue");
     resize(416, 340);
     KeepMinimumSizeForControls();
@@ -50,8 +49,8 @@ MainWindow::MainWindow(NightEngine& engine, const MainWindowEnvironment& environ
     const QString programFolder = QString::fromStdString(engine_.ProgramFolder());
     windowStates_ = new TrayWindowStates(
         TrayWindowStates::Context{
-            this, controls_.popupMenuTray, controls_.menuItemTrayRestore,
-            controls_.menuItemTrayHide, [this] { return engine_.IsRunningNormally(); },
+            this, controls_.popupMenuTray, controls_.Action(Command::RestoreWindow),
+            controls_.Action(Command::HideWindow), [this] { return engine_.IsRunningNormally(); },
             [this] { return engine_.ExitRequested() || engine_.SessionEnding(); },
             [this] { return optionsForm_ && optionsForm_->isVisible(); },
             [this] {
@@ -117,7 +116,7 @@ MainWindow::MainWindow(NightEngine& engine, const MainWindowEnvironment& environ
     engine_.SettingsFile().AddFollower(this);
 
     ConnectControls();
-    ConnectMenus();
+    ConnectCommands();
 }
 
 MainWindow::~MainWindow() {
@@ -174,64 +173,10 @@ void MainWindow::ConnectControls() {
     connect(c.timerKludgeAlert, &QTimer::timeout, c.timerKludgeAlert, &QTimer::stop);
 }
 
-void MainWindow::ConnectMenus() {
-    const MainWindowControls& c = controls_;
-    auto on = [this](QAction* action, auto handler) {
-        connect(action, &QAction::triggered, this, handler);
-    };
-    on(c.exitItem, [this] { Exit(); });
-    on(c.menuItemTrayExit, [this] { Exit(); });
-    // The file dialogs belong to the options dialog, which must exist for them.
-    on(c.menuItemLoadSettingsFrom, [this] {
-        EnsureOptionsWindow();
-        engine_.SettingsFile().LoadSettingsFrom();
-    });
-    on(c.menuItemSaveSettingsAs, [this] {
-        EnsureOptionsWindow();
-        engine_.SettingsFile().SaveSettingsAs();
-    });
-    on(c.mainMenuEditOptions, [this] { OptionsandPreferencesItemClick(); });
-    on(c.trayOptionsItem, [this] { OptionsandPreferencesItemClick(); });
-    on(c.simulateEpisodeMenuItem, [this] { engine_.SimulateEpisode(); });
-    on(c.traySimulateEpisodeItem, [this] { engine_.SimulateEpisode(); });
-    on(c.stopSoundsMenuItem, [this] { engine_.StopSounds(); });
-    on(c.imAwakeMenuItem, [this] { engine_.ImAwake(); });
-    on(c.trayImAwakeItem, [this] { engine_.ImAwake(); });
-    on(c.clearEventHistoryLogMenuItem, [this] { controls_.eventHistory->clear(); });
-    on(c.clearEventHistoryLogTrayMenuItem, [this] { controls_.eventHistory->clear(); });
-    on(c.engageTimerMenuItem, [this](bool checked) { EngageTimerMenuItemClick(checked); });
-    on(c.resetTimerTrayMenuItem, [this] { engine_.Scheduler().ResetTimer(true); });
-    on(c.menuItemTrayRestore, [this] { windowStates_->RestoreFromTray(); });
-    on(c.menuItemTrayHide, [this] { windowStates_->HideToTray(); });
-    on(c.menuItemToggleDocking, [this] { windowStates_->ToggleDocking(); });
-    on(c.mainMenuItemToggleDocking, [this] { windowStates_->ToggleDocking(); });
-    on(c.itemTestAlertBox, [this] { windowStates_->ShowTestAlert(); });
-    on(c.trayTestAlertItem, [this] { windowStates_->ShowTestAlert(); });
-    on(c.openVolumeMixerMenuItem, [this] { OpenVolumeMixerMenuItemClick(); });
-    on(c.findMyVolumeMenuItem, [this] { FindMyVolume(); });
-    on(c.preSleepTrainingMenuItem, [this] { PreSleepTraining(); });
-    for (QAction* item : {c.morningReportMenuItem, c.progressMenuItem, c.exportJournalMenuItem}) {
-        item->setEnabled(journalWindows_ != nullptr);
-    }
-    if (journalWindows_ != nullptr) {
-        on(c.morningReportMenuItem, [this] { journalWindows_->ShowMorningReport(); });
-        on(c.progressMenuItem, [this] { journalWindows_->ShowProgress(); });
-        on(c.exportJournalMenuItem, [this] { journalWindows_->ExportCsv(); });
-    }
-    on(c.learnMoreItem, [this] { help_.LearnMoreAboutLucidDreaming(); });
-    on(c.helpContentsItem, [this] { help_.ShowHelpContents(); });
-    on(c.visitHomepageItem, [this] { help_.VisitHomepage(); });
-    on(c.visitForumItem, [this] { help_.VisitForum(); });
-    on(c.aboutItem, [this] { help_.ShowAbout(); });
-    on(c.trayAboutItem, [this] { help_.ShowAbout(); });
-    on(c.updateCheckItem, [this] { updates_.CheckForUpdates(kMenuUpdateSwitches); });
-    on(c.trayUpdateCheckItem, [this] { updates_.CheckForUpdates(kMenuUpdateSwitches); });
-}
-
 void MainWindow::CheckBoxEngageClick() {
     // The box and the tray item always agree.
-    QSignalBlocker blocker(controls_.engageTimerMenuItem);
-    controls_.engageTimerMenuItem->setChecked(controls_.checkBoxEngage->isChecked());
+    QSignalBlocker blocker(controls_.Action(Command::Engage));
+    controls_.Action(Command::Engage)->setChecked(controls_.checkBoxEngage->isChecked());
     if (controls_.checkBoxEngage->isChecked()) {
         AskForMorningReport();  // before the new night begins, which would be the latest
     }

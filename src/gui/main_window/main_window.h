@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include <QMainWindow>
@@ -76,7 +77,9 @@ private:
     // The options dialog, made at its first use.
     OptionsWindow& EnsureOptionsWindow();
     void ConnectControls();
-    void ConnectMenus();
+    // The window's menu commands, each declared once (main_window_commands.cpp).
+    static std::span<const CommandRow> CommandTable();
+    void ConnectCommands();
 
     // Timers.
     void TimerDeferredCommandlineProcessTimer();

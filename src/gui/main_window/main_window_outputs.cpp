@@ -49,9 +49,9 @@ void MainWindow::Beep() {
 
 void MainWindow::ShowEngaged(bool engaged) {
     QSignalBlocker boxBlocker(controls_.checkBoxEngage);
-    QSignalBlocker itemBlocker(controls_.engageTimerMenuItem);
+    QSignalBlocker itemBlocker(controls_.Action(Command::Engage));
     controls_.checkBoxEngage->setChecked(engaged);
-    controls_.engageTimerMenuItem->setChecked(engaged);
+    controls_.Action(Command::Engage)->setChecked(engaged);
 }
 
 void MainWindow::SetTriggerTimerEnabled(bool enabled) {
