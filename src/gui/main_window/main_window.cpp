@@ -1,11 +1,7 @@
 #include "gui/main_window/main_window.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
-#include <QMenuBar>
-#include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -13,10 +9,7 @@
 #include "core/config/settings_table.h"
 #include "core/engine/night_engine.h"
 #include "core/training/engine_training_night.h"
-#include "gui/desktop/desktop_help_links.h"
-#include "gui/desktop/single_instance.h"
 #include "gui/desktop/tray_window_states.h"
-#include "gui/desktop/window_state_settings.h"
 #include "gui/journal/journal_windows.h"
 #include "gui/main_window/plain_text_log_view.h"
 #include "gui/options/options_controller.h"
@@ -46,70 +39,7 @@ MainWindow::MainWindow(NightEngine& engine, const MainWindowEnvironment& environ
     resize(416, 340);
     KeepMinimumSizeForControls();
 
-    const QString programFolder = QString::fromStdString(engine_.ProgramFolder());
-    windowStates_ = new TrayWindowStates(
-        TrayWindowStates::Context{
-            this, controls_.popupMenuTray, controls_.Action(Command::RestoreWindow),
-            controls_.Action(Command::HideWindow), [this] { return engine_.IsRunningNormally(); },
-            [this] { return engine_.ExitRequested() || engine_.SessionEnding(); },
-            [this] { return optionsForm_ && optionsForm_->isVisible(); },
-            [this] {
-                const EpisodeSchedule& schedule = engine_.Schedule();
-                if (schedule.triggering || engine_.Queue().IsSoundPlaying()) {
-                    return TrayIconState::Playing;
-                }
-                return schedule.engaged ? TrayIconState::Engaged : TrayIconState::Disengaged;
-            },
-            programFolder + "icons/",
-            [this](int place) { menuBar()->setVisible(place == kPlaceFloating); }},
-        WindowStateSettingsFrom(engine_.CurrentSettings()));
-    if (environment.instance == nullptr) {
-        desktop_.AttachInstanceService(new SingleInstance(
-            *windowStates_,
-            SingleInstance::Hooks{
-                [this] { return engine_.CurrentSettings().Bool(kOnlyOneInstance); },
-                [this] { controls_.deferredCommandLineTimer->start(); },
-                [] { QApplication::beep(); },
-                [this](const QString& title, const QString& text, int seconds) {
-                    windowStates_->ShowTrayBalloon(title, text, seconds);
-                },
-                [this] { return QString::fromStdString(engine_.Folders().dataFolder); },
-                [this](const QString& text) {
-                    engine_.Log().LogOperation(text.toStdString());
-                    QMessageBox::information(this, "Somnicue", text);
-                }},
-            QCoreApplication::arguments().mid(1), {}, this));
-    }
-    if (environment.help == nullptr) {
-        DesktopHelpLinks::Context help;
-        help.window = this;
-        help.programFolder = programFolder;
-        help.setStatusText = [this](const QString& text) {
-            SetStatusText(text.toStdString(), false);
-            // The options dialog's Help: the status line lies behind the dialog, so the dialog
-            // says it too, without waiting.
-            if (optionsForm_ && optionsForm_->isVisible()) {
-                auto* box = new QMessageBox(QMessageBox::Information, "Somnicue", text,
-                                            QMessageBox::Ok, optionsForm_.get());
-                box->setObjectName("HelpLinkMessageBox");
-                box->setAttribute(Qt::WA_DeleteOnClose);
-                box->open();
-            }
-        };
-        desktop_.AttachHelpLinks(std::make_unique<DesktopHelpLinks>(std::move(help)));
-    }
-    if (environment.journal != nullptr) {
-        journalWindows_ = new JournalWindows(JournalWindows::Context{
-            this,
-            *environment.journal,
-            engine_.CurrentSettings(),
-            [this] { engine_.SettingsFile().SaveSettings(); },
-            [this] { return engine_.Schedule().engaged; },
-            [this](const QString& text) { SetStatusText(text.toStdString(), false); },
-            {},
-            nullptr,
-        });
-    }
+    BuildDesktopParts(environment);
     engine_.SetView(this);
     engine_.SetSoundOutputAlarm([this](const std::string& text) { ShowSoundOutputAlarm(text); });
     engine_.SettingsFile().SetWindowPlace(this);

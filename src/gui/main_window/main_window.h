@@ -74,6 +74,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The tray and window states, single instance, help links and journal windows
+    // (main_window_parts.cpp).
+    void BuildDesktopParts(const MainWindowEnvironment& environment);
     // The options dialog, made at its first use.
     OptionsWindow& EnsureOptionsWindow();
     void ConnectControls();
