@@ -1,20 +1,13 @@
 #include "gui/main_window/main_window.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
-#include <QMenuBar>
-#include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
 #include "core/config/settings_table.h"
 #include "core/engine/night_engine.h"
 #include "core/training/engine_training_night.h"
-#include "core/update/update_switches.h"
-#include "gui/desktop/desktop_help_links.h"
-#include "gui/desktop/single_instance.h"
 #include "gui/desktop/tray_window_states.h"
 #include "gui/journal/journal_windows.h"
 #include "gui/main_window/plain_text_log_view.h"
@@ -40,82 +33,19 @@ MainWindow::MainWindow(NightEngine& engine, const MainWindowEnvironment& environ
       help_(GivenOr<HelpLinks>(environment.help, desktop_)),
       updates_(GivenOr<UpdateChecker>(environment.updates, desktop_)),
       journal_(environment.journal),
-      controls_(BuildMainWindowControls(this)) {
+      controls_(BuildMainWindowControls(this, CommandTable())) {
     setWindowTitle("Somnicue");
     resize(416, 340);
     KeepMinimumSizeForControls();
 
-    const QString programFolder = QString::fromStdString(engine_.ProgramFolder());
-    windowStates_ = new TrayWindowStates(
-        TrayWindowStates::Context{
-            this, controls_.popupMenuTray, controls_.menuItemTrayRestore,
-            controls_.menuItemTrayHide, [this] { return engine_.IsRunningNormally(); },
-            [this] { return engine_.ExitRequested() || engine_.SessionEnding(); },
-            [this] { return optionsForm_ && optionsForm_->isVisible(); },
-            [this] {
-                const EpisodeSchedule& schedule = engine_.Schedule();
-                if (schedule.triggering || engine_.Queue().IsSoundPlaying()) {
-                    return TrayIconState::Playing;
-                }
-                return schedule.engaged ? TrayIconState::Engaged : TrayIconState::Disengaged;
-            },
-            programFolder + "icons/",
-            [this](int place) { menuBar()->setVisible(place == kPlaceFloating); }},
-        engine_.CurrentSettings());
-    if (environment.instance == nullptr) {
-        desktop_.AttachInstanceService(new SingleInstance(
-            *windowStates_,
-            SingleInstance::Hooks{
-                [this] { return engine_.CurrentSettings().Bool(kOnlyOneInstance); },
-                [this] { controls_.deferredCommandLineTimer->start(); },
-                [] { QApplication::beep(); },
-                [this](const QString& title, const QString& text, int seconds) {
-                    windowStates_->ShowTrayBalloon(title, text, seconds);
-                },
-                [this] { return QString::fromStdString(engine_.Folders().dataFolder); },
-                [this](const QString& text) {
-                    engine_.Log().LogOperation(text.toStdString());
-                    QMessageBox::information(this, "Somnicue", text);
-                }},
-            QCoreApplication::arguments().mid(1), {}, this));
-    }
-    if (environment.help == nullptr) {
-        DesktopHelpLinks::Context help;
-        help.window = this;
-        help.programFolder = programFolder;
-        help.setStatusText = [this](const QString& text) {
-            SetStatusText(text.toStdString(), false);
-            // The options dialog's Help: the status line lies behind the dialog, so the dialog
-            // says it too, without waiting.
-            if (optionsForm_ && optionsForm_->isVisible()) {
-                auto* box = new QMessageBox(QMessageBox::Information, "Somnicue", text,
-                                            QMessageBox::Ok, optionsForm_.get());
-                box->setObjectName("HelpLinkMessageBox");
-                box->setAttribute(Qt::WA_DeleteOnClose);
-                box->open();
-            }
-        };
-        desktop_.AttachHelpLinks(std::make_unique<DesktopHelpLinks>(std::move(help)));
-    }
-    if (environment.journal != nullptr) {
-        journalWindows_ = new JournalWindows(JournalWindows::Context{
-            this,
-            *environment.journal,
-            engine_.CurrentSettings(),
-            [this] { engine_.SettingsFile().SaveSettings(); },
-            [this] { return engine_.Schedule().engaged; },
-            [this](const QString& text) { SetStatusText(text.toStdString(), false); },
-            {},
-            nullptr,
-        });
-    }
+    BuildDesktopParts(environment);
     engine_.SetView(this);
     engine_.SetSoundOutputAlarm([this](const std::string& text) { ShowSoundOutputAlarm(text); });
     engine_.SettingsFile().SetWindowPlace(this);
     engine_.SettingsFile().AddFollower(this);
 
     ConnectControls();
-    ConnectMenus();
+    ConnectCommands();
 }
 
 MainWindow::~MainWindow() {
@@ -169,60 +99,6 @@ void MainWindow::ConnectControls() {
     connect(c.firstDisplayTimer, &QTimer::timeout, this, &MainWindow::TimerFirstDisplayTimer);
     // The alert pop-up has no messages to empty until the desktop integration brings it.
     connect(c.timerKludgeAlert, &QTimer::timeout, c.timerKludgeAlert, &QTimer::stop);
-}
-
-void MainWindow::ConnectMenus() {
-    const MainWindowControls& c = controls_;
-    auto on = [this](QAction* action, auto handler) {
-        connect(action, &QAction::triggered, this, handler);
-    };
-    on(c.exitItem, [this] { Exit(); });
-    on(c.menuItemTrayExit, [this] { Exit(); });
-    // The file dialogs belong to the options dialog, which must exist for them.
-    on(c.menuItemLoadSettingsFrom, [this] {
-        EnsureOptionsWindow();
-        engine_.SettingsFile().LoadSettingsFrom();
-    });
-    on(c.menuItemSaveSettingsAs, [this] {
-        EnsureOptionsWindow();
-        engine_.SettingsFile().SaveSettingsAs();
-    });
-    on(c.mainMenuEditOptions, [this] { OptionsandPreferencesItemClick(); });
-    on(c.trayOptionsItem, [this] { OptionsandPreferencesItemClick(); });
-    on(c.simulateEpisodeMenuItem, [this] { engine_.SimulateEpisode(); });
-    on(c.traySimulateEpisodeItem, [this] { engine_.SimulateEpisode(); });
-    on(c.stopSoundsMenuItem, [this] { engine_.StopSounds(); });
-    on(c.imAwakeMenuItem, [this] { engine_.ImAwake(); });
-    on(c.trayImAwakeItem, [this] { engine_.ImAwake(); });
-    on(c.clearEventHistoryLogMenuItem, [this] { controls_.eventHistory->clear(); });
-    on(c.clearEventHistoryLogTrayMenuItem, [this] { controls_.eventHistory->clear(); });
-    on(c.engageTimerMenuItem, [this](bool checked) { EngageClick(checked); });
-    on(c.resetTimerTrayMenuItem, [this] { engine_.Scheduler().ResetTimer(true); });
-    on(c.menuItemTrayRestore, [this] { windowStates_->RestoreFromTray(); });
-    on(c.menuItemTrayHide, [this] { windowStates_->HideToTray(); });
-    on(c.menuItemToggleDocking, [this] { windowStates_->ToggleDocking(); });
-    on(c.mainMenuItemToggleDocking, [this] { windowStates_->ToggleDocking(); });
-    on(c.itemTestAlertBox, [this] { windowStates_->ShowTestAlert(); });
-    on(c.trayTestAlertItem, [this] { windowStates_->ShowTestAlert(); });
-    on(c.openVolumeMixerMenuItem, [this] { OpenVolumeMixerMenuItemClick(); });
-    on(c.findMyVolumeMenuItem, [this] { FindMyVolume(); });
-    on(c.preSleepTrainingMenuItem, [this] { PreSleepTraining(); });
-    for (QAction* item : {c.morningReportMenuItem, c.progressMenuItem, c.exportJournalMenuItem}) {
-        item->setEnabled(journalWindows_ != nullptr);
-    }
-    if (journalWindows_ != nullptr) {
-        on(c.morningReportMenuItem, [this] { journalWindows_->ShowMorningReport(); });
-        on(c.progressMenuItem, [this] { journalWindows_->ShowProgress(); });
-        on(c.exportJournalMenuItem, [this] { journalWindows_->ExportCsv(); });
-    }
-    on(c.learnMoreItem, [this] { help_.LearnMoreAboutLucidDreaming(); });
-    on(c.helpContentsItem, [this] { help_.ShowHelpContents(); });
-    on(c.visitHomepageItem, [this] { help_.VisitHomepage(); });
-    on(c.visitForumItem, [this] { help_.VisitForum(); });
-    on(c.aboutItem, [this] { help_.ShowAbout(); });
-    on(c.trayAboutItem, [this] { help_.ShowAbout(); });
-    on(c.updateCheckItem, [this] { updates_.CheckForUpdates(kMenuUpdateSwitches); });
-    on(c.trayUpdateCheckItem, [this] { updates_.CheckForUpdates(kMenuUpdateSwitches); });
 }
 
 void MainWindow::EngageClick(bool engaged) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include <QMainWindow>
@@ -73,10 +74,15 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The tray and window states, single instance, help links and journal windows
+    // (main_window_parts.cpp).
+    void BuildDesktopParts(const MainWindowEnvironment& environment);
     // The options dialog, made at its first use.
     OptionsWindow& EnsureOptionsWindow();
     void ConnectControls();
-    void ConnectMenus();
+    // The window's menu commands, each declared once (main_window_commands.cpp).
+    static std::span<const CommandRow> CommandTable();
+    void ConnectCommands();
 
     // Timers.
     void TimerDeferredCommandlineProcessTimer();

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <span>
+
 #include <QWidget>
+
+#include "gui/main_window/main_window_commands.h"
 
 class QAction;
 class QCheckBox;
@@ -39,53 +43,13 @@ struct MainWindowControls {
     QLabel* historyLabel = nullptr;
     QPlainTextEdit* eventHistory = nullptr;
     QMenu* popupMenuEventHistory = nullptr;
-    QAction* clearEventHistoryLogTrayMenuItem = nullptr;
     QStatusBar* statusBarPro = nullptr;
     QLabel* statusPanel = nullptr;
 
-    // Main menu.
-    QMenu* fileMenu = nullptr;
-    QAction* menuItemLoadSettingsFrom = nullptr;
-    QAction* menuItemSaveSettingsAs = nullptr;
-    QAction* exitItem = nullptr;
-    QMenu* editMenu = nullptr;
-    QAction* mainMenuEditOptions = nullptr;
-    QAction* simulateEpisodeMenuItem = nullptr;
-    QAction* stopSoundsMenuItem = nullptr;
-    QAction* imAwakeMenuItem = nullptr;  // with a window shortcut
-    QAction* clearEventHistoryLogMenuItem = nullptr;
-    QAction* mainMenuItemToggleDocking = nullptr;
-    QMenu* toolsMenu = nullptr;
-    QAction* openVolumeMixerMenuItem = nullptr;
-    QAction* findMyVolumeMenuItem = nullptr;
-    QAction* preSleepTrainingMenuItem = nullptr;
-    QMenu* journalMenu = nullptr;
-    QAction* morningReportMenuItem = nullptr;
-    QAction* progressMenuItem = nullptr;
-    QAction* exportJournalMenuItem = nullptr;
-    QMenu* helpMenu = nullptr;
-    QAction* learnMoreItem = nullptr;
-    QAction* helpContentsItem = nullptr;
-    QAction* itemTestAlertBox = nullptr;
-    QAction* updateCheckItem = nullptr;
-    QAction* visitHomepageItem = nullptr;
-    QAction* visitForumItem = nullptr;
-    QAction* aboutItem = nullptr;
-
-    // Tray menu.
+    // The tray menu; the commands of every menu, made from the window's command table.
     QMenu* popupMenuTray = nullptr;
-    QAction* engageTimerMenuItem = nullptr;
-    QAction* menuItemTrayRestore = nullptr;
-    QAction* menuItemTrayHide = nullptr;
-    QAction* menuItemToggleDocking = nullptr;
-    QAction* resetTimerTrayMenuItem = nullptr;
-    QAction* trayOptionsItem = nullptr;
-    QAction* traySimulateEpisodeItem = nullptr;
-    QAction* trayImAwakeItem = nullptr;
-    QAction* trayUpdateCheckItem = nullptr;
-    QAction* trayTestAlertItem = nullptr;
-    QAction* trayAboutItem = nullptr;
-    QAction* menuItemTrayExit = nullptr;
+    CommandActions commands;
+    QAction* Action(Command id) const { return commands.Action(id); }
 
     // Timers, all stopped until something starts them.
     QTimer* deferredCommandLineTimer = nullptr;  // 30 ms, once
@@ -94,8 +58,10 @@ struct MainWindowControls {
     QTimer* timerKludgeAlert = nullptr;          // 100 ms, once
 };
 
-// Builds the controls into the window (central widget, menu bar, status bar).
-MainWindowControls BuildMainWindowControls(QMainWindow* window);
+// Builds the controls into the window (central widget, menu bar, status bar) and a menu
+// command for each row.
+MainWindowControls BuildMainWindowControls(QMainWindow* window,
+                                           std::span<const CommandRow> commands);
 
 // Makes MemoMainInfo at the top of the main panel (once; word wrap on) and answers it.
 QPlainTextEdit* AddIntroText(MainWindowControls& controls);

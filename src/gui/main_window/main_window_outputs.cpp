@@ -48,7 +48,7 @@ void MainWindow::Beep() {
 void MainWindow::ShowEngaged(bool engaged) {
     // Showing the engine's state is not a click: the controls do not ask the engine again.
     QSignalBlocker boxBlocker(controls_.checkBoxEngage);
-    QSignalBlocker itemBlocker(controls_.engageTimerMenuItem);
+    QSignalBlocker itemBlocker(controls_.Action(Command::Engage));
     controls_.checkBoxEngage->setChecked(engaged);
-    controls_.engageTimerMenuItem->setChecked(engaged);
+    controls_.Action(Command::Engage)->setChecked(engaged);
 }

@@ -112,8 +112,7 @@ void MainWindow::FollowSettings(long long placement) {
     if (!dockingAllowed && windowStates_->Placement() != kPlaceFloating) {
         windowStates_->ToggleDocking();
     }
-    controls_.mainMenuItemToggleDocking->setVisible(dockingAllowed);
-    controls_.menuItemToggleDocking->setVisible(dockingAllowed);
+    controls_.Action(Command::ToggleDocking)->setVisible(dockingAllowed);
     windowStates_->ApplyTaskbarRule();
     windowStates_->UpdateTrayIconVisibility();
     windowStates_->ReAssertOnTop(true);

@@ -18,11 +18,13 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -64,6 +66,15 @@ struct SpinningMessages : UserMessages {
     std::vector<std::string> shown;
     std::vector<bool> startupCompleteWhenShown;
 };
+
+QAction* TrayItemOf(const MainWindow& window, const char* name) {
+    for (QAction* action : window.Controls().popupMenuTray->actions()) {
+        if (action->objectName() == name) {
+            return action;
+        }
+    }
+    return nullptr;
+}
 
 // A program folder with a chime, a message and the test sound, whose ConfigDir.ini points the
 // configuration at a folder of its own; the window is set up and started against them.
@@ -109,6 +120,8 @@ protected:
         return window->Controls().eventHistory->toPlainText().toStdString();
     }
     QAction* FindItem(const char* name) const { return window->findChild<QAction*>(name); }
+    // The tray menu's item of this object name (a command shares its action with the menu bar).
+    QAction* TrayItem(const char* name) const { return TrayItemOf(*window, name); }
     // The options dialog, once a command of the window has made it.
     static OptionsWindow& Dialog() {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -148,25 +161,25 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsAndHiddenItemsArePresentButHidden)
         {"MenuItemSaveSettingsAs", "&Save current settings as..", false},
         {"ExitItem", "E&xit", true},
         {"MainMenuEditOptions", "Edit &Options", true},
-        {"SimulateEpisodeMenuItem", "Simulate/test episode", true},
-        {"StopSoundsMenuItem", "Stop episode and sounds", true},
-        {"ClearEventHistoryLogMenuItem", "Clear event history log", true},
+        {"SimulateEpisodeMenuItem", "&Simulate/test episode", true},
+        {"StopSoundsMenuItem", "Sto&p episode and sounds", true},
+        {"ClearEventHistoryLogMenuItem", "&Clear event history log", true},
         {"MainMenuItemToggleDocking", "&Toggle docking", false},
-        {"OpenVolumeMixerMenuItem", "Open volume mixer..", true},
-        {"LearmMoreMenuItem", "Learn more about Lucid Dreaming..", true},
+        {"OpenVolumeMixerMenuItem", "&Open volume mixer..", true},
+        {"LearmMoreMenuItem", "&Learn more about Lucid Dreaming..", true},
         {"HelpContentsItem", "&Help contents", true},
-        {"ItemTestAlertBox", "Test alert box", false},
+        {"ItemTestAlertBox", "&Test alert box", false},
         {"UpdateCheckItem", "&Check for updates", true},
-        {"VisitHomepageItem", "Visit program &Homepage", true},
+        {"VisitHomepageItem", "Visit program Home&page", true},
         {"VisitForumItem", "Visit program &Forum", true},
         {"AboutItem", "&About", true},
-        {"ClearEventHistoryLogTrayMenuItem", "Clear event history log", true},
-        {"ImAwakeMenuItem", "I'm awake", true},
-        {"FindMyVolumeMenuItem", "Find my volume..", true},
-        {"PreSleepTrainingMenuItem", "Pre-sleep training...", true},
-        {"MorningReportMenuItem", "Morning report...", true},
-        {"ProgressMenuItem", "Progress...", true},
-        {"ExportJournalMenuItem", "Export journal as CSV...", true},
+        {"ClearEventHistoryLogTrayMenuItem", "&Clear event history log", true},
+        {"ImAwakeMenuItem", "&I'm awake", true},
+        {"FindMyVolumeMenuItem", "&Find my volume..", true},
+        {"PreSleepTrainingMenuItem", "&Pre-sleep training...", true},
+        {"MorningReportMenuItem", "&Morning report...", true},
+        {"ProgressMenuItem", "&Progress...", true},
+        {"ExportJournalMenuItem", "&Export journal as CSV...", true},
     };
     for (const Expected& item : items) {
         SCOPED_TRACE(item.name);
@@ -180,7 +193,7 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsAndHiddenItemsArePresentButHidden)
     for (QAction* menu : window->menuBar()->actions()) {
         titles << menu->text();
     }
-    EXPECT_EQ(titles, QStringList({"&File", "&Edit", "Tools", "&Journal", "&Help"}));
+    EXPECT_EQ(titles, QStringList({"&File", "&Edit", "&Tools", "&Journal", "&Help"}));
     // Without a journal its items are there but disabled.
     for (const char* name :
          {"MorningReportMenuItem", "ProgressMenuItem", "ExportJournalMenuItem"}) {
@@ -192,10 +205,10 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsAndHiddenItemsArePresentButHidden)
     for (QAction* action : window->Controls().popupMenuTray->actions()) {
         tray << action->text() + (action->isVisible() ? "" : " (hidden)");
     }
-    EXPECT_EQ(tray, QStringList({"Enaged", "Restore form", "Hide form", "&Toggle docking (hidden)",
-                                 "&Reset timer (and engage)", "Edit &Options",
-                                 "Simulate/test episode", "I'm awake", "&Check for updates",
-                                 "Test Alert (hidden)", "&About", "E&xit"}));
+    EXPECT_EQ(tray, QStringList({"&Enaged", "Restore &form", "&Hide form",
+                                 "&Toggle docking (hidden)", "&Reset timer (and engage)",
+                                 "Edit &Options", "&Simulate/test episode", "&I'm awake",
+                                 "&Check for updates", "Test A&lert (hidden)", "&About", "E&xit"}));
     EXPECT_TRUE(FindItem("EngageTimerMenuItem")->isCheckable());
 
     const MainWindowControls& c = window->Controls();
@@ -213,30 +226,70 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsAndHiddenItemsArePresentButHidden)
     EXPECT_EQ(c.deferredCommandLineTimer->interval(), 30);
 }
 
+// Every menu and every item has an access letter of its own within its menu, and Alt with a menu's
+// letter opens that menu.
+TEST_F(MainWindowTest, EveryMenuAndItemHasAnAccessLetterOfItsOwn) {
+    Start();
+    const auto checkLetters = [](const QList<QAction*>& items, const QString& where) {
+        std::set<int> seen;
+        for (const QAction* item : items) {
+            if (item->isSeparator()) {
+                continue;
+            }
+            const QKeySequence letter = QKeySequence::mnemonic(item->text());
+            ASSERT_FALSE(letter.isEmpty())
+                << where.toStdString() << ": " << item->text().toStdString();
+            EXPECT_TRUE(seen.insert(letter[0].toCombined()).second)
+                << where.toStdString() << ": " << item->text().toStdString() << " repeats a letter";
+        }
+    };
+    const QList<QAction*> menus = window->menuBar()->actions();
+    checkLetters(menus, "menu bar");
+    for (const QAction* menu : menus) {
+        checkLetters(menu->menu()->actions(), menu->text());
+    }
+    checkLetters(window->Controls().popupMenuTray->actions(), "tray menu");
+    checkLetters(window->Controls().popupMenuEventHistory->actions(), "history menu");
+
+    window->activateWindow();
+    ASSERT_TRUE(WaitUntil([&] { return window->isActiveWindow(); }));
+    for (const QAction* menu : menus) {
+        SCOPED_TRACE(menu->text().toStdString());
+        const QKeySequence letter = QKeySequence::mnemonic(menu->text());
+        if (letter.isEmpty()) {
+            continue;  // told above
+        }
+        QTest::keyClick(window.get(), letter[0].key(), Qt::AltModifier);
+        EXPECT_TRUE(WaitUntil([&] { return menu->menu()->isVisible(); }));
+        menu->menu()->close();
+        ASSERT_TRUE(WaitUntil([&] { return !menu->menu()->isVisible(); }));
+    }
+}
+
 TEST_F(MainWindowTest, TheEngageBoxAndItsTrayTwinAlwaysAgree) {
     Start([](Settings& s) { s.SetInt(kRandomizationPercent, 0); });
     const MainWindowControls& c = window->Controls();
     ASSERT_FALSE(c.checkBoxEngage->isChecked());
 
     c.checkBoxEngage->click();
-    EXPECT_TRUE(c.engageTimerMenuItem->isChecked());
+    EXPECT_TRUE(c.Action(Command::Engage)->isChecked());
     EXPECT_TRUE(engine->Scheduler().Schedule().engaged);
     EXPECT_TRUE(triggerTimer.IsRunning());
     EXPECT_EQ(triggerTimer.IntervalMs(), 5000);
     EXPECT_NE(History().find("Engaging timer on Sat Dec 12, 2026 at 11:30pm."), std::string::npos);
     EXPECT_EQ(c.statusPanel->text().toStdString(), "3 hours until next episode triggers (1 of 2).");
 
-    c.engageTimerMenuItem->trigger();  // the tray item toggles itself off
+    c.Action(Command::Engage)->trigger();  // the tray item toggles itself off
     EXPECT_FALSE(c.checkBoxEngage->isChecked());
     EXPECT_FALSE(engine->Scheduler().Schedule().engaged);
     EXPECT_FALSE(triggerTimer.IsRunning());
     EXPECT_EQ(c.statusPanel->text().toStdString(), "Dis-engaged timer.");
 
-    c.resetTimerTrayMenuItem->trigger();
+    c.Action(Command::ResetTimerAndEngage)->trigger();
     EXPECT_TRUE(c.checkBoxEngage->isChecked());
-    EXPECT_TRUE(c.engageTimerMenuItem->isChecked());
+    EXPECT_TRUE(c.Action(Command::Engage)->isChecked());
 
-    c.clearEventHistoryLogMenuItem->trigger();
+    c.Action(Command::ClearHistory)->trigger();
     EXPECT_EQ(History(), "");
 }
 
@@ -255,13 +308,13 @@ TEST_F(MainWindowTest, OneEngagedStateWhereverTheNightIsSwitched) {
         bool engaged;
     } steps[] = {
         {"the box", [&] { c.checkBoxEngage->click(); }, true},
-        {"the tray item", [&] { c.engageTimerMenuItem->trigger(); }, false},
+        {"the tray item", [&] { c.Action(Command::Engage)->trigger(); }, false},
         {"the reset button", [&] { c.buttonResetTimer->click(); }, true},
-        {"I'm awake from the tray", [&] { c.trayImAwakeItem->trigger(); }, false},
-        {"the tray's reset", [&] { c.resetTimerTrayMenuItem->trigger(); }, true},
-        {"the tray item again", [&] { c.engageTimerMenuItem->trigger(); }, false},
+        {"I'm awake from the tray", [&] { TrayItem("ImAwakeMenuItem")->trigger(); }, false},
+        {"the tray's reset", [&] { c.Action(Command::ResetTimerAndEngage)->trigger(); }, true},
+        {"the tray item again", [&] { c.Action(Command::Engage)->trigger(); }, false},
         {"the engine itself", [&] { engine->Engage(true); }, true},
-        {"I'm awake from the menu", [&] { c.imAwakeMenuItem->trigger(); }, false},
+        {"I'm awake from the menu", [&] { c.Action(Command::ImAwake)->trigger(); }, false},
         {"the box again", [&] { c.checkBoxEngage->click(); }, true},
         {"the only episode played",
          [&] {
@@ -275,7 +328,7 @@ TEST_F(MainWindowTest, OneEngagedStateWhereverTheNightIsSwitched) {
         step.run();
         EXPECT_EQ(engine->Engaged(), step.engaged);
         EXPECT_EQ(c.checkBoxEngage->isChecked(), step.engaged);
-        EXPECT_EQ(c.engageTimerMenuItem->isChecked(), step.engaged);
+        EXPECT_EQ(c.Action(Command::Engage)->isChecked(), step.engaged);
         EXPECT_EQ(triggerTimer.IsRunning(), step.engaged);
     }
     EXPECT_EQ(audio.Lines("play"), std::vector<std::string>{chime});
@@ -284,7 +337,7 @@ TEST_F(MainWindowTest, OneEngagedStateWhereverTheNightIsSwitched) {
 TEST_F(MainWindowTest, StartEngagedEngagesOnceStartUpCompletes) {
     Start([](Settings& s) { s.SetBool(kStartEngaged, true); });
     EXPECT_TRUE(window->Controls().checkBoxEngage->isChecked());
-    EXPECT_TRUE(window->Controls().engageTimerMenuItem->isChecked());
+    EXPECT_TRUE(window->Controls().Action(Command::Engage)->isChecked());
     EXPECT_TRUE(engine->Scheduler().Schedule().engaged);
 }
 
@@ -326,7 +379,7 @@ TEST_F(MainWindowTest, TheMorningReportAsksAtRestoreAndAtEngage) {
              window->showNormal();
          }},
         {"the engage box", [&] { c.checkBoxEngage->click(); }},
-        {"the tray's engage item", [&] { c.engageTimerMenuItem->trigger(); }},
+        {"the tray's engage item", [&] { c.Action(Command::Engage)->trigger(); }},
     };
     for (const Trigger& trigger : triggers) {
         SCOPED_TRACE(trigger.what);
@@ -351,7 +404,7 @@ TEST_F(MainWindowTest, TheMorningReportAsksAtRestoreAndAtEngage) {
 TEST_F(MainWindowTest, ASoundThatCannotPlayIsReportedAndTheMessageStillPlays) {
     Start();
     audio.openFailures[chime] = DeviceResult::Failure(263, "The file cannot be played");
-    window->Controls().simulateEpisodeMenuItem->trigger();
+    window->Controls().Action(Command::SimulateEpisode)->trigger();
 
     const std::string history = History();
     EXPECT_NE(history.find("Triggering manual episode test on Sat Dec 12, 2026 at 11:30pm."),
@@ -363,7 +416,7 @@ TEST_F(MainWindowTest, ASoundThatCannotPlayIsReportedAndTheMessageStillPlays) {
     EXPECT_NE(log.find("] ERROR: 263 - The file cannot be played"), std::string::npos);
 
     // The options dialog's log page, made later, shows the file as it stands.
-    window->Controls().mainMenuEditOptions->trigger();
+    window->Controls().Action(Command::EditOptions)->trigger();
     const QString page = Dialog().RichEditLog()->toPlainText();
     EXPECT_TRUE(page.startsWith("::: [ Starting Somnicue v."));
     EXPECT_TRUE(page.endsWith("] ERROR: 263 - The file cannot be played"));
@@ -372,20 +425,20 @@ TEST_F(MainWindowTest, ASoundThatCannotPlayIsReportedAndTheMessageStillPlays) {
 // From the main menu (or its window shortcut) and from the tray menu alike, mid-episode.
 TEST_F(MainWindowTest, ImAwakeStopsTheEpisodeAndDisengages) {
     Start();
-    for (QAction* item : {window->Controls().imAwakeMenuItem, window->Controls().trayImAwakeItem}) {
-        SCOPED_TRACE(item->objectName().toStdString());
+    for (QAction* item : {FindItem("ImAwakeMenuItem"), TrayItem("ImAwakeMenuItem")}) {
+        ASSERT_NE(item, nullptr);
         window->Controls().checkBoxEngage->setChecked(true);
-        window->Controls().simulateEpisodeMenuItem->trigger();
+        window->Controls().Action(Command::SimulateEpisode)->trigger();
         ASSERT_NE(audio.PlayingDevice(), nullptr);
         item->trigger();
         EXPECT_EQ(audio.PlayingDevice(), nullptr);
         EXPECT_TRUE(engine->Queue().PendingSounds().empty());  // the message never plays
         EXPECT_FALSE(window->Controls().checkBoxEngage->isChecked());
-        EXPECT_FALSE(window->Controls().engageTimerMenuItem->isChecked());
+        EXPECT_FALSE(window->Controls().Action(Command::Engage)->isChecked());
         EXPECT_FALSE(triggerTimer.IsRunning());
     }
-    EXPECT_EQ(window->Controls().imAwakeMenuItem->shortcut(), QKeySequence("Ctrl+I"));
-    EXPECT_EQ(window->Controls().imAwakeMenuItem->shortcutContext(), Qt::WindowShortcut);
+    EXPECT_EQ(window->Controls().Action(Command::ImAwake)->shortcut(), QKeySequence("Ctrl+I"));
+    EXPECT_EQ(window->Controls().Action(Command::ImAwake)->shortcutContext(), Qt::WindowShortcut);
     const std::string line =
         "I'm awake: sounds stopped and disengaged for the rest of the night on Sat Dec 12, 2026 "
         "at 11:30pm.";
@@ -400,7 +453,7 @@ TEST_F(MainWindowTest, FindMyVolumeOpensFromTheToolsMenuAndTheVolumesPage) {
     auto* pageButton = Dialog().findChild<QPushButton*>("ButtonFindVolume");
     ASSERT_NE(pageButton, nullptr);
     const std::function<void()> openers[] = {
-        [&] { window->Controls().findMyVolumeMenuItem->trigger(); },
+        [&] { window->Controls().Action(Command::FindMyVolume)->trigger(); },
         [&] { pageButton->click(); },
     };
     for (const auto& open : openers) {
@@ -427,7 +480,7 @@ TEST_F(MainWindowTest, FindMyVolumeOpensFromTheToolsMenuAndTheVolumesPage) {
 // closed during a session ends it and its sound.
 TEST_F(MainWindowTest, PreSleepTrainingOpensBesideTheWindowAndPlaysTheNightsCue) {
     Start();
-    window->Controls().preSleepTrainingMenuItem->trigger();
+    window->Controls().Action(Command::PreSleepTraining)->trigger();
     auto* training = window->findChild<QDialog*>("TrainingDialog");
     ASSERT_NE(training, nullptr);
     EXPECT_TRUE(training->isVisible());
@@ -447,14 +500,14 @@ TEST_F(MainWindowTest, EditOptionsSavesTheSettingsAndShowsTheDialogOnce) {
     Start();
     const std::string file = config + "Somnicue.ini";
     std::filesystem::remove(file);
-    window->Controls().mainMenuEditOptions->trigger();
+    window->Controls().Action(Command::EditOptions)->trigger();
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_TRUE(Dialog().isVisible());
     EXPECT_EQ(Dialog().windowTitle(), "Somnicue Options");
 
     // Already open: the tray's item changes nothing, not even the file.
     std::filesystem::remove(file);
-    window->Controls().trayOptionsItem->trigger();
+    TrayItem("MainMenuEditOptions")->trigger();
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
@@ -470,7 +523,7 @@ TEST_F(MainWindowTest, CloseButtonHidesWhenAskedButExitAlwaysSavesTheSettings) {
 
     // Exit from the tray while the window is hidden.
     window->hide();
-    window->Controls().exitItem->trigger();
+    window->Controls().Action(Command::Exit)->trigger();
     EXPECT_TRUE(engine->ExitRequested());
     EXPECT_NE(ReadFile(file).find("NumberEditFirstEpisodeMinutes.Value=77"), std::string::npos);
 }
@@ -553,8 +606,8 @@ TEST_F(MainWindowTest, ExitSignalsAndTheSessionsEndNeverAsk) {
         const char* name;
         std::function<void(MainWindow&)> exit;
     } cases[] = {
-        {"File > Exit", [](MainWindow& w) { w.Controls().exitItem->trigger(); }},
-        {"tray Exit", [](MainWindow& w) { w.Controls().menuItemTrayExit->trigger(); }},
+        {"File > Exit", [](MainWindow& w) { w.Controls().Action(Command::Exit)->trigger(); }},
+        {"tray Exit", [](MainWindow& w) { TrayItemOf(w, "ExitItem")->trigger(); }},
         {"signal", [](MainWindow& w) { w.ExitOnSignal(); }},
         {"session end", [](MainWindow& w) { w.SessionEnding(); }},
     };
@@ -590,7 +643,7 @@ TEST_F(MainWindowTest, TheSessionEndingExitsAndSavesEvenWithTheCloseButtonHiding
 
 TEST_F(MainWindowTest, AnOptionAndTheDialogPlaceAcceptedInTheDialogSurviveARestart) {
     Start();
-    window->Controls().mainMenuEditOptions->trigger();
+    window->Controls().Action(Command::EditOptions)->trigger();
     auto* minutes = Dialog().findChild<QSpinBox*>("NumberEditFirstEpisodeMinutes");
     ASSERT_NE(minutes, nullptr);
     minutes->setValue(240);
@@ -599,14 +652,14 @@ TEST_F(MainWindowTest, AnOptionAndTheDialogPlaceAcceptedInTheDialogSurviveAResta
     Dialog().setGeometry(150, 40, 640, height);
     Dialog().findChild<QPushButton*>("ButtonAccept")->click();
     EXPECT_FALSE(Dialog().isVisible());
-    window->Controls().exitItem->trigger();
+    window->Controls().Action(Command::Exit)->trigger();
     window.reset();
     engine.reset();
     EXPECT_NE(ReadFile(config + "Somnicue.ini").find("NumberEditFirstEpisodeMinutes.Value=240"),
               std::string::npos);
 
     Start();
-    window->Controls().mainMenuEditOptions->trigger();
+    window->Controls().Action(Command::EditOptions)->trigger();
     EXPECT_EQ(Dialog().findChild<QSpinBox*>("NumberEditFirstEpisodeMinutes")->value(), 240);
     EXPECT_EQ(Dialog().geometry(), QRect(150, 40, 640, height));
 }
@@ -632,7 +685,7 @@ TEST_F(MainWindowTest, ADockedWindowKeepsItsDockThroughApplyAndAReload) {
     EXPECT_TRUE(isDocked()) << window->geometry().x() << "," << window->geometry().width();
     EXPECT_FALSE(window->menuBar()->isVisible());
 
-    window->Controls().mainMenuEditOptions->trigger();
+    window->Controls().Action(Command::EditOptions)->trigger();
     Dialog().findChild<QPushButton*>("ButtonApply")->click();
     EXPECT_FALSE(window->menuBar()->isVisible());
     Dialog().findChild<QPushButton*>("ButtonAccept")->click();
@@ -738,7 +791,7 @@ TEST_F(MainWindowTest, AtTheSmallestSizeTheIntroPanelLeavesTheControlsFree) {
 TEST_F(MainWindowTest, TheLogPageStartsScrolledLeftInTheHistoryColours) {
     Start();
     engine->ReportError("a long line " + std::string(600, 'x'));
-    window->Controls().mainMenuEditOptions->trigger();
+    window->Controls().Action(Command::EditOptions)->trigger();
     OptionsWindow& form = Dialog();
     form.OptionTreePageControl()->setCurrentWidget(form.Control("TabSheetLog"));
     QCoreApplication::processEvents();
@@ -768,7 +821,7 @@ TEST_F(MainWindowTest, UnderADarkThemeTheHistoryAndTheLogAreDarkAndWarm) {
     } restore{light};
 
     Start();
-    window->Controls().mainMenuEditOptions->trigger();
+    window->Controls().Action(Command::EditOptions)->trigger();
     for (const QPlainTextEdit* view : {window->Controls().eventHistory, Dialog().RichEditLog()}) {
         const QColor base = view->palette().color(QPalette::Base);
         const QColor text = view->palette().color(QPalette::Text);
@@ -816,7 +869,7 @@ TEST_F(MainWindowTest, TheHelpPageNamesEveryVisibleMenuItemAndOption) {
             }
         }
     }
-    window->Controls().mainMenuEditOptions->trigger();
+    window->Controls().Action(Command::EditOptions)->trigger();
     OptionsWindow& form = Dialog();
     QTreeWidget* tree = form.OptionTreeTreeView();
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
