@@ -109,7 +109,8 @@ TEST_F(GstAudioTest, ResumeGoesOnFromWhereItPausedWhateverTheVolume) {
     ASSERT_TRUE(device->Open(kTestSound).ok);
     bool ended = false;
     ASSERT_TRUE(device->Play([&](const DeviceResult&) { ended = true; }).ok);
-    RunLoopFor(0.8);
+    int64_t played = 0;
+    ASSERT_TRUE(RunLoopUntil([&] { return device->PositionMs(played).ok && played >= 800; }, 5));
     ASSERT_TRUE(device->SetVolume(300).ok);
     ASSERT_TRUE(device->Pause().ok);
     ASSERT_TRUE(device->Resume().ok);
