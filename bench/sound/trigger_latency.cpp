@@ -15,7 +15,9 @@
 // (the pulseaudio command is one line). runs defaults to 20, the lead-in to 0 and the sink to
 // $PULSE_SINK (else "somnicue_null"). The sounds go to the desktop's default output unless
 // SOMNICUE_AUDIO_SINK names another, so point PULSE_SINK at the same null sink. Prints each run,
-// then the median and the 95th percentile.
+// then the median and the 95th percentile, and how long the calling thread (the window's, in the
+// program) was held at most by one step until the chime was heard: the trigger's calls (the
+// output check included) or one dispatch of the event loop.
 #include <glib.h>
 #include <gst/gst.h>
 
@@ -92,10 +94,22 @@ GstElement* StartMonitor(const std::string& sink) {
     return monitor;
 }
 
+// The longest the calling thread, the window's in the program, was held by one piece of work of
+// the current run: the trigger's own calls, or one dispatch of the event loop.
+double heldMs = 0;
+
+double MsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
 void Iterate(std::chrono::milliseconds span) {
     const auto end = std::chrono::steady_clock::now() + span;
     while (std::chrono::steady_clock::now() < end) {
+        auto start = std::chrono::steady_clock::now();
         while (g_main_context_iteration(nullptr, FALSE)) {
+            heldMs = std::max(heldMs, MsSince(start));
+            start = std::chrono::steady_clock::now();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -138,29 +152,35 @@ int main(int argc, char** argv) {
     std::printf("%d triggers of %s, lead-in %d ms, heard on %s.monitor\n", runs, chime.c_str(),
                 leadInMs, sink.c_str());
     std::vector<double> heard;
+    std::vector<double> held;
     for (int run = 1; run <= runs; ++run) {
         heardAt = 0;
         listening = true;
         const gint64 trigger = g_get_monotonic_time();
+        const auto triggered = std::chrono::steady_clock::now();
         const DeviceResult output = gentle.ProbeOutput();  // as each trigger checks the output
         if (!output.ok) {
             std::fprintf(stderr, "no sound output: %s\n", output.text.c_str());
             ++errors;
         }
+        const double probeMs = MsSince(triggered);
         pendingLeadIn = leadInMs;
         queue.QueueSoundFile(chime, 1000);
+        heldMs = MsSince(triggered);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (heardAt == 0 && std::chrono::steady_clock::now() < deadline) {
             Iterate(std::chrono::milliseconds(2));
         }
         listening = false;
+        held.push_back(heldMs);
         queue.StopAllSounds();
         if (heardAt == 0) {
             std::printf("run %2d: nothing heard within 5 s\n", run);
             ++errors;
         } else {
             heard.push_back(static_cast<double>(heardAt - trigger) / 1000.0);
-            std::printf("run %2d: %.1f ms\n", run, heard.back());
+            std::printf("run %2d: %.1f ms, held %.1f ms (output check %.1f ms)\n", run,
+                        heard.back(), held.back(), probeMs);
         }
         Iterate(std::chrono::milliseconds(700));  // the stream ends before the next trigger
     }
@@ -171,6 +191,8 @@ int main(int argc, char** argv) {
             "trigger to first audible sample, lead-in %d ms: median %.1f ms, p95 %.1f ms "
             "(%zu runs), %d errors\n",
             leadInMs, Percentile(heard, 0.5), Percentile(heard, 0.95), heard.size(), errors);
+        std::printf("calling thread held until heard: median %.1f ms, longest %.1f ms\n",
+                    Percentile(held, 0.5), Percentile(held, 1.0));
     }
     return errors == 0 ? 0 : 1;
 }

@@ -36,7 +36,9 @@ class AudioDevice {
 public:
     virtual ~AudioDevice() = default;
 
-    // Opens the file, ready to play from its start (closing any file open before).
+    // Opens the file, ready to play from its start (closing any file open before). It may answer
+    // before the file is ready, so the caller's thread never waits on the sound output: an error
+    // found after it answered is Play's answer, or ends the play through Play's notice.
     virtual DeviceResult Open(const std::string& path) = 0;
     virtual DeviceResult Close() = 0;
     virtual bool IsOpen() const = 0;

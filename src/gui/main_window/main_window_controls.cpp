@@ -64,6 +64,7 @@ void BuildBody(QMainWindow* window, MainWindowControls& c) {
 
     c.eventHistory = AddTextView(c.mainPanel, "MemoEventHistory");
     c.eventHistory->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    c.eventHistory->setMaximumBlockCount(kEventHistoryLines);
     c.eventHistory->setContextMenuPolicy(Qt::CustomContextMenu);
     c.popupMenuEventHistory = new QMenu(window);
     c.popupMenuEventHistory->setObjectName("PopupMenuEventHistory");

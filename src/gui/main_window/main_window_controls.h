@@ -28,6 +28,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 };
 
+// The lines the event history keeps: a night of many short episodes must not grow the window
+// without end. Older lines go, the newest stay; the operations log keeps every line it was given.
+inline constexpr int kEventHistoryLines = 1000;
+
 // The main window's controls, menus, tray menu and timers. Every object carries its control name
 // as object name ("CheckBoxEngage", "ExitItem", "LearmMoreMenuItem", ...); the members have plain
 // names and need not copy a typo or a designer's default name. Items that only code reaches are

@@ -19,6 +19,7 @@ GstAudioDevice::~GstAudioDevice() {
 }
 DeviceResult GstAudioDevice::Close() {
     ReleasePipeline();
+    openError_ = DeviceResult::Success();
     open_ = false;
     mode_ = PlayerMode::mpUnknown;
     return DeviceResult::Success();
@@ -28,6 +29,9 @@ DeviceResult GstAudioDevice::Play(std::function<void(const DeviceResult&)> notic
     if (!open_) {
         return NotOpen();
     }
+    if (!openError_.ok) {
+        return openError_;
+    }
     if (pipeline_ == nullptr) {
         // Stopped earlier: play from the start again.
         DeviceResult result = StartPipeline();
@@ -35,27 +39,23 @@ DeviceResult GstAudioDevice::Play(std::function<void(const DeviceResult&)> notic
             return result;
         }
     }
-    RemoveSource(watchId_);
     RemoveSource(startId_);
     notice_ = std::move(notice);
-    GstBus* bus = gst_element_get_bus(pipeline_);
-    GSource* watch = gst_bus_create_watch(bus);
-    gst_object_unref(bus);
-    watchId_ = AttachToThreadContext(
-        watch, reinterpret_cast<GSourceFunc>(reinterpret_cast<void (*)()>(OnBusMessage)), this);
-    // The pipeline starts from the event loop, so a volume set right after Play is in place
-    // before the first sound is heard.
-    GSource* start = g_idle_source_new();
-    g_source_set_priority(start, G_PRIORITY_HIGH);
-    startId_ = AttachToThreadContext(start, OnStart, this);
     mode_ = PlayerMode::mpPlaying;
+    if (!preparing_) {
+        // The pipeline starts from the event loop, so a volume set right after Play is in place
+        // before the first sound is heard. While it is still being prepared, Prepared starts it.
+        GSource* start = g_idle_source_new();
+        g_source_set_priority(start, G_PRIORITY_HIGH);
+        startId_ = AttachToThreadContext(start, OnStart, this);
+    }
     return DeviceResult::Success();
 }
 
 gboolean GstAudioDevice::OnStart(gpointer data) {
     auto* self = static_cast<GstAudioDevice*>(data);
     self->startId_ = 0;
-    if (self->pipeline_ != nullptr) {
+    if (self->pipeline_ != nullptr && !self->preparing_) {
         if (self->fresh_ && self->volume_ != self->prerollVolume_) {
             // The prerolled first buffer passed the volume at its old level: take it again.
             gst_element_seek_simple(self->pipeline_, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, 0);
@@ -70,15 +70,22 @@ gboolean GstAudioDevice::OnBusMessage(GstBus*, GstMessage* message, gpointer dat
     auto* self = static_cast<GstAudioDevice*>(data);
     switch (GST_MESSAGE_TYPE(message)) {
         case GST_MESSAGE_EOS:
-            return self->Finish(DeviceResult::Success());
+            return self->preparing_ ? G_SOURCE_CONTINUE : self->Finish(DeviceResult::Success());
         case GST_MESSAGE_ERROR: {
             GError* error = nullptr;
             gst_message_parse_error(message, &error, nullptr);
             DeviceResult failure = DeviceResult::Failure(error != nullptr ? error->code : EIO,
                                                          GErrorText(error, self->path_));
             g_clear_error(&error);
-            return self->Finish(failure);
+            return self->preparing_ ? self->Prepared(failure) : self->Finish(failure);
         }
+        case GST_MESSAGE_ASYNC_DONE:
+            if (self->preparing_ && GST_MESSAGE_SRC(message) == GST_OBJECT(self->pipeline_)) {
+                return self->Prepared(DeviceResult::Success());
+            }
+            return G_SOURCE_CONTINUE;
+        case GST_MESSAGE_APPLICATION:
+            return self->preparing_ ? self->OnStateAnswer(message) : G_SOURCE_CONTINUE;
         default:
             return G_SOURCE_CONTINUE;
     }
@@ -111,7 +118,7 @@ DeviceResult GstAudioDevice::Pause() {
         return NotOpen();
     }
     if (mode_ == PlayerMode::mpPlaying && pipeline_ != nullptr) {
-        if (startId_ != 0) {
+        if (startId_ != 0 || preparing_) {
             RemoveSource(startId_);  // not started yet: it simply stays prerolled
         } else {
             gst_element_set_state(pipeline_, GST_STATE_PAUSED);
@@ -135,6 +142,14 @@ DeviceResult GstAudioDevice::Resume() {
 DeviceResult GstAudioDevice::LengthMs(int64_t& milliseconds) {
     if (!open_) {
         return NotOpen();
+    }
+    GMainContext* context = g_main_context_ref_thread_default();
+    while (preparing_) {
+        g_main_context_iteration(context, TRUE);  // the open's time-out bounds this
+    }
+    g_main_context_unref(context);
+    if (!openError_.ok) {
+        return openError_;
     }
     milliseconds = lengthMs_;
     return DeviceResult::Success();
@@ -175,6 +190,8 @@ DeviceResult GstAudioDevice::GetVolume(int& volume) {
 void GstAudioDevice::ReleasePipeline() {
     RemoveSource(watchId_);
     RemoveSource(startId_);
+    RemoveSource(timeoutId_);
+    preparing_ = false;
     notice_ = nullptr;
     if (level_ != nullptr) {
         gst_object_unref(level_);

@@ -1,10 +1,9 @@
-// Opening a file on the GStreamer device: building the playbin and waiting, with a time-out,
-// until it has prerolled.
+// Opening a file on the GStreamer device: building the playbin, and learning from its bus, with a
+// time-out, when it has prerolled.
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 
 #include "platform/gst/gst_audio_device.h"
 #include "platform/gst/gst_sound_filter.h"
@@ -42,14 +41,6 @@ std::string SecondsText(int milliseconds) {
     return text + (milliseconds == 1000 ? " second" : " seconds");
 }
 }  // namespace
-
-// Shared between an open and the helper thread bringing the pipeline up: whoever comes second
-// takes the pipeline down.
-struct OpenJob {
-    std::mutex mutex;
-    bool finished = false;
-    bool abandoned = false;
-};
 
 DeviceResult GstAudioDevice::Open(const std::string& path) {
     Close();
@@ -109,118 +100,105 @@ DeviceResult GstAudioDevice::StartPipeline() {
     g_object_set(pipeline, "uri", uri, "audio-sink", sink, nullptr);
     g_free(uri);
 
-    // The state change may block inside the sound output, so it runs on a helper thread with its
-    // own reference; the answer comes back over the bus.
-    auto job = std::make_shared<OpenJob>();
-    GstElement* helperRef = GST_ELEMENT(gst_object_ref(pipeline));
-    jobs_->Run([helperRef, job] {
-        const GstStateChangeReturn answer = gst_element_set_state(helperRef, GST_STATE_PAUSED);
-        bool abandoned = false;
-        {
-            std::lock_guard<std::mutex> lock(job->mutex);
-            job->finished = true;
-            abandoned = job->abandoned;
-        }
-        if (abandoned) {
-            gst_element_set_state(helperRef, GST_STATE_NULL);
-        } else {
-            GstStructure* report = gst_structure_new(kStateResult, "answer", G_TYPE_INT,
-                                                     static_cast<int>(answer), nullptr);
-            gst_element_post_message(helperRef,
-                                     gst_message_new_application(GST_OBJECT(helperRef), report));
-        }
-        gst_object_unref(helperRef);
-    });
-
-    DeviceResult result = WaitForPreroll(pipeline);
-    if (!result.ok) {
-        std::lock_guard<std::mutex> lock(job->mutex);
-        if (job->finished) {
-            jobs_->Release(pipeline);
-        } else {
-            job->abandoned = true;  // the helper thread takes it down once it gets free
-            gst_object_unref(pipeline);
-        }
-        gst_object_unref(filter.level);
-        return result;
-    }
     pipeline_ = pipeline;
     level_ = filter.level;
     fresh_ = true;
-    gint64 duration = 0;
-    lengthMs_ = gst_element_query_duration(pipeline_, GST_FORMAT_TIME, &duration) && duration > 0
-                    ? duration / GST_MSECOND
-                    : 0;  // a file that plays but hides its length is still played
-    return result;
+    lengthMs_ = 0;
+    preparing_ = true;
+    GstBus* bus = gst_element_get_bus(pipeline_);
+    GSource* watch = gst_bus_create_watch(bus);
+    gst_object_unref(bus);
+    watchId_ = AttachToThreadContext(
+        watch, reinterpret_cast<GSourceFunc>(reinterpret_cast<void (*)()>(OnBusMessage)), this);
+    timeoutId_ = AttachToThreadContext(g_timeout_source_new(static_cast<guint>(openTimeoutMs_)),
+                                       OnOpenTimeout, this);
+
+    // The state change may block inside the sound output, so it runs on the helper thread with
+    // its own reference; the answer comes back over the bus. A pipeline released meanwhile is
+    // taken down by a job queued behind this one.
+    GstElement* helperRef = GST_ELEMENT(gst_object_ref(pipeline_));
+    jobs_->Run([helperRef] {
+        const GstStateChangeReturn answer = gst_element_set_state(helperRef, GST_STATE_PAUSED);
+        GstStructure* report = gst_structure_new(kStateResult, "answer", G_TYPE_INT,
+                                                 static_cast<int>(answer), nullptr);
+        gst_element_post_message(helperRef,
+                                 gst_message_new_application(GST_OBJECT(helperRef), report));
+        gst_object_unref(helperRef);
+    });
+    return DeviceResult::Success();
 }
 
-DeviceResult GstAudioDevice::WaitForPreroll(GstElement* pipeline) {
-    GstBus* bus = gst_element_get_bus(pipeline);
-    const GstClockTime deadline = gst_util_get_timestamp() + openTimeoutMs_ * GST_MSECOND;
-    const auto types = static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE |
-                                                   GST_MESSAGE_APPLICATION);
-    DeviceResult result =
-        DeviceResult::Failure(ETIMEDOUT, "The sound output did not answer within " +
-                                             SecondsText(openTimeoutMs_) + " ('" + path_ + "')");
-    bool waiting = true;
-    while (waiting) {
-        const GstClockTime now = gst_util_get_timestamp();
-        GstMessage* message =
-            now < deadline ? gst_bus_timed_pop_filtered(bus, deadline - now, types) : nullptr;
-        if (message == nullptr) {
-            break;  // time is up
-        }
-        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
-            GError* error = nullptr;
-            gst_message_parse_error(message, &error, nullptr);
-            result = DeviceResult::Failure(error != nullptr ? error->code : EIO,
-                                           GErrorText(error, path_));
-            g_clear_error(&error);
-            waiting = false;
-        } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ASYNC_DONE &&
-                   GST_MESSAGE_SRC(message) == GST_OBJECT(pipeline)) {
-            result = DeviceResult::Success();
-            waiting = false;
-        } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_APPLICATION &&
-                   gst_structure_has_name(gst_message_get_structure(message), kStateResult)) {
-            int answer = GST_STATE_CHANGE_ASYNC;
-            gst_structure_get_int(gst_message_get_structure(message), "answer", &answer);
-            if (answer == GST_STATE_CHANGE_FAILURE) {
-                result =
-                    DeviceResult::Failure(EIO, "The sound could not be started ('" + path_ + "')");
-                // An element's own error message usually follows at once and says more.
-                GstMessage* detail =
-                    gst_bus_timed_pop_filtered(bus, 50 * GST_MSECOND, GST_MESSAGE_ERROR);
-                if (detail != nullptr) {
-                    GError* error = nullptr;
-                    gst_message_parse_error(detail, &error, nullptr);
-                    result = DeviceResult::Failure(error != nullptr ? error->code : EIO,
-                                                   GErrorText(error, path_));
-                    g_clear_error(&error);
-                    gst_message_unref(detail);
-                }
-                waiting = false;
-            } else if (answer != GST_STATE_CHANGE_ASYNC) {
-                result = DeviceResult::Success();  // reached PAUSED without prerolling
-                waiting = false;
-            }
-        }
-        gst_message_unref(message);
+gboolean GstAudioDevice::OnStateAnswer(GstMessage* message) {
+    const GstStructure* report = gst_message_get_structure(message);
+    if (report == nullptr || !gst_structure_has_name(report, kStateResult)) {
+        return G_SOURCE_CONTINUE;
     }
-    gst_object_unref(bus);
+    int answer = GST_STATE_CHANGE_ASYNC;
+    gst_structure_get_int(report, "answer", &answer);
+    if (answer == GST_STATE_CHANGE_FAILURE) {
+        // An element's own error, which says more, is posted before this answer and has ended
+        // the open already when there was one.
+        return Prepared(
+            DeviceResult::Failure(EIO, "The sound could not be started ('" + path_ + "')"));
+    }
+    if (answer != GST_STATE_CHANGE_ASYNC) {
+        return Prepared(DeviceResult::Success());  // reached PAUSED without prerolling
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+gboolean GstAudioDevice::OnOpenTimeout(gpointer data) {
+    auto* self = static_cast<GstAudioDevice*>(data);
+    self->timeoutId_ = 0;
+    if (self->preparing_) {
+        self->Prepared(DeviceResult::Failure(ETIMEDOUT, "The sound output did not answer within " +
+                                                            SecondsText(self->openTimeoutMs_) +
+                                                            " ('" + self->path_ + "')"));
+    }
+    return G_SOURCE_REMOVE;
+}
+
+gboolean GstAudioDevice::Prepared(DeviceResult result) {
+    preparing_ = false;
+    RemoveSource(timeoutId_);
     if (result.ok) {
-        gint audioStreams = 0;
-        g_object_get(pipeline, "n-audio", &audioStreams, nullptr);
-        if (audioStreams < 1) {
-            result = DeviceResult::Failure(
-                GST_STREAM_ERROR_TYPE_NOT_FOUND,
-                "The file holds no sound that can be played ('" + path_ + "')");
-        } else if (HasNoRealSoundOutput(pipeline)) {
-            // Playing into nothing would report sounds the sleeper never hears.
-            result = DeviceResult::Failure(GST_RESOURCE_ERROR_OPEN_WRITE,
-                                           "No sound output could be opened (no PulseAudio, "
-                                           "PipeWire or ALSA device answered)");
-        }
+        result = CheckPrerolled();
     }
-    return result;
+    if (result.ok) {
+        gint64 duration = 0;
+        lengthMs_ =
+            gst_element_query_duration(pipeline_, GST_FORMAT_TIME, &duration) && duration > 0
+                ? duration / GST_MSECOND
+                : 0;  // a file that plays but hides its length is still played
+        if (mode_ == PlayerMode::mpPlaying) {
+            OnStart(this);
+        }
+        return G_SOURCE_CONTINUE;
+    }
+    if (mode_ == PlayerMode::mpPlaying || mode_ == PlayerMode::mpPaused) {
+        return Finish(result);  // the play asked for ends with the open's error
+    }
+    // Not playing yet: Play answers the error. The watch may be the caller; it ends by the
+    // return value.
+    watchId_ = 0;
+    ReleasePipeline();
+    openError_ = result;
+    return G_SOURCE_REMOVE;
+}
+
+DeviceResult GstAudioDevice::CheckPrerolled() {
+    gint audioStreams = 0;
+    g_object_get(pipeline_, "n-audio", &audioStreams, nullptr);
+    if (audioStreams < 1) {
+        return DeviceResult::Failure(
+            GST_STREAM_ERROR_TYPE_NOT_FOUND,
+            "The file holds no sound that can be played ('" + path_ + "')");
+    }
+    if (HasNoRealSoundOutput(pipeline_)) {
+        // Playing into nothing would report sounds the sleeper never hears.
+        return DeviceResult::Failure(GST_RESOURCE_ERROR_OPEN_WRITE,
+                                     "No sound output could be opened (no PulseAudio, "
+                                     "PipeWire or ALSA device answered)");
+    }
+    return DeviceResult::Success();
 }

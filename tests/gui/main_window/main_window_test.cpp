@@ -334,6 +334,24 @@ TEST_F(MainWindowTest, OneEngagedStateWhereverTheNightIsSwitched) {
     EXPECT_EQ(audio.Lines("play"), std::vector<std::string>{chime});
 }
 
+TEST_F(MainWindowTest, ALongNightKeepsOnlyTheHistorysNewestLines) {
+    Start();
+    QPlainTextEdit* history = window->Controls().eventHistory;
+    history->clear();
+    engine->SimulateEpisode();
+    const int perEpisode = history->document()->blockCount();
+    ASSERT_GE(perEpisode, 1);
+    const std::string lastEpisode = History();
+    for (int episode = 0; episode < kEventHistoryLines; ++episode) {
+        engine->SimulateEpisode();
+    }
+    EXPECT_EQ(history->document()->blockCount(), kEventHistoryLines);
+    // The oldest lines went: what is kept ends with the last episode's lines.
+    const std::string kept = History();
+    ASSERT_GE(kept.size(), lastEpisode.size());
+    EXPECT_EQ(kept.substr(kept.size() - lastEpisode.size()), lastEpisode);
+}
+
 TEST_F(MainWindowTest, StartEngagedEngagesOnceStartUpCompletes) {
     Start([](Settings& s) { s.SetBool(kStartEngaged, true); });
     EXPECT_TRUE(window->Controls().checkBoxEngage->isChecked());

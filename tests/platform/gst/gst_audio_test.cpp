@@ -109,7 +109,8 @@ TEST_F(GstAudioTest, ResumeGoesOnFromWhereItPausedWhateverTheVolume) {
     ASSERT_TRUE(device->Open(kTestSound).ok);
     bool ended = false;
     ASSERT_TRUE(device->Play([&](const DeviceResult&) { ended = true; }).ok);
-    RunLoopFor(0.8);
+    int64_t played = 0;
+    ASSERT_TRUE(RunLoopUntil([&] { return device->PositionMs(played).ok && played >= 800; }, 5));
     ASSERT_TRUE(device->SetVolume(300).ok);
     ASSERT_TRUE(device->Pause().ok);
     ASSERT_TRUE(device->Resume().ok);
@@ -150,13 +151,22 @@ TEST_F(GstAudioTest, TheVolumeIsKeptWithinTheScale) {
 
 class BadFileTest : public GstAudioTest {
 protected:
-    // Makes the player on the file and answers the error text, or "" when there was none.
-    std::string OpenError(const std::string& path) {
+    // Plays the file and answers the error text, or "" when there was none: an error found at
+    // once is thrown, one found while the file is prepared ends the play.
+    std::string OpenError(const std::string& path) { return OpenError(path, backend); }
+    static std::string OpenError(const std::string& path, AudioBackend& through) {
         const auto start = Clock::now();
         std::string text;
         try {
-            Mp3Player player(path, backend);
+            Mp3Player player(path, through);
+            bool ended = false;
+            player.SetOnPlayComplete([&](Mp3Player*) { ended = true; });
+            player.SetOnPlayFailed([&](Mp3Player*, const std::string& error) {
+                text = error;
+                ended = true;
+            });
             player.Play();
+            EXPECT_TRUE(RunLoopUntil([&] { return ended; }, 10)) << path;
             player.Stop();
         } catch (const AudioDeviceError& error) {
             text = error.what();
@@ -240,15 +250,7 @@ TEST_F(BadFileTest, ASoundServerThatDoesNotAnswerIsAnErrorAfterTheTimeOut) {
     ASSERT_EQ(listen(server, 8), 0);
     SinkOverride sink("pulsesink server=unix:" + socketPath);
     GstAudioBackend impatient(1000);
-    const auto start = Clock::now();
-    std::string text;
-    try {
-        Mp3Player player(kTestSound, impatient);
-        player.Play();
-    } catch (const AudioDeviceError& error) {
-        text = error.what();
-    }
-    EXPECT_LT(SecondsSince(start), 3.0);
+    const std::string text = OpenError(kTestSound, impatient);
     EXPECT_NE(text.find("did not answer within 1 second"), std::string::npos) << text;
     close(server);  // lets the helper thread still waiting on the server finish
 }

@@ -6,11 +6,18 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "core/engine/lazy_audio_backend.h"
 #include "core/sound/sound_queue.h"
 #include "platform/gst/gst_audio_backend.h"
 #include "support/qt_wait.h"
 #include "support/stall_detector.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -41,27 +48,76 @@ TEST(GstQtLoopTest, QueuedSoundsPlayToTheirEndUnderQtsEventLoop) {
     EXPECT_LT(clock.elapsed(), 9000);
 }
 
-// The media layer made ahead on a thread of its own, as the program does once its window is up:
-// the first sound of the night then starts without starting GStreamer on the window's thread
-// (over a second on a loaded machine). Opening a sound still waits for it to preroll there, a
-// few tens of milliseconds (more on a busy machine), so the bound here is wider than for work
-// that never waits, and still below what starting GStreamer there costs.
-TEST(GstQtLoopTest, APreparedBackEndStartsTheFirstSoundWithoutStartingGStreamer) {
-    constexpr std::chrono::milliseconds kOpenBound{600 * kSlowBuildFactor};
-    LazyAudioBackend backend([] { return std::make_unique<GstAudioBackend>(); });
-    StallDetector stalls;
-    backend.Prepare();
-    ASSERT_TRUE(WaitUntil([&] { return backend.IsStarted(); }));
-    EXPECT_LT(stalls.Longest(), kOpenBound);
+// A socket that takes connections but never says a word, like a hung sound server. Closing it
+// lets the helper thread still waiting on it finish.
+class SilentSoundServer {
+public:
+    explicit SilentSoundServer(const std::string& path) : fd_(socket(AF_UNIX, SOCK_STREAM, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        listening_ = bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                     listen(fd_, 8) == 0;
+    }
+    ~SilentSoundServer() { close(fd_); }
+    SilentSoundServer(const SilentSoundServer&) = delete;
+    SilentSoundServer& operator=(const SilentSoundServer&) = delete;
+    bool listening() const { return listening_; }
 
-    std::vector<std::string> errors;
-    SoundQueue queue(
-        backend, {[] { return true; }, [&](const std::string& text) { errors.push_back(text); }});
-    stalls.Reset();
-    stalls.Run([&] { queue.QueueSoundFile(SOMNICUE_BENCH_DATA_DIR "/tick.mp3", 800); });
-    ASSERT_TRUE(WaitUntil([&] { return !queue.IsSoundPlaying(); }));
-    EXPECT_TRUE(errors.empty());
-    EXPECT_LT(stalls.Longest(), kOpenBound);
+private:
+    int fd_;
+    bool listening_ = false;
+};
+
+// The media layer made ahead on a thread of its own, as the program does once its window is up,
+// and each sound opened and prerolled off the window's thread: an episode's sounds start, play
+// and end without holding the window, also on a sound output slow to take the first buffer (an
+// identity element that sleeps before passing each buffer on, and ends the sound after two) or
+// on a sound server that never answers.
+TEST(GstQtLoopTest, AnEpisodesSoundsNeverHoldTheWindow) {
+    TempDir dir;
+    const std::string silentServer = dir.file("pulse");
+    const struct {
+        const char* name;
+        std::string sink;
+        const char* error;  // a part of the error each sound ends with, or "" for none
+    } cases[] = {
+        {"a quick output", "fakesink sync=true", ""},
+        {"a slow output", "identity sleep-time=300000 eos-after=2 ! fakesink sync=true", ""},
+        {"a silent server", "pulsesink server=unix:" + silentServer, "did not answer within"},
+    };
+    const QByteArray oldSink = qgetenv("SOMNICUE_AUDIO_SINK");
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.name);
+        qputenv("SOMNICUE_AUDIO_SINK", QByteArray::fromStdString(one.sink));
+        StallDetector stalls;
+        LazyAudioBackend backend([] { return std::make_unique<GstAudioBackend>(1000); });
+        backend.Prepare();
+        ASSERT_TRUE(WaitUntil([&] { return backend.IsStarted(); }));
+        const SilentSoundServer server(silentServer);  // closed before the back end ends
+        ASSERT_TRUE(server.listening());
+
+        std::vector<std::string> errors;
+        SoundQueue queue(backend, {[] { return true; },
+                                   [&](const std::string& text) { errors.push_back(text); }});
+        stalls.Run([&] {
+            queue.QueueSoundFile(SOMNICUE_BENCH_DATA_DIR "/tick.mp3", 800);
+            queue.QueueSoundFile(SOMNICUE_BENCH_DATA_DIR "/tick.mp3", 400);
+        });
+        ASSERT_TRUE(
+            WaitUntil([&] { return !queue.IsSoundPlaying() && queue.PendingSounds().empty(); }));
+        EXPECT_LT(stalls.Longest(), kNeverWaitsBound);
+        if (one.error[0] == '\0') {
+            EXPECT_TRUE(errors.empty()) << errors.front();
+        } else {
+            EXPECT_EQ(errors.size(), 2u);
+            for (const std::string& error : errors) {
+                EXPECT_NE(error.find(one.error), std::string::npos) << error;
+            }
+        }
+        std::filesystem::remove(silentServer);
+    }
+    qputenv("SOMNICUE_AUDIO_SINK", oldSink);
 }
 
 }  // namespace
