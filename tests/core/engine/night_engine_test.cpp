@@ -9,7 +9,7 @@
 #include "core/config/fake_system_paths.h"
 #include "core/config/settings_fakes.h"
 #include "core/engine/night_engine.h"
-#include "core/sound/fake_audio.h"
+#include "support/fake_audio.h"
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
 
