@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/config/fake_system_paths.h"
-#include "core/config/settings_fakes.h"
 #include "core/engine/night_engine.h"
 #include "support/fake_audio.h"
 #include "support/fake_clock.h"
+#include "support/fake_system_paths.h"
+#include "support/settings_fakes.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -9,14 +9,14 @@
 
 #include <unistd.h>
 
-#include "core/config/fake_system_paths.h"
-#include "core/config/settings_fakes.h"
 #include "core/engine/night_engine.h"
 #include "core/training/engine_training_night.h"
 #include "core/training/training_session.h"
 #include "support/fake_audio.h"
 #include "support/fake_clock.h"
 #include "support/fake_journal_store.h"
+#include "support/fake_system_paths.h"
+#include "support/settings_fakes.h"
 #include "support/temp_dir.h"
 
 namespace {

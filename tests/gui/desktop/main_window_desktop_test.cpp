@@ -11,15 +11,15 @@
 #include <functional>
 #include <string>
 
-#include "core/config/fake_system_paths.h"
-#include "core/config/settings_fakes.h"
 #include "core/engine/night_engine.h"
 #include "gui/main_window/eliding_label.h"
 #include "gui/main_window/main_window.h"
 #include "gui/options/options_window.h"
 #include "support/fake_audio.h"
 #include "support/fake_clock.h"
+#include "support/fake_system_paths.h"
 #include "support/qt_wait.h"
+#include "support/settings_fakes.h"
 #include "support/temp_dir.h"
 
 namespace {

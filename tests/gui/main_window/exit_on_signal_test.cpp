@@ -12,8 +12,6 @@
 #include <memory>
 #include <string>
 
-#include "core/config/fake_system_paths.h"
-#include "core/config/settings_fakes.h"
 #include "core/engine/night_engine.h"
 #include "core/util/stop_request.h"
 #include "gui/main_window/exit_signals.h"
@@ -21,7 +19,9 @@
 #include "gui/update/whats_new_dialog.h"
 #include "support/fake_audio.h"
 #include "support/fake_clock.h"
+#include "support/fake_system_paths.h"
 #include "support/qt_wait.h"
+#include "support/settings_fakes.h"
 #include "support/temp_dir.h"
 
 namespace {

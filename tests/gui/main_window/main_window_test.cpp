@@ -28,8 +28,6 @@
 
 #include <unistd.h>
 
-#include "core/config/fake_system_paths.h"
-#include "core/config/settings_fakes.h"
 #include "core/engine/night_engine.h"
 #include "gui/journal/morning_report_dialog.h"
 #include "gui/main_window/main_window.h"
@@ -37,8 +35,10 @@
 #include "support/fake_audio.h"
 #include "support/fake_clock.h"
 #include "support/fake_journal_store.h"
+#include "support/fake_system_paths.h"
 #include "support/journal_nights.h"
 #include "support/qt_wait.h"
+#include "support/settings_fakes.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -21,13 +21,13 @@
 
 #include <gtest/gtest.h>
 
-#include "core/config/settings_fakes.h"
 #include "core/config/settings_manager.h"
 #include "core/sound/sound_lists.h"
 #include "gui/options/options_binding.h"
 #include "gui/options/options_controller.h"
 #include "gui/options/options_window.h"
 #include "support/qt_wait.h"
+#include "support/settings_fakes.h"
 #include "support/temp_dir.h"
 
 namespace {
