@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/engine/episode_scheduler.h"
-#include "engine_fakes.h"
+#include "support/engine_fakes.h"
 #include "support/fake_clock.h"
 
 namespace {

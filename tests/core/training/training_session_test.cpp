@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "core/engine/engine_fakes.h"
-#include "core/training/fake_training_night.h"
 #include "core/training/training_session.h"
+#include "support/engine_fakes.h"
 #include "support/fake_clock.h"
 #include "support/fake_journal_store.h"
+#include "support/fake_training_night.h"
 
 namespace {
 
