@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/engine/operations_log.h"
-#include "core/log/recording_view.h"
 #include "support/fake_clock.h"
+#include "support/recording_log_view.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -76,7 +76,7 @@ TEST(OperationsLog, AViewAttachedLaterShowsTheWholeFileAndWhatFollows) {
     ASSERT_TRUE(log.Create(config.path(), nullptr, {}));
     log.LogOperation("before the view");
 
-    RecordingView view;
+    RecordingLogView view;
     log.AttachView(&view);
     log.LogOperation("after the view");
     EXPECT_EQ(view.lines,
