@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int64_t kSaturdayNight = 1797118200;
 const std::string kDate = "Sat Dec 12, 2026 at 11:30pm";
 
 class PlaybackTest : public testing::Test {

@@ -11,9 +11,6 @@
 
 namespace {
 
-// Saturday December 12, 2026 at 11:30 pm UTC (the tests run with TZ=UTC).
-constexpr int64_t kSaturdayNight = 1797118200;
-
 class SchedulerTest : public testing::Test {
 protected:
     // The random shift is whatever `shift` says; the draws' bounds are recorded.

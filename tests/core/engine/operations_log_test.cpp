@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int64_t kSaturdayNight = 1797118200;
 const std::string kStamp = "Saturday December 12, 2026 at 11:30:00 PM";
 
 TEST(OperationsLog, EachRunAddsItsBannersAndStampedLines) {

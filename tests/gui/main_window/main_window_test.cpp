@@ -43,8 +43,6 @@
 
 namespace {
 
-constexpr int64_t kSaturdayNight = 1797118200;
-
 // Message boxes as the program shows them: each runs an event loop of its own until the user
 // answers (here for 150 ms, five times the 30 ms start-up timer), and each notes whether start-up
 // had already completed when it opened.

@@ -17,7 +17,7 @@
 #include "support/qt_wait.h"
 
 TEST(TrainingDialog, StartsASessionConfirmsARoundWithSpaceAndCancels) {
-    FakeClock clock(1797114600);
+    FakeClock clock{kSaturdayEvening};
     FakeOptions options;
     FakeTrainingNight night;
     FakeJournalStore journal;
