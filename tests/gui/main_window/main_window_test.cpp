@@ -26,20 +26,13 @@
 #include <stdexcept>
 #include <string>
 
-#include <unistd.h>
-
-#include "core/engine/night_engine.h"
 #include "gui/journal/morning_report_dialog.h"
 #include "gui/main_window/main_window.h"
 #include "gui/options/options_window.h"
-#include "support/fake_audio.h"
-#include "support/fake_clock.h"
 #include "support/fake_journal_store.h"
-#include "support/fake_system_paths.h"
 #include "support/journal_nights.h"
+#include "support/main_window_fixture.h"
 #include "support/qt_wait.h"
-#include "support/settings_fakes.h"
-#include "support/temp_dir.h"
 
 namespace {
 
@@ -62,43 +55,16 @@ struct SpinningMessages : UserMessages {
     std::vector<bool> startupCompleteWhenShown;
 };
 
-// A program folder with a chime, a message and the test sound, whose ConfigDir.ini points the
-// configuration at a folder of its own; the window is set up and started against them.
-class MainWindowTest : public testing::Test {
+// The window set up and started over the night fixture; message boxes spin as the program's do.
+class MainWindowTest : public testing::Test, protected MainWindowFixture {
 protected:
     MainWindowTest() {
-        char cwd[4096];
-        previousFolder = getcwd(cwd, sizeof cwd) != nullptr ? cwd : "/";
-        std::filesystem::create_directories(program + "Sounds/Chimes");
-        std::filesystem::create_directories(program + "Sounds/Messages");
-        WriteFile(chime, "not really an mp3");
-        WriteFile(message, "not really an mp3");
-        WriteFile(program + "Sounds/test.mp3", "not really an mp3");
-        WriteFile(program + "ConfigDir.ini", "CONFIGDIR=" + config + "\n");
-        paths.executable = program + "somnicue";
-        paths.folders[ShellFolder::Personal] = dir.file("Documents");
-        messages.engine = &engine;
+        spinningMessages.engine = &engine;
+        shownMessages = &spinningMessages;
     }
     ~MainWindowTest() override {
-        window.reset();  // the window before the night it shows
+        window.reset();  // both before the messages they show
         engine.reset();
-        if (chdir(previousFolder.c_str()) != 0) {
-            ADD_FAILURE() << "cannot return to " << previousFolder;
-        }
-    }
-
-    // Set-up, then the deferred start-up step on its 30 ms timer.
-    void Start(const std::function<void(Settings&)>& prepare = {}) {
-        window.reset();
-        engine =
-            std::make_unique<NightEngine>(NightServices{paths, audio, messages, autostart, clock});
-        window = std::make_unique<MainWindow>(*engine, environment);
-        if (prepare) {
-            prepare(engine->CurrentSettings());
-        }
-        ASSERT_TRUE(window->SetUp());
-        window->show();
-        ASSERT_TRUE(WaitUntil([&] { return engine->StartupComplete(); }));
     }
 
     std::string History() const {
@@ -115,20 +81,7 @@ protected:
         throw std::logic_error("the options dialog has not been made");
     }
 
-    TempDir dir;
-    const std::string program = dir.file("program/");
-    const std::string config = dir.file("config/");
-    const std::string chime = program + "Sounds/Chimes/bell.mp3";
-    const std::string message = program + "Sounds/Messages/dream.mp3";
-    std::string previousFolder;
-    FakeSystemPaths paths;
-    FakeAudioBackend audio;
-    SpinningMessages messages;
-    FakeAutostart autostart;
-    FakeClock clock{kSaturdayNight};
-    MainWindowEnvironment environment;
-    std::unique_ptr<NightEngine> engine;
-    std::unique_ptr<MainWindow> window;
+    SpinningMessages spinningMessages;
 };
 
 TEST_F(MainWindowTest, MenusCarryTheirCaptionsAndHiddenItemsArePresentButHidden) {
@@ -633,11 +586,11 @@ TEST_F(MainWindowTest, StartUpCompletesOnlyAfterSetUpWhateverBoxesAppear) {
         WriteFile(config + "Somnicue.ini",
                   "[OptionsForm.rsPropSaver]\nCheckBoxStartEngaged.Checked=True\n");
         c.make(config);
-        messages.shown.clear();
-        messages.startupCompleteWhenShown.clear();
+        spinningMessages.shown.clear();
+        spinningMessages.startupCompleteWhenShown.clear();
         Start();
-        ASSERT_FALSE(messages.shown.empty());
-        for (bool complete : messages.startupCompleteWhenShown) {
+        ASSERT_FALSE(spinningMessages.shown.empty());
+        for (bool complete : spinningMessages.startupCompleteWhenShown) {
             EXPECT_FALSE(complete);
         }
         if (c.what == std::string("operations log is a folder")) {
