@@ -56,7 +56,7 @@ std::string NightFixture::Sound(const std::string& name) const {
 }
 
 std::string NightFixture::AddSound(const std::string& name) {
-    const std::string path = Sound(name);
+    std::string path = Sound(name);
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     WriteFile(path, "not really an mp3");
     return path;
