@@ -13,3 +13,7 @@ public:
 private:
     int64_t now_;
 };
+
+// The nights the tests run in: Saturday, Dec 12, 2026 at 11:30pm UTC, and an hour earlier.
+inline constexpr int64_t kSaturdayNight = 1797118200;
+inline constexpr int64_t kSaturdayEvening = kSaturdayNight - 3600;

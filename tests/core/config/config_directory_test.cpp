@@ -9,7 +9,7 @@
 #include "core/config/config_directory.h"
 #include "core/config/folder_paths.h"
 #include "core/util/file_checks.h"
-#include "fake_system_paths.h"
+#include "support/fake_system_paths.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "core/config/folder_paths.h"
 #include "core/config/placeholders.h"
-#include "fake_system_paths.h"
+#include "support/fake_system_paths.h"
 #include "support/temp_dir.h"
 
 namespace {

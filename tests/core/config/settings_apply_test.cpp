@@ -2,7 +2,7 @@
 
 #include "core/config/settings_manager.h"
 #include "core/util/file_checks.h"
-#include "settings_fakes.h"
+#include "support/settings_fakes.h"
 #include "support/temp_dir.h"
 #include "version.h"
 

@@ -10,7 +10,7 @@
 #include "core/config/folder_paths.h"
 #include "core/config/settings_manager.h"
 #include "core/util/text_utils.h"
-#include "settings_fakes.h"
+#include "support/settings_fakes.h"
 #include "support/temp_dir.h"
 #include "version.h"
 

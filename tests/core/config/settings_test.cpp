@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <set>
 #include <stdexcept>
@@ -10,13 +11,11 @@
 
 TEST(SettingsTable, EveryEntryIsWellFormed) {
     std::set<std::string_view> controls;
-    size_t options = 0;
     for (const SettingEntry& entry : SettingsTable()) {
         EXPECT_TRUE(controls.insert(entry.control).second) << "twice: " << entry.control;
         EXPECT_EQ(FindSetting(entry.control), &entry);
         // Options are stored as <control>.<property>; main-window values mostly by bare name.
         if (entry.section == SettingSection::OptionsWindow) {
-            ++options;
             EXPECT_EQ(entry.key.substr(0, entry.control.size() + 1),
                       std::string(entry.control) + ".");
         }
@@ -33,9 +32,20 @@ TEST(SettingsTable, EveryEntryIsWellFormed) {
                 break;
         }
     }
-    EXPECT_EQ(options, 38u);
-    EXPECT_EQ(SettingsTable().size(), 38u + 14u);
     EXPECT_EQ(FindSetting("NoSuchControl"), nullptr);
+
+    // The window's place and dock geometry, under the keys every settings file so far stores
+    // them by. (That every option has a control of the options dialog, and every control of the
+    // dialog an option, the dialog's tests check.)
+    for (const char* key : {"MRUFiles.pFFiles", "Place", "LastPlace", "DockWidth", "DockHeight",
+                            "Dock_NonfullVertTop", "Dock_NonfullVertHeight", "Dock_NonfullHorzLeft",
+                            "Dock_NonfullHorzWidth", "AppBarMonitorId", "FloatLeft", "FloatTop",
+                            "FloatWidth", "FloatHeight"}) {
+        const auto entry = std::find_if(SettingsTable().begin(), SettingsTable().end(),
+                                        [&](const SettingEntry& e) { return e.key == key; });
+        ASSERT_NE(entry, SettingsTable().end()) << key;
+        EXPECT_EQ(entry->section, SettingSection::MainWindow) << key;
+    }
 }
 
 TEST(Settings, StartsWithTheDialogsDefaults) {

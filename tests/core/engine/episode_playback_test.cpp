@@ -6,13 +6,12 @@
 
 #include "core/engine/episode_playback.h"
 #include "core/engine/episode_scheduler.h"
-#include "engine_fakes.h"
+#include "support/engine_fakes.h"
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-constexpr int64_t kSaturdayNight = 1797118200;
 const std::string kDate = "Sat Dec 12, 2026 at 11:30pm";
 
 class PlaybackTest : public testing::Test {

@@ -6,13 +6,10 @@
 #include <vector>
 
 #include "core/engine/episode_scheduler.h"
-#include "engine_fakes.h"
+#include "support/engine_fakes.h"
 #include "support/fake_clock.h"
 
 namespace {
-
-// Saturday December 12, 2026 at 11:30 pm UTC (the tests run with TZ=UTC).
-constexpr int64_t kSaturdayNight = 1797118200;
 
 class SchedulerTest : public testing::Test {
 protected:

@@ -3,8 +3,8 @@
 
 #include <limits>
 
-#include "core/engine/journal_night_fixture.h"
 #include "support/fake_journal_store.h"
+#include "support/journal_night_fixture.h"
 
 namespace {
 
@@ -12,6 +12,7 @@ constexpr int64_t kAll = std::numeric_limits<int64_t>::max();
 
 class NightEngineJournalTest : public JournalNightTest {
 protected:
+    ~NightEngineJournalTest() override { engine.reset(); }  // before the store it writes to
     FakeJournalStore store;
 };
 
@@ -35,7 +36,7 @@ TEST_F(NightEngineJournalTest, ANightIsRecordedWithItsSettingsEpisodesAndEnd) {
     std::filesystem::remove(message);
     audio.probeResult = {false, 263, "no sound server"};
     PlayEpisode();  // the last one, without its message: the night ends as it starts
-    EXPECT_EQ(HistoryCount("Dis-engaged timer."), 1);
+    EXPECT_EQ(view.Count("Dis-engaged timer."), 1);
 
     const std::vector<JournalNight> nights = engine->Journal().Nights(0, kAll);
     ASSERT_EQ(nights.size(), 1u);
@@ -95,8 +96,8 @@ TEST_F(NightEngineJournalTest, AFailingJournalIsToldOnceAndTheCuesPlayAllTheSame
     PlayEpisode();
     const std::string told =
         "The journal cannot be opened (database is locked): tonight's cues play all the same.";
-    EXPECT_EQ(HistoryCount("The journal cannot"), 1);
-    EXPECT_EQ(HistoryCount(told), 1);
+    EXPECT_EQ(view.Count("The journal cannot"), 1);
+    EXPECT_EQ(view.Count(told), 1);
     try {
         engine->Journal().Nights(0, kAll);
         ADD_FAILURE() << "read a journal that is not open";
@@ -118,6 +119,6 @@ TEST_F(NightEngineJournalTest, WithoutAJournalTheNightRunsAndTheWindowsAreTold) 
     Start(nullptr);
     engine->Engage(true);
     PlayEpisode();
-    EXPECT_EQ(HistoryCount("journal"), 0);
+    EXPECT_EQ(view.Count("journal"), 0);
     EXPECT_THROW(engine->Journal().SaveReport({}), JournalError);
 }

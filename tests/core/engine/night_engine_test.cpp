@@ -1,72 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <memory>
 
-#include <unistd.h>
-
-#include "core/config/fake_system_paths.h"
-#include "core/config/settings_fakes.h"
-#include "core/engine/night_engine.h"
-#include "core/sound/fake_audio.h"
-#include "support/fake_clock.h"
-#include "support/fake_timer.h"
-#include "support/temp_dir.h"
+#include "support/night_fixture.h"
 
 namespace {
 
-constexpr int64_t kSaturdayNight = 1797118200;
-
-// What a window would show.
-struct RecordingView : NightView {
-    void AddHistoryLine(const std::string& text) override { history.push_back(text); }
-    void SetStatusText(const std::string& text, bool) override { status = text; }
-    void ShowEngaged(bool on) override { engaged = on; }
-    void Beep() override { ++beeps; }
-
-    std::vector<std::string> history;
-    std::string status;
-    bool engaged = false;
-    int beeps = 0;
-};
-
 // A program folder with one chime and one message, its configuration in a folder of its own.
-class NightEngineTest : public testing::Test {
+class NightEngineTest : public testing::Test, protected NightFixture {
 protected:
-    NightEngineTest() {
-        char cwd[4096];
-        previousFolder = getcwd(cwd, sizeof cwd) != nullptr ? cwd : "/";
-        std::filesystem::create_directories(program + "Sounds/Chimes");
-        std::filesystem::create_directories(program + "Sounds/Messages");
-        WriteFile(program + "Sounds/Chimes/bell.mp3", "not really an mp3");
-        WriteFile(program + "Sounds/Messages/dream.mp3", "not really an mp3");
-        WriteFile(program + "ConfigDir.ini", "CONFIGDIR=" + config + "\n");
-        paths.executable = program + "somnicue";
-        NightServices services{paths, audio, messages, autostart, clock};
-        services.triggerTimer = &timer;
-        engine = std::make_unique<NightEngine>(services);
-        engine->SetView(&view);
-    }
-    ~NightEngineTest() override {
-        engine.reset();
-        if (chdir(previousFolder.c_str()) != 0) {
-            ADD_FAILURE() << "cannot return to " << previousFolder;
-        }
-    }
-
-    TempDir dir;
-    const std::string program = dir.file("program/");
-    const std::string config = dir.file("config/");
-    std::string previousFolder;
-    FakeSystemPaths paths;
-    FakeAudioBackend audio;
-    FakeMessages messages;
-    FakeAutostart autostart;
-    FakeClock clock{kSaturdayNight};
-    FakeTimer timer{clock};
-    RecordingView view;
-    std::unique_ptr<NightEngine> engine;
+    NightEngineTest() { MakeEngine(); }
 };
 
 }  // namespace

@@ -4,18 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <memory>
 
-#include "core/config/fake_system_paths.h"
-#include "core/config/settings_fakes.h"
-#include "core/engine/night_engine.h"
-#include "core/sound/fake_audio.h"
-#include "support/fake_clock.h"
-#include "support/temp_dir.h"
+#include "support/night_fixture.h"
 
 namespace {
-
-constexpr int64_t kSaturdayNight = 1797118200;  // Sat Dec 12, 2026 at 11:30pm UTC
 
 struct FakeInhibitor : SleepInhibitor {
     void Take(const std::string& reason, Refusal refused) override {
@@ -35,45 +27,20 @@ struct FakeInhibitor : SleepInhibitor {
     bool held = false;
 };
 
-struct HistoryView : NightView {
-    void AddHistoryLine(const std::string& text) override { history.push_back(text); }
-    void SetStatusText(const std::string& text, bool) override { status = text; }
-    void ShowEngaged(bool on) override { engaged = on; }
-    void Beep() override {}
-
-    long Count(const std::string& part) const {
-        return std::count_if(history.begin(), history.end(), [&](const std::string& line) {
-            return line.find(part) != std::string::npos;
-        });
-    }
-
-    std::vector<std::string> history;
-    std::string status;
-    bool engaged = false;
-};
-
 // A started program with one chime and one message; the first episode is a minute away and is
 // the only one.
-class NightSafetyTest : public testing::Test {
+class NightSafetyTest : public testing::Test, protected NightFixture {
 protected:
     NightSafetyTest() {
-        std::filesystem::create_directories(program + "Sounds/Chimes");
-        std::filesystem::create_directories(program + "Sounds/Messages");
-        WriteFile(chime, "not really an mp3");
-        WriteFile(message, "not really an mp3");
-        WriteFile(program + "Sounds/test.mp3", "not really an mp3");
-        WriteFile(program + "ConfigDir.ini", "CONFIGDIR=" + config + "\n");
-        paths.executable = program + "somnicue";
-        engine = std::make_unique<NightEngine>(
-            NightServices{paths, audio, messages, autostart, clock, &inhibitor});
-        engine->SetView(&view);
-        engine->SetUp();
-        Settings& settings = engine->CurrentSettings();
-        settings.SetInt(kFirstEpisodeMinutes, 1);
-        settings.SetInt(kRandomizationPercent, 0);
-        settings.SetInt(kSubsequentEpisodeCount, 0);
-        engine->CompleteStartup();
+        NightServices services = Services();
+        services.sleep = &inhibitor;
+        StartEngine(services, [](Settings& settings) {
+            settings.SetInt(kFirstEpisodeMinutes, 1);
+            settings.SetInt(kRandomizationPercent, 0);
+            settings.SetInt(kSubsequentEpisodeCount, 0);
+        });
     }
+    ~NightSafetyTest() override { engine.reset(); }  // before the inhibitor it holds
 
     // Engages and lets the first episode start: its chime plays.
     void StartEpisode() {
@@ -92,24 +59,7 @@ protected:
         return loudest;
     }
 
-    std::string LogText() {
-        engine.reset();  // the log is complete once the night has ended
-        return ReadFile(config + "OperationsLog.txt");
-    }
-
-    TempDir dir;
-    const std::string program = dir.file("program/");
-    const std::string config = dir.file("config/");
-    const std::string chime = program + "Sounds/Chimes/bell.mp3";
-    const std::string message = program + "Sounds/Messages/dream.mp3";
-    FakeSystemPaths paths;
-    FakeAudioBackend audio;
-    FakeMessages messages;
-    FakeAutostart autostart;
-    FakeClock clock{kSaturdayNight};
     FakeInhibitor inhibitor;
-    HistoryView view;
-    std::unique_ptr<NightEngine> engine;
 };
 
 }  // namespace

@@ -5,13 +5,12 @@
 #include <vector>
 
 #include "core/engine/operations_log.h"
-#include "core/log/recording_view.h"
 #include "support/fake_clock.h"
+#include "support/recording_log_view.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-constexpr int64_t kSaturdayNight = 1797118200;
 const std::string kStamp = "Saturday December 12, 2026 at 11:30:00 PM";
 
 TEST(OperationsLog, EachRunAddsItsBannersAndStampedLines) {
@@ -76,7 +75,7 @@ TEST(OperationsLog, AViewAttachedLaterShowsTheWholeFileAndWhatFollows) {
     ASSERT_TRUE(log.Create(config.path(), nullptr, {}));
     log.LogOperation("before the view");
 
-    RecordingView view;
+    RecordingLogView view;
     log.AttachView(&view);
     log.LogOperation("after the view");
     EXPECT_EQ(view.lines,

@@ -9,8 +9,8 @@
 #include <filesystem>
 
 #include "core/log/viewed_log_file.h"
-#include "recording_view.h"
 #include "support/fake_clock.h"
+#include "support/recording_log_view.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -29,7 +29,7 @@ protected:
 }  // namespace
 
 TEST_F(LogFileTest, OneRunWritesBannersAndStampedLines) {
-    RecordingView view;
+    RecordingLogView view;
     {
         ViewedLogFile log(clock);
         log.AttachRichEdit(&view);
@@ -51,7 +51,7 @@ TEST_F(LogFileTest, OneRunWritesBannersAndStampedLines) {
 
 TEST_F(LogFileTest, AppendModeShowsOldLinesThenTheNewBanner) {
     WriteFile(name, "old one\r\nold two\r\n");
-    RecordingView view;
+    RecordingLogView view;
     ViewedLogFile log(clock);
     log.AttachView(&view);
     ASSERT_TRUE(log.Open(name, true));
@@ -68,7 +68,7 @@ TEST_F(LogFileTest, AppendModeShowsOldLinesThenTheNewBanner) {
 TEST_F(LogFileTest, LongLinesReadBackInPiecesAndBinaryIsHarmless) {
     const std::string binary("bin\0ary\x01\xff", 9);
     WriteFile(name, std::string(5000, 'x') + "\r\n" + binary + "\r\n" + std::string(100000, 'y'));
-    RecordingView view;
+    RecordingLogView view;
     ViewedLogFile log(clock);
     log.AttachView(&view);
     log.SetMaxSize(1 << 30);
@@ -83,7 +83,7 @@ TEST_F(LogFileTest, LongLinesReadBackInPiecesAndBinaryIsHarmless) {
 
 TEST_F(LogFileTest, ClearEmptiesFileAndViewsButNotTheArchive) {
     WriteFile(name + ".old", "archived\r\n");
-    RecordingView view;
+    RecordingLogView view;
     ViewedLogFile log(clock);
     log.AttachRichEdit(&view);
     ASSERT_TRUE(log.Open(name, true));

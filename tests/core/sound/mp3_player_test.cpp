@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/sound/id3_tag.h"
-#include "fake_audio.h"
+#include "support/fake_audio.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_audio.h"
+#include "support/fake_audio.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -3,77 +3,33 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
-#include "core/config/fake_system_paths.h"
-#include "core/config/settings_fakes.h"
-#include "core/engine/night_engine.h"
-#include "core/sound/fake_audio.h"
 #include "core/training/engine_training_night.h"
 #include "core/training/training_session.h"
-#include "support/fake_clock.h"
 #include "support/fake_journal_store.h"
-#include "support/temp_dir.h"
+#include "support/night_fixture.h"
 
 namespace {
 
-struct RecordingView : NightView {
-    void AddHistoryLine(const std::string& text) override { history.push_back(text); }
-    void SetStatusText(const std::string&, bool) override {}
-    void ShowEngaged(bool) override {}
-    void Beep() override {}
-    std::vector<std::string> history;
-};
-
-// A program folder with one chime, one message and the training's instructions.
-class EngineTrainingNightTest : public testing::Test {
+// A started program with one chime, one message and the training's instructions.
+class EngineTrainingNightTest : public testing::Test, protected NightFixture {
 protected:
     EngineTrainingNightTest() {
-        char cwd[4096];
-        previousFolder = getcwd(cwd, sizeof cwd) != nullptr ? cwd : "/";
-        for (const char* file : {"Chimes/bell.mp3", "Messages/dream.mp3", "Training/welcome.mp3",
-                                 "Training/prompt.mp3", "Training/goodnight.mp3"}) {
-            std::filesystem::create_directories(
-                std::filesystem::path(program + "Sounds/" + file).parent_path());
-            WriteFile(program + "Sounds/" + file, "not really an mp3");
+        for (const char* file :
+             {"Training/welcome.mp3", "Training/prompt.mp3", "Training/goodnight.mp3"}) {
+            AddSound(file);
         }
-        WriteFile(program + "ConfigDir.ini", "CONFIGDIR=" + config + "\n");
-        paths.executable = program + "somnicue";
-        engine =
-            std::make_unique<NightEngine>(NightServices{paths, audio, messages, autostart, clock});
-        engine->SetView(&view);
-        engine->SetUp();
-        engine->CompleteStartup();
+        clock.Set(kSaturdayEvening);
+        StartEngine();
         Settings& settings = engine->CurrentSettings();
         settings.SetInt(kChimeRepeats, 2);
         settings.SetInt(kChimeVolume, 30);
         settings.SetInt(kMessageVolume, 60);
     }
-    ~EngineTrainingNightTest() override {
-        engine.reset();
-        if (chdir(previousFolder.c_str()) != 0) {
-            ADD_FAILURE() << "cannot return to " << previousFolder;
-        }
-    }
 
-    std::string Sound(const std::string& name) const { return program + "Sounds/" + name; }
-
-    TempDir dir;
-    const std::string program = dir.file("program/");
-    const std::string config = dir.file("config/");
-    std::string previousFolder;
-    FakeSystemPaths paths;
-    FakeAudioBackend audio;
-    FakeMessages messages;
-    FakeAutostart autostart;
-    FakeClock clock{1797114600};
-    RecordingView view;
     FakeJournalStore journal;
-    std::unique_ptr<NightEngine> engine;
 };
 
 }  // namespace

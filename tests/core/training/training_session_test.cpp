@@ -4,17 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "core/engine/engine_fakes.h"
-#include "core/training/fake_training_night.h"
 #include "core/training/training_session.h"
+#include "support/engine_fakes.h"
 #include "support/fake_clock.h"
 #include "support/fake_journal_store.h"
+#include "support/fake_training_night.h"
 
 namespace {
 
 using Step = TrainingSession::Step;
-
-constexpr int64_t kEvening = 1797114600;
 
 class TrainingSessionTest : public testing::Test {
 protected:
@@ -44,7 +42,7 @@ protected:
         session.Tick();
     }
 
-    FakeClock clock{kEvening};
+    FakeClock clock{kSaturdayEvening};
     Settings settings;
     FakeTrainingNight night;
     FakeJournalStore journal;
@@ -165,7 +163,7 @@ TEST_F(TrainingSessionTest, ThePlannedLengthEndsTheSessionAfterTheRoundUnderWay)
             Pass(TrainingSession::kPauseSeconds);
         }
     }
-    EXPECT_EQ(clock.Now() - kEvening, 300);
+    EXPECT_EQ(clock.Now() - kSaturdayEvening, 300);
     EXPECT_EQ(session.CurrentStep(), Step::Closing);
     EXPECT_EQ(night.asked.back(), kGoodnight);
     Pass(10);
@@ -176,8 +174,8 @@ TEST_F(TrainingSessionTest, ThePlannedLengthEndsTheSessionAfterTheRoundUnderWay)
 
     ASSERT_EQ(journal.trainings.size(), 1u);
     const TrainingRecord& written = journal.trainings[0];
-    EXPECT_EQ(written.startedAt, kEvening);
-    EXPECT_EQ(written.endedAt, kEvening + 310);
+    EXPECT_EQ(written.startedAt, kSaturdayEvening);
+    EXPECT_EQ(written.endedAt, kSaturdayEvening + 310);
     EXPECT_EQ(written.plannedMinutes, 5);
     EXPECT_EQ(written.roundsPlayed, 6);
     EXPECT_EQ(written.roundsConfirmed, 6);
@@ -264,7 +262,7 @@ TEST_F(TrainingSessionTest, CancelStopsTheSoundsAtOnceAndWritesTheSessionDown) {
 
 TEST_F(TrainingSessionTest, ACancelDuringTheClosingInstructionStillCountsAsCompleted) {
     session.Start(5);
-    while (session.CurrentStep() != Step::Closing && clock.Now() < kEvening + 3600) {
+    while (session.CurrentStep() != Step::Closing && clock.Now() < kSaturdayEvening + 3600) {
         EndSounds();
         session.Confirm();
         Pass(TrainingSession::kPauseSeconds);

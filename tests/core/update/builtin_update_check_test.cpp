@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/update/builtin_update_check.h"
-#include "core/update/fake_downloader.h"
 #include "core/update/update_switches.h"
+#include "support/fake_downloader.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/update/fake_downloader.h"
 #include "core/update/remote_fetch.h"
+#include "support/fake_downloader.h"
 
 namespace {
 

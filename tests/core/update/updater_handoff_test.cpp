@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <string>
 
-#include "core/config/fake_system_paths.h"
 #include "core/update/update_switches.h"
 #include "core/update/updater_handoff.h"
+#include "support/fake_system_paths.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;

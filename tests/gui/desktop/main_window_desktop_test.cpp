@@ -11,37 +11,21 @@
 #include <functional>
 #include <string>
 
-#include "core/config/fake_system_paths.h"
-#include "core/config/settings_fakes.h"
-#include "core/engine/night_engine.h"
-#include "core/sound/fake_audio.h"
 #include "gui/main_window/eliding_label.h"
-#include "gui/main_window/main_window.h"
 #include "gui/options/options_window.h"
-#include "support/fake_clock.h"
+#include "support/main_window_fixture.h"
 #include "support/qt_wait.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-class MainWindowDesktopTest : public testing::Test {
+class MainWindowDesktopTest : public testing::Test, protected MainWindowFixture {
 protected:
-    MainWindowDesktopTest() {
-        std::filesystem::create_directories(config);
-        std::filesystem::create_directories(program + "Sounds");
-        WriteFile(program + "ConfigDir.ini", "CONFIGDIR=" + config + "\n");
-        paths.executable = program + "somnicue";
-        paths.folders[ShellFolder::Personal] = dir.file("Documents");
-    }
+    MainWindowDesktopTest() { std::filesystem::create_directories(config); }
 
     void Start(const std::string& options) {
         WriteFile(config + "Somnicue.ini", "[OptionsForm.rsPropSaver]\n" + options);
-        engine =
-            std::make_unique<NightEngine>(NightServices{paths, audio, messages, autostart, clock});
-        window = std::make_unique<MainWindow>(*engine);
-        ASSERT_TRUE(window->SetUp());
-        window->show();
-        ASSERT_TRUE(WaitUntil([&] { return engine->StartupComplete(); }));
+        MainWindowFixture::Start();
     }
 
     // The options dialog (a window of its own), made at its first opening.
@@ -57,17 +41,6 @@ protected:
     bool OnTop() const { return window->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
     void Click(const char* item) { window->findChild<QAction*>(item)->trigger(); }
     QString Status() const { return window->findChild<QLabel*>("StatusPanel")->text(); }
-
-    TempDir dir;
-    const std::string program = dir.file("program/");
-    const std::string config = dir.file("config/");
-    FakeSystemPaths paths;
-    FakeAudioBackend audio;
-    FakeMessages messages;
-    FakeAutostart autostart;
-    FakeClock clock{1797118200};
-    std::unique_ptr<NightEngine> engine;
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(MainWindowDesktopTest, KeepOnTopLeavesTheBandWhileTheOptionsDialogIsOpen) {

@@ -7,21 +7,13 @@
 #include <QTimer>
 
 #include <csignal>
-#include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 
-#include "core/config/fake_system_paths.h"
-#include "core/config/settings_fakes.h"
-#include "core/engine/night_engine.h"
-#include "core/sound/fake_audio.h"
 #include "core/util/stop_request.h"
 #include "gui/main_window/exit_signals.h"
-#include "gui/main_window/main_window.h"
 #include "gui/update/whats_new_dialog.h"
-#include "support/fake_clock.h"
-#include "support/qt_wait.h"
+#include "support/main_window_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -32,41 +24,13 @@ int ExecWithSignal(QDialog& dialog) {
     return dialog.exec();
 }
 
-class ExitOnSignalTest : public testing::Test {
+class ExitOnSignalTest : public testing::Test, protected MainWindowFixture {
 protected:
-    ExitOnSignalTest() {
-        std::filesystem::create_directories(program + "Sounds/Chimes");
-        std::filesystem::create_directories(program + "Sounds/Messages");
-        WriteFile(program + "ConfigDir.ini", "CONFIGDIR=" + config + "\n");
-        paths.executable = program + "somnicue";
-        paths.folders[ShellFolder::Personal] = dir.file("Documents");
-    }
     ~ExitOnSignalTest() override {
         window.reset();
         engine.reset();
         ClearStopRequest();
     }
-
-    void Start() {
-        engine =
-            std::make_unique<NightEngine>(NightServices{paths, audio, messages, autostart, clock});
-        window = std::make_unique<MainWindow>(*engine, environment);
-        ASSERT_TRUE(window->SetUp());
-        window->show();
-        ASSERT_TRUE(WaitUntil([&] { return engine->StartupComplete(); }));
-    }
-
-    TempDir dir;
-    const std::string program = dir.file("program/");
-    const std::string config = dir.file("config/");
-    FakeSystemPaths paths;
-    FakeAudioBackend audio;
-    FakeMessages messages;
-    FakeAutostart autostart;
-    FakeClock clock{1797118200};
-    MainWindowEnvironment environment;
-    std::unique_ptr<NightEngine> engine;
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(ExitOnSignalTest, ASignalEndsEveryEventLoopWhateverDialogIsOpen) {

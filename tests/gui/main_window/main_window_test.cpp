@@ -28,25 +28,15 @@
 #include <stdexcept>
 #include <string>
 
-#include <unistd.h>
-
-#include "core/config/fake_system_paths.h"
-#include "core/config/settings_fakes.h"
-#include "core/engine/night_engine.h"
-#include "core/sound/fake_audio.h"
 #include "gui/journal/morning_report_dialog.h"
 #include "gui/main_window/main_window.h"
 #include "gui/options/options_window.h"
-#include "platform/clock/qt_repeating_timer.h"
-#include "support/fake_clock.h"
 #include "support/fake_journal_store.h"
 #include "support/journal_nights.h"
+#include "support/main_window_fixture.h"
 #include "support/qt_wait.h"
-#include "support/temp_dir.h"
 
 namespace {
-
-constexpr int64_t kSaturdayNight = 1797118200;
 
 // Message boxes as the program shows them: each runs an event loop of its own until the user
 // answers (here for 150 ms, five times the 30 ms start-up timer), and each notes whether start-up
@@ -76,44 +66,16 @@ QAction* TrayItemOf(const MainWindow& window, const char* name) {
     return nullptr;
 }
 
-// A program folder with a chime, a message and the test sound, whose ConfigDir.ini points the
-// configuration at a folder of its own; the window is set up and started against them.
-class MainWindowTest : public testing::Test {
+// The window set up and started over the night fixture; message boxes spin as the program's do.
+class MainWindowTest : public testing::Test, protected MainWindowFixture {
 protected:
     MainWindowTest() {
-        char cwd[4096];
-        previousFolder = getcwd(cwd, sizeof cwd) != nullptr ? cwd : "/";
-        std::filesystem::create_directories(program + "Sounds/Chimes");
-        std::filesystem::create_directories(program + "Sounds/Messages");
-        WriteFile(chime, "not really an mp3");
-        WriteFile(message, "not really an mp3");
-        WriteFile(program + "Sounds/test.mp3", "not really an mp3");
-        WriteFile(program + "ConfigDir.ini", "CONFIGDIR=" + config + "\n");
-        paths.executable = program + "somnicue";
-        paths.folders[ShellFolder::Personal] = dir.file("Documents");
-        messages.engine = &engine;
+        spinningMessages.engine = &engine;
+        shownMessages = &spinningMessages;
     }
     ~MainWindowTest() override {
-        window.reset();  // the window before the night it shows
+        window.reset();  // both before the messages they show
         engine.reset();
-        if (chdir(previousFolder.c_str()) != 0) {
-            ADD_FAILURE() << "cannot return to " << previousFolder;
-        }
-    }
-
-    // Set-up, then the deferred start-up step on its 30 ms timer.
-    void Start(const std::function<void(Settings&)>& prepare = {}) {
-        window.reset();
-        NightServices services{paths, audio, messages, autostart, clock};
-        services.triggerTimer = &triggerTimer;
-        engine = std::make_unique<NightEngine>(services);
-        window = std::make_unique<MainWindow>(*engine, environment);
-        if (prepare) {
-            prepare(engine->CurrentSettings());
-        }
-        ASSERT_TRUE(window->SetUp());
-        window->show();
-        ASSERT_TRUE(WaitUntil([&] { return engine->StartupComplete(); }));
     }
 
     std::string History() const {
@@ -132,21 +94,7 @@ protected:
         throw std::logic_error("the options dialog has not been made");
     }
 
-    TempDir dir;
-    const std::string program = dir.file("program/");
-    const std::string config = dir.file("config/");
-    const std::string chime = program + "Sounds/Chimes/bell.mp3";
-    const std::string message = program + "Sounds/Messages/dream.mp3";
-    std::string previousFolder;
-    FakeSystemPaths paths;
-    FakeAudioBackend audio;
-    SpinningMessages messages;
-    FakeAutostart autostart;
-    FakeClock clock{kSaturdayNight};
-    QtRepeatingTimer triggerTimer;
-    MainWindowEnvironment environment;
-    std::unique_ptr<NightEngine> engine;
-    std::unique_ptr<MainWindow> window;
+    SpinningMessages spinningMessages;
 };
 
 TEST_F(MainWindowTest, MenusCarryTheirCaptionsAndHiddenItemsArePresentButHidden) {
@@ -274,15 +222,15 @@ TEST_F(MainWindowTest, TheEngageBoxAndItsTrayTwinAlwaysAgree) {
     c.checkBoxEngage->click();
     EXPECT_TRUE(c.Action(Command::Engage)->isChecked());
     EXPECT_TRUE(engine->Scheduler().Schedule().engaged);
-    EXPECT_TRUE(triggerTimer.IsRunning());
-    EXPECT_EQ(triggerTimer.IntervalMs(), 5000);
+    EXPECT_TRUE(timer.IsRunning());
+    EXPECT_EQ(timer.IntervalMs(), 5000);
     EXPECT_NE(History().find("Engaging timer on Sat Dec 12, 2026 at 11:30pm."), std::string::npos);
     EXPECT_EQ(c.statusPanel->text().toStdString(), "3 hours until next episode triggers (1 of 2).");
 
     c.Action(Command::Engage)->trigger();  // the tray item toggles itself off
     EXPECT_FALSE(c.checkBoxEngage->isChecked());
     EXPECT_FALSE(engine->Scheduler().Schedule().engaged);
-    EXPECT_FALSE(triggerTimer.IsRunning());
+    EXPECT_FALSE(timer.IsRunning());
     EXPECT_EQ(c.statusPanel->text().toStdString(), "Dis-engaged timer.");
 
     c.Action(Command::ResetTimerAndEngage)->trigger();
@@ -329,7 +277,7 @@ TEST_F(MainWindowTest, OneEngagedStateWhereverTheNightIsSwitched) {
         EXPECT_EQ(engine->Engaged(), step.engaged);
         EXPECT_EQ(c.checkBoxEngage->isChecked(), step.engaged);
         EXPECT_EQ(c.Action(Command::Engage)->isChecked(), step.engaged);
-        EXPECT_EQ(triggerTimer.IsRunning(), step.engaged);
+        EXPECT_EQ(timer.IsRunning(), step.engaged);
     }
     EXPECT_EQ(audio.Lines("play"), std::vector<std::string>{chime});
 }
@@ -453,7 +401,7 @@ TEST_F(MainWindowTest, ImAwakeStopsTheEpisodeAndDisengages) {
         EXPECT_TRUE(engine->Queue().PendingSounds().empty());  // the message never plays
         EXPECT_FALSE(window->Controls().checkBoxEngage->isChecked());
         EXPECT_FALSE(window->Controls().Action(Command::Engage)->isChecked());
-        EXPECT_FALSE(triggerTimer.IsRunning());
+        EXPECT_FALSE(timer.IsRunning());
     }
     EXPECT_EQ(window->Controls().Action(Command::ImAwake)->shortcut(), QKeySequence("Ctrl+I"));
     EXPECT_EQ(window->Controls().Action(Command::ImAwake)->shortcutContext(), Qt::WindowShortcut);
@@ -750,11 +698,11 @@ TEST_F(MainWindowTest, StartUpCompletesOnlyAfterSetUpWhateverBoxesAppear) {
         WriteFile(config + "Somnicue.ini",
                   "[OptionsForm.rsPropSaver]\nCheckBoxStartEngaged.Checked=True\n");
         c.make(config);
-        messages.shown.clear();
-        messages.startupCompleteWhenShown.clear();
+        spinningMessages.shown.clear();
+        spinningMessages.startupCompleteWhenShown.clear();
         Start();
-        ASSERT_FALSE(messages.shown.empty());
-        for (bool complete : messages.startupCompleteWhenShown) {
+        ASSERT_FALSE(spinningMessages.shown.empty());
+        for (bool complete : spinningMessages.startupCompleteWhenShown) {
             EXPECT_FALSE(complete);
         }
         if (c.what == std::string("operations log is a folder")) {

@@ -4,7 +4,9 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
@@ -21,13 +23,13 @@
 
 #include <gtest/gtest.h>
 
-#include "core/config/settings_fakes.h"
 #include "core/config/settings_manager.h"
 #include "core/sound/sound_lists.h"
 #include "gui/options/options_binding.h"
 #include "gui/options/options_controller.h"
 #include "gui/options/options_window.h"
 #include "support/qt_wait.h"
+#include "support/settings_fakes.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -265,7 +267,8 @@ TEST_F(OptionsDialogTest, DialogPlacementSurvivesARestart) {
 }
 
 // Every option of the settings table is shown by a control of its name, of a widget kind that can
-// show its kind; the binding refuses a dialog where one is missing or of an unknown kind.
+// show its kind, and every control that edits a value is an option; the binding refuses a dialog
+// where a control is missing or of an unknown kind.
 TEST(OptionsDialogControls, EveryOptionHasAControlOfItsKind) {
     const std::map<SettingKind, QStringList> widgetsFor = {
         {SettingKind::Bool, {"QCheckBox"}},
@@ -274,19 +277,34 @@ TEST(OptionsDialogControls, EveryOptionHasAControlOfItsKind) {
         {SettingKind::Lines, {"QPlainTextEdit"}},
     };
     OptionsWindow form;
-    int options = 0;
     for (const SettingEntry& entry : SettingsTable()) {
         if (entry.section != SettingSection::OptionsWindow) {
             continue;
         }
-        ++options;
         const QString name = QString::fromUtf8(entry.control.data(), entry.control.size());
         const QWidget* control = form.Control(name);
         ASSERT_NE(control, nullptr) << "no control for " << entry.control;
         EXPECT_TRUE(widgetsFor.at(entry.kind).contains(control->metaObject()->className()))
             << entry.control << " is a " << control->metaObject()->className();
     }
-    EXPECT_EQ(options, 38);
+    // And every control that edits a value is an option, so no value set there is lost at the next
+    // start; read-only views (the operations log) and the parts of a control are not.
+    for (const QWidget* control : form.findChildren<QWidget*>()) {
+        const QString name = control->objectName();
+        const auto* text = qobject_cast<const QLineEdit*>(control);
+        const auto* lines = qobject_cast<const QPlainTextEdit*>(control);
+        const bool editsAValue = qobject_cast<const QCheckBox*>(control) != nullptr ||
+                                 qobject_cast<const QSpinBox*>(control) != nullptr ||
+                                 qobject_cast<const QComboBox*>(control) != nullptr ||
+                                 (text != nullptr && !text->isReadOnly()) ||
+                                 (lines != nullptr && !lines->isReadOnly());
+        if (!editsAValue || name.isEmpty() || name.startsWith("qt_")) {
+            continue;
+        }
+        const SettingEntry* entry = FindSetting(name.toStdString());
+        EXPECT_TRUE(entry != nullptr && entry->section == SettingSection::OptionsWindow)
+            << name.toStdString() << " is not an option";
+    }
 
     Settings settings;
     EXPECT_NO_THROW(std::make_unique<OptionsBinding>(form, settings));

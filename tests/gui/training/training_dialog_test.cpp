@@ -9,15 +9,15 @@
 
 #include "core/config/settings.h"
 #include "core/config/settings_table.h"
-#include "core/engine/engine_fakes.h"
-#include "core/training/fake_training_night.h"
 #include "gui/training/training_dialog.h"
+#include "support/engine_fakes.h"
 #include "support/fake_clock.h"
 #include "support/fake_journal_store.h"
+#include "support/fake_training_night.h"
 #include "support/qt_wait.h"
 
 TEST(TrainingDialog, StartsASessionConfirmsARoundWithSpaceAndCancels) {
-    FakeClock clock(1797114600);
+    FakeClock clock{kSaturdayEvening};
     FakeTrainingNight night;
     FakeJournalStore journal;
     journal.failing = true;  // the training goes on; the dialog says why nothing was kept

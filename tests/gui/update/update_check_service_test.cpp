@@ -105,6 +105,14 @@ protected:
                               timeout));
     }
 
+    // The headline of a check that could not download the version file at `versionFilePath`.
+    QString FailureHeadline(const std::string& versionFilePath) {
+        return QString::fromStdString(
+            "Could not download internet version file for Somnicue at " +
+            server.Url(versionFilePath) +
+            "\n\nYou can visit the web page and check for updates manually.");
+    }
+
     TempDir dir;
     TestHttpServer server{Serve};
     AppFolders folders;
@@ -145,11 +153,7 @@ TEST_F(UpdateCheckServiceTest, AStoppedServerGivesTheFailureHeadline) {
     service.CheckForUpdates(kMenuUpdateSwitches);
     WaitForTheEnd(service);
     ASSERT_EQ(closer.dialogs.size(), 1u);
-    EXPECT_EQ(closer.dialogs[0].headline,
-              QString::fromStdString("Could not download internet version file for Somnicue at " +
-                                     server.Url("/new/version.txt") +
-                                     "\n\nYou can visit the web page and check for updates "
-                                     "manually."));
+    EXPECT_EQ(closer.dialogs[0].headline, FailureHeadline("/new/version.txt"));
     EXPECT_EQ(closer.dialogs[0].body,
               "Please visit the Somnicue program web page for more information and to learn about "
               "the latest features.");
@@ -169,11 +173,7 @@ TEST_F(UpdateCheckServiceTest, AMissingDownloadModuleGivesTheFailureHeadline) {
     service.CheckForUpdates(kMenuUpdateSwitches);
     WaitForTheEnd(service);
     ASSERT_EQ(closer.dialogs.size(), 1u);
-    EXPECT_EQ(closer.dialogs[0].headline,
-              QString::fromStdString("Could not download internet version file for Somnicue at " +
-                                     server.Url("/same/version.txt") +
-                                     "\n\nYou can visit the web page and check for updates "
-                                     "manually."));
+    EXPECT_EQ(closer.dialogs[0].headline, FailureHeadline("/same/version.txt"));
     EXPECT_TRUE(closer.boxes.isEmpty());
 }
 

@@ -13,9 +13,9 @@
 #include <limits>
 #include <memory>
 
-#include "core/engine/journal_night_fixture.h"
 #include "platform/journal/sqlite_journal_store.h"
 #include "raw_db.h"
+#include "support/journal_night_fixture.h"
 #include "support/qt_wait.h"
 #include "support/stall_detector.h"
 
@@ -69,6 +69,8 @@ bool ModesHoldHere() {
 
 class JournalFileNightTest : public JournalNightTest {
 protected:
+    ~JournalFileNightTest() override { engine.reset(); }  // before the store it writes to
+
     // Notes `what` unless `ok`; the text InChild answers.
     void Check(bool ok, const std::string& what) {
         if (!ok) {
@@ -107,7 +109,7 @@ TEST_F(JournalFileNightTest, ANightIsKeptInTheJournalFile) {
     engine->Engage(true);
     PlayTwoEpisodes();  // the second is the last: the night ends
     EXPECT_EQ(found, "");
-    EXPECT_EQ(HistoryCount("journal"), 0);
+    EXPECT_EQ(view.Count("journal"), 0);
     engine.reset();
 
     SqliteJournalStore reader;
@@ -126,10 +128,10 @@ TEST_F(JournalFileNightTest, ACorruptFileIsToldOnceAndLeftAsItWas) {
     engine->Engage(true);
     PlayTwoEpisodes();
     EXPECT_EQ(found, "");
-    EXPECT_EQ(HistoryCount("The journal cannot"), 1);
+    EXPECT_EQ(view.Count("The journal cannot"), 1);
     const std::string told =
         "The journal cannot be opened (file is not a database): tonight's cues play all the same.";
-    EXPECT_EQ(HistoryCount(told), 1);
+    EXPECT_EQ(view.Count(told), 1);
     EXPECT_THROW(engine->Journal().Nights(0, kAll), JournalError);
     EXPECT_NE(LogText().find("] " + told), std::string::npos);
     EXPECT_EQ(ReadFile(journalPath), garbage);
@@ -162,7 +164,7 @@ TEST_P(LockedJournalNightTest, ALockedJournalNeitherStallsTheNightNorLosesIt) {
         stalls.Run([&] { ASSERT_TRUE(audio.EndPlaying()); });
         stalls.Run([&] { ASSERT_TRUE(audio.EndPlaying()); });
     }
-    EXPECT_TRUE(WaitUntil([&] { return HistoryCount("The journal cannot") > 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return view.Count("The journal cannot") > 0; }));
     if (!letGoOnlyAtTheEnd) {
         other.reset();  // rolled back and closed
         stalls.Run([&] { engine->CheckTriggerEvent(); });
@@ -178,8 +180,8 @@ TEST_P(LockedJournalNightTest, ALockedJournalNeitherStallsTheNightNorLosesIt) {
     engine.reset();  // waits for the night's writer
     QCoreApplication::processEvents();
     // Opened or read first, as the writer thread met the lock: told once either way.
-    EXPECT_EQ(HistoryCount("The journal cannot"), 1);
-    EXPECT_EQ(HistoryCount(" (database is locked): tonight's cues play all the same."), 1);
+    EXPECT_EQ(view.Count("The journal cannot"), 1);
+    EXPECT_EQ(view.Count(" (database is locked): tonight's cues play all the same."), 1);
 
     SqliteJournalStore reader;
     reader.Open(journalPath);
@@ -210,9 +212,9 @@ TEST_F(JournalFileNightTest, AReadOnlyFileIsToldOnceAndLeftAsItWas) {
                   Start(&store);
                   engine->Engage(true);
                   PlayTwoEpisodes();
-                  Check(HistoryCount("The journal cannot") == 1, "not told once");
-                  Check(HistoryCount("The journal cannot be written (attempt to write a readonly "
-                                     "database): tonight's cues play all the same.") == 1,
+                  Check(view.Count("The journal cannot") == 1, "not told once");
+                  Check(view.Count("The journal cannot be written (attempt to write a readonly "
+                                   "database): tonight's cues play all the same.") == 1,
                         "not told why");
                   Check(engine->Journal().Nights(0, kAll).size() == 1, "the old night is unread");
                   return found;
@@ -235,8 +237,8 @@ TEST_F(JournalFileNightTest, AFullDiskIsToldOnceLeavesTheFileWholeAndTheNightGoe
                   limit.rlim_cur = 4096;
                   Check(setrlimit(RLIMIT_FSIZE, &limit) == 0, "no file size limit");
                   PlayTwoEpisodes();
-                  Check(HistoryCount("The journal cannot") == 1, "not told once");
-                  Check(HistoryCount("The journal cannot be written (") == 1, "not told");
+                  Check(view.Count("The journal cannot") == 1, "not told once");
+                  Check(view.Count("The journal cannot be written (") == 1, "not told");
                   Check(ReadFile(journalPath) == before, "the journal file changed");
 
                   limit.rlim_cur = unlimited;  // room again

@@ -3,11 +3,11 @@
 #include <cstdlib>
 
 #include "core/config/folder_paths.h"
-#include "core/config/settings_fakes.h"
 #include "core/config/settings_manager.h"
 #include "core/util/file_checks.h"
 #include "platform/xdg/xdg_autostart_entry.h"
 #include "platform/xdg/xdg_system_paths.h"
+#include "support/settings_fakes.h"
 #include "support/temp_dir.h"
 
 namespace {

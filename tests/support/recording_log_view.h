@@ -6,7 +6,7 @@
 #include "core/log/log_view.h"
 
 // A log view that keeps what it was shown.
-class RecordingView : public LogView {
+class RecordingLogView : public LogView {
 public:
     void BeginUpdate() override { ++updates; }
     void AppendLine(const std::string& line) override { lines.push_back(line); }

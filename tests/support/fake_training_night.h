@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/engine/engine_fakes.h"
 #include "core/training/training_night.h"
+#include "support/engine_fakes.h"
 
 // The night's sounds as a queue: what was asked in order, what still plays, every stop.
 struct FakeTrainingNight : TrainingNight {
