@@ -13,9 +13,11 @@
 #      the media layer and, without a sound server, waits for it a few seconds; Qt's pooled worker
 #      threads of start-up end 30 s after their last task. The count starts 40 s after start, past
 #      both, and the CPU time until then (start-up, engaging and that check) is shown on its own;
-#   5. resident memory hidden in the tray with memory mode 1 (trim when hidden), 2 s after
-#      `somnicue -minimize` hid the window, on a tray from `trayer`: goal at most the minimal
-#      window's resident memory after start-up.
+#   5. resident memory hidden in the tray with memory mode 1 (trim when hidden), on a tray from
+#      `trayer`: the window is hidden by `somnicue -minimize` 10 s after start, past the one-off
+#      output check that loads the media layer, and the memory is read 6 s later, past one more
+#      trigger check, as it stays for the night: goal at most the minimal window's resident
+#      memory after start-up.
 # Usage: bench/app/run_app_bench.sh [build folder (default build)] [rounds (default 10)]
 # Prints the figures and "PASS"/"FAIL" per goal; the exit code is 1 when a goal is missed.
 set -euo pipefail
@@ -154,9 +156,9 @@ if command -v trayer >/dev/null; then
         grep -q "Starting Somnicue" "$work/config/OperationsLog.txt" 2>/dev/null && break
         sleep 0.05
     done
-    sleep 1
+    sleep 10
     "$somnicue" -minimize >/dev/null 2>&1 || true
-    sleep 2
+    sleep 6
     tray_kb=$(awk '/^VmRSS:/ {print $2}' /proc/"$app_pid"/status)
     kill -TERM "$app_pid"
     wait "$app_pid" || true
