@@ -117,11 +117,12 @@ sleep 40
 cpu_ns() { cat /proc/"$app_pid"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {print s + 0}'; }
 # Since the process began: start-up, engaging and the output check (user and system time).
 startup_cpu_ms=$(awk '{printf "%.0f", ($14 + $15) * 1000 / '"$(getconf CLK_TCK)"'}' /proc/"$app_pid"/stat)
-# Each switch away from a thread that sleeps is followed by a wake-up of it; per thread, so that
-# a thread that ends meanwhile takes its count with it.
+# Each voluntary switch is a thread going to sleep, followed by its wake-up; a non-voluntary one is
+# the scheduler taking the core from a thread that runs (more of them on a loaded machine), not a
+# wake-up. Per thread, so that a thread that ends meanwhile takes its count with it.
 switches() {
     for task in /proc/"$app_pid"/task/*; do
-        awk -v t="${task##*/}" '/^(non)?voluntary_ctxt_switches:/ {s += $2} END {print t, s + 0}' \
+        awk -v t="${task##*/}" '/^voluntary_ctxt_switches:/ {s += $2} END {print t, s + 0}' \
             "$task/status" 2>/dev/null || true
     done
 }
