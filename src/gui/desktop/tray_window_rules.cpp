@@ -34,18 +34,19 @@ void GiveBackFilePages() {
     char line[4096];
     while (std::fgets(line, sizeof line, maps) != nullptr) {
         // start-end permissions offset device inode path
-        unsigned long start = 0;
-        unsigned long end = 0;
+        void* start = nullptr;
+        void* end = nullptr;
         unsigned long inode = 0;
         int pathAt = 0;
-        if (std::sscanf(line, "%lx-%lx %*s %*s %*s %lu %n", &start, &end, &inode, &pathAt) < 3 ||
-            inode == 0 || line[pathAt] != '/') {
+        if (std::sscanf(line, "%p-%p %*s %*s %*s %lu %n", &start, &end, &inode, &pathAt) < 3 ||
+            inode == 0 || line[pathAt] != '/' || end <= start) {
             continue;  // anonymous memory, the heap, the stacks: malloc_trim's part
         }
         // Private pages written since mapping are anonymous and stay; clean ones go.
-        madvise(reinterpret_cast<void*>(start), end - start, MADV_PAGEOUT);
+        madvise(start, static_cast<size_t>(static_cast<char*>(end) - static_cast<char*>(start)),
+                MADV_PAGEOUT);
     }
-    std::fclose(maps);
+    (void)std::fclose(maps);
 #endif
 }
 
