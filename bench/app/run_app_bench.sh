@@ -13,9 +13,11 @@
 #      the media layer and, without a sound server, waits for it a few seconds; Qt's pooled worker
 #      threads of start-up end 30 s after their last task. The count starts 40 s after start, past
 #      both, and the CPU time until then (start-up, engaging and that check) is shown on its own;
-#   5. resident memory hidden in the tray with memory mode 1 (trim when hidden), 2 s after
-#      `somnicue -minimize` hid the window, on a tray from `trayer`: goal at most the minimal
-#      window's resident memory after start-up.
+#   5. resident memory hidden in the tray with memory mode 1 (trim when hidden), on a tray from
+#      `trayer`: the window is hidden by `somnicue -minimize` 10 s after start, past the one-off
+#      output check that loads the media layer, and the memory is read 6 s later, past one more
+#      trigger check, as it stays for the night: goal at most the minimal window's resident
+#      memory after start-up.
 # Usage: bench/app/run_app_bench.sh [build folder (default build)] [rounds (default 10)]
 # Prints the figures and "PASS"/"FAIL" per goal; the exit code is 1 when a goal is missed.
 set -euo pipefail
@@ -115,11 +117,12 @@ sleep 40
 cpu_ns() { cat /proc/"$app_pid"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {print s + 0}'; }
 # Since the process began: start-up, engaging and the output check (user and system time).
 startup_cpu_ms=$(awk '{printf "%.0f", ($14 + $15) * 1000 / '"$(getconf CLK_TCK)"'}' /proc/"$app_pid"/stat)
-# Each switch away from a thread that sleeps is followed by a wake-up of it; per thread, so that
-# a thread that ends meanwhile takes its count with it.
+# Each voluntary switch is a thread going to sleep, followed by its wake-up; a non-voluntary one is
+# the scheduler taking the core from a thread that runs (more of them on a loaded machine), not a
+# wake-up. Per thread, so that a thread that ends meanwhile takes its count with it.
 switches() {
     for task in /proc/"$app_pid"/task/*; do
-        awk -v t="${task##*/}" '/^(non)?voluntary_ctxt_switches:/ {s += $2} END {print t, s + 0}' \
+        awk -v t="${task##*/}" '/^voluntary_ctxt_switches:/ {s += $2} END {print t, s + 0}' \
             "$task/status" 2>/dev/null || true
     done
 }
@@ -154,9 +157,9 @@ if command -v trayer >/dev/null; then
         grep -q "Starting Somnicue" "$work/config/OperationsLog.txt" 2>/dev/null && break
         sleep 0.05
     done
-    sleep 1
+    sleep 10
     "$somnicue" -minimize >/dev/null 2>&1 || true
-    sleep 2
+    sleep 6
     tray_kb=$(awk '/^VmRSS:/ {print $2}' /proc/"$app_pid"/status)
     kill -TERM "$app_pid"
     wait "$app_pid" || true

@@ -2,15 +2,21 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
 
 #include "core/util/stop_request.h"
 #include "gui/desktop/file_lock.h"
@@ -30,14 +36,19 @@ constexpr int kSliceMs = 50;
 // The configuration folder's lock; it notes the socket of the copy that holds it.
 constexpr char kFolderLockName[] = "/Somnicue.lock";
 
-// Runs a socket wait (one that takes milliseconds) in slices until it succeeds, the time is up, the
-// connection is gone or the program is asked to end.
-template <typename Wait>
-bool WaitInSlices(const QLocalSocket& socket, int totalMs, Wait wait) {
+// Waits until the socket can be read (POLLIN) or written (POLLOUT), in slices so that a request to
+// end is seen between them; false when the time is up, the program is asked to end, or the peer
+// hung up without anything left to read.
+bool WaitInSlices(int socket, short events, int totalMs) {
     const QDeadlineTimer deadline(totalMs);
-    while (!StopRequested() && socket.state() != QLocalSocket::UnconnectedState) {
-        if (wait(kSliceMs)) {
-            return true;
+    while (!StopRequested()) {
+        pollfd wanted{socket, events, 0};
+        const int ready = poll(&wanted, 1, kSliceMs);
+        if (ready > 0) {
+            return (wanted.revents & events) != 0;
+        }
+        if (ready < 0 && errno != EINTR) {
+            return false;
         }
         if (deadline.hasExpired()) {
             return false;
@@ -45,6 +56,35 @@ bool WaitInSlices(const QLocalSocket& socket, int totalMs, Wait wait) {
     }
     return false;
 }
+
+// The address of a socket file; false when the path does not fit.
+bool SocketAddress(const QString& path, sockaddr_un& address) {
+    const QByteArray name = QFile::encodeName(path);
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (name.isEmpty() || name.size() >= static_cast<qsizetype>(sizeof(address.sun_path))) {
+        return false;
+    }
+    std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
+    return true;
+}
+
+// Closes a descriptor when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
 
 QString BaseName() {
     return QStringLiteral("Somnicue-%1").arg(geteuid());
@@ -65,11 +105,11 @@ bool IsOwnSocket(const QString& path) {
 }
 
 // The peer's user, from the kernel: a name on disk can be faked, this cannot.
-bool PeerIsThisUser(qintptr descriptor) {
+bool PeerIsThisUser(int descriptor) {
     struct ucred peer {};
     socklen_t length = sizeof(peer);
     return descriptor >= 0 &&
-           getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
+           getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
            peer.uid == geteuid();
 }
 
@@ -78,7 +118,14 @@ bool PeerIsThisUser(qintptr descriptor) {
 InstanceChannel::InstanceChannel(QString folder, QObject* parent)
     : QObject(parent), folder_(folder.isEmpty() ? DefaultFolder() : std::move(folder)) {}
 
-InstanceChannel::~InstanceChannel() = default;
+InstanceChannel::~InstanceChannel() {
+    if (server_ >= 0) {
+        delete serverNotifier_;
+        close(server_);
+        // The socket file goes with the copy that listened on it.
+        unlink(QFile::encodeName(SocketPath()).constData());
+    }
+}
 
 QString InstanceChannel::DefaultFolder() {
     QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
@@ -147,9 +194,8 @@ InstanceChannel::Role InstanceChannel::GuardConfigurationFolder(const QString& f
     switch (folderLock_->TryLock()) {
         case FileLock::Result::Taken:
             // Where a copy that meets this folder from another runtime folder finds this one.
-            folderLock_->WriteNote(server_ != nullptr && server_->isListening()
-                                       ? QFile::encodeName(server_->fullServerName()) + "\n"
-                                       : QByteArray("\n"));
+            folderLock_->WriteNote(server_ >= 0 ? QFile::encodeName(SocketPath()) + "\n"
+                                                : QByteArray("\n"));
             return Role::First;
         case FileLock::Result::Failed:
             folderLock_.reset();
@@ -168,73 +214,158 @@ InstanceChannel::Role InstanceChannel::GuardConfigurationFolder(const QString& f
 }
 
 bool InstanceChannel::Listen() {
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    // This copy holds the lock, so a socket file there was left by a copy that was killed.
-    QLocalServer::removeServer(SocketPath());
-    if (!server_->listen(SocketPath())) {
+    sockaddr_un address{};
+    if (!SocketAddress(SocketPath(), address)) {
         return false;
     }
-    connect(server_, &QLocalServer::newConnection, this, &InstanceChannel::Accept);
+    const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (server < 0) {
+        return false;
+    }
+    // This copy holds the lock, so a socket file there was left by a copy that was killed.
+    unlink(address.sun_path);
+    // Only this user may connect (the folder is private as well).
+    if (bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+        chmod(address.sun_path, 0600) != 0 || listen(server, SOMAXCONN) != 0) {
+        close(server);
+        return false;
+    }
+    server_ = server;
+    serverNotifier_ = new QSocketNotifier(server_, QSocketNotifier::Read, this);
+    connect(serverNotifier_, &QSocketNotifier::activated, this, &InstanceChannel::Accept);
     return true;
 }
 
 bool InstanceChannel::HandOver(const QStringList& args, const QString& socketPath) {
-    if (!IsOwnSocket(socketPath)) {
+    sockaddr_un address{};
+    if (!IsOwnSocket(socketPath) || !SocketAddress(socketPath, address)) {
         return false;
     }
-    QLocalSocket socket;
-    socket.connectToServer(socketPath);
-    if (!WaitInSlices(socket, 1000, [&](int ms) { return socket.waitForConnected(ms); }) ||
-        !PeerIsThisUser(socket.socketDescriptor())) {
+    const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (socket.get() < 0) {
+        return false;
+    }
+    // A local connection is made or refused at once; refused also while the running copy's queue
+    // is full (EAGAIN), and the caller tries again.
+    if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) !=
+        0) {
+        if (errno != EINPROGRESS || !WaitInSlices(socket.get(), POLLOUT, 1000)) {
+            return false;
+        }
+        int error = 0;
+        socklen_t length = sizeof(error);
+        if (getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
+            return false;
+        }
+    }
+    if (!PeerIsThisUser(socket.get())) {
         return false;
     }
     const QByteArray body = EncodeHandedOverArgs(args);
     QByteArray message(4, '\0');
     qToBigEndian<quint32>(static_cast<quint32>(body.size()), message.data());
     message.append(body);
-    socket.write(message);
-    while (socket.bytesToWrite() > 0) {
-        if (!WaitInSlices(socket, 2000, [&](int ms) { return socket.waitForBytesWritten(ms); })) {
+    qsizetype sent = 0;
+    while (sent < message.size()) {
+        const ssize_t written = send(socket.get(), message.constData() + sent,
+                                     static_cast<size_t>(message.size() - sent), MSG_NOSIGNAL);
+        if (written > 0) {
+            sent += written;
+            continue;
+        }
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written < 0 && errno != EAGAIN) {
+            return false;
+        }
+        if (!WaitInSlices(socket.get(), POLLOUT, 2000)) {
             return false;
         }
     }
     // The running copy answers once it holds the arguments; without the answer this copy tries
     // again rather than leave with its arguments lost.
-    if (!WaitInSlices(socket, kReadDeadlineMs,
-                      [&](int ms) { return socket.waitForReadyRead(ms); })) {
+    if (!WaitInSlices(socket.get(), POLLIN, kReadDeadlineMs)) {
         return false;
     }
-    return socket.read(1) == QByteArray(1, kAck);
+    char answer = 0;
+    ssize_t got = 0;
+    do {
+        got = recv(socket.get(), &answer, 1, 0);
+    } while (got < 0 && errno == EINTR);
+    return got == 1 && answer == kAck;
 }
 
 void InstanceChannel::Accept() {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!PeerIsThisUser(socket->socketDescriptor())) {
-            socket->abort();
+    for (;;) {
+        const int socket = accept4(server_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (socket < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) {
+                continue;
+            }
+            return;  // none left (EAGAIN), or out of descriptors for now
+        }
+        if (!PeerIsThisUser(socket)) {
+            close(socket);
             continue;
         }
-        // A peer that connects and never finishes is dropped.
-        QTimer::singleShot(kReadDeadlineMs, socket, [socket] { socket->abort(); });
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (socket->bytesAvailable() < 4) {
-                return;
-            }
-            const quint32 length = qFromBigEndian<quint32>(socket->peek(4).constData());
-            if (length > static_cast<quint32>(kMaxHandOverBytes)) {
-                socket->abort();
-                return;
-            }
-            if (socket->bytesAvailable() < 4 + static_cast<qint64>(length)) {
-                return;
-            }
-            socket->read(4);
-            const QStringList args = DecodeHandedOverArgs(socket->read(length));
-            socket->write(QByteArray(1, kAck));
-            socket->flush();
-            socket->disconnectFromServer();
-            emit ArgumentsReceived(args);
-        });
+        Serve(socket);
     }
+}
+
+void InstanceChannel::Serve(int socket) {
+    struct Peer {
+        int socket = -1;
+        QByteArray received;
+        bool closed = false;
+    };
+    auto peer = std::make_shared<Peer>();
+    peer->socket = socket;
+    auto* notifier = new QSocketNotifier(socket, QSocketNotifier::Read, this);
+    const auto end = [peer, notifier] {
+        if (!peer->closed) {
+            peer->closed = true;
+            notifier->setEnabled(false);
+            notifier->deleteLater();
+            close(peer->socket);
+        }
+    };
+    // A peer that connects and never finishes is dropped.
+    QTimer::singleShot(kReadDeadlineMs, notifier, end);
+    connect(notifier, &QSocketNotifier::activated, this, [this, peer, end] {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t got = recv(peer->socket, buffer, sizeof(buffer), 0);
+            if (got > 0) {
+                peer->received.append(buffer, got);
+                if (peer->received.size() > 4 + kMaxHandOverBytes ||
+                    (peer->received.size() >= 4 &&
+                     qFromBigEndian<quint32>(peer->received.constData()) >
+                         static_cast<quint32>(kMaxHandOverBytes))) {
+                    end();  // more than any copy sends
+                    return;
+                }
+                continue;
+            }
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                break;
+            }
+            end();  // the peer left before its message was whole, or the socket failed
+            return;
+        }
+        if (peer->received.size() < 4) {
+            return;
+        }
+        const quint32 length = qFromBigEndian<quint32>(peer->received.constData());
+        if (peer->received.size() < 4 + static_cast<qsizetype>(length)) {
+            return;
+        }
+        const QStringList args = DecodeHandedOverArgs(peer->received.mid(4, length));
+        send(peer->socket, &kAck, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        end();
+        emit ArgumentsReceived(args);
+    });
 }

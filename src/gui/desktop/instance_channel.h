@@ -7,8 +7,7 @@
 #include <QStringList>
 
 class FileLock;
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 // The per-user meeting point of the program's copies: a lock file that the running copy holds and
 // a local socket on which it listens, both named from the program name and the user id in a folder
@@ -17,7 +16,8 @@ class QLocalSocket;
 // killed copy, or one that is empty or holds garbage, is taken over, and the socket beside it is
 // then replaced. Peers of another user are refused on both ends. A second lock guards the
 // configuration folder, so that copies with different runtime folders (two log-ins, or one
-// without XDG_RUNTIME_DIR) do not both use one configuration.
+// without XDG_RUNTIME_DIR) do not both use one configuration. Plain Unix-domain sockets under Qt's
+// socket notifiers: Qt's network module and the libraries it brings are not loaded for this.
 class InstanceChannel : public QObject {
     Q_OBJECT
 
@@ -58,9 +58,12 @@ private:
     bool Listen();
     bool HandOver(const QStringList& args, const QString& socketPath);
     void Accept();
+    // Reads one later copy's message on the connected socket, answers it and closes it.
+    void Serve(int socket);
 
     QString folder_;
     std::unique_ptr<FileLock> lock_;
     std::unique_ptr<FileLock> folderLock_;
-    QLocalServer* server_ = nullptr;
+    int server_ = -1;
+    QSocketNotifier* serverNotifier_ = nullptr;
 };

@@ -3,15 +3,23 @@
 
 #include <chrono>
 #include <future>
+#include <thread>
 #include <vector>
 
 #include <QCoreApplication>
-#include <QLocalSocket>
+#include <QFile>
 #include <QtEndian>
 
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
+
+#include "core/util/stop_request.h"
+#include "gui/desktop/file_lock.h"
 #include "gui/desktop/instance_channel.h"
 #include "support/temp_dir.h"
 
@@ -19,6 +27,50 @@ namespace {
 
 using namespace std::chrono_literals;
 using Role = InstanceChannel::Role;
+
+// A connection to the running copy's socket, made the way any local program could.
+class RawClient {
+public:
+    explicit RawClient(const QString& path) : fd_(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
+        connected_ = fd_ >= 0 && connect(fd_, reinterpret_cast<const sockaddr*>(&address),
+                                         sizeof(address)) == 0;
+    }
+    ~RawClient() { close(fd_); }
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+
+    bool connected() const { return connected_; }
+    void Write(const QByteArray& data) {
+        // The running copy may stop reading (and close) before all of it is taken.
+        for (qsizetype at = 0; at < data.size();) {
+            const ssize_t sent =
+                send(fd_, data.constData() + at, static_cast<size_t>(data.size() - at),
+                     MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (sent <= 0) {
+                return;
+            }
+            at += sent;
+        }
+    }
+    // True once the running copy has closed its end (after whatever it sent).
+    bool ClosedByPeer() {
+        pollfd wanted{fd_, POLLIN, 0};
+        if (poll(&wanted, 1, 0) <= 0) {
+            return false;
+        }
+        char buffer[256];
+        const ssize_t got = recv(fd_, buffer, sizeof(buffer), MSG_DONTWAIT);
+        return got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR);
+    }
+
+private:
+    int fd_;
+    bool connected_ = false;
+};
 
 class InstanceChannelTest : public testing::Test {
 protected:
@@ -51,6 +103,11 @@ TEST_F(InstanceChannelTest, ALaterCopyHandsOverTenArgumentsCutToThreeHundredChar
     for (int i = 0; i < 998; ++i) {
         args << "-minimize";
     }
+    // Only this user may connect.
+    struct stat socketFile {};
+    ASSERT_EQ(stat(QFile::encodeName(first.SocketPath()).constData(), &socketFile), 0);
+    EXPECT_EQ(socketFile.st_mode & 0777, 0600u);
+
     ASSERT_EQ(JoinFromLaterCopy(args), Role::HandedOver);
     ASSERT_EQ(received.size(), 1u);
     const QStringList got = received.front();
@@ -71,31 +128,59 @@ TEST_F(InstanceChannelTest, AnOversizedOrUnfinishedMessageIsDroppedAndTheNextCop
     QObject::connect(&first, &InstanceChannel::ArgumentsReceived,
                      [&](const QStringList& args) { received.push_back(args); });
 
-    QLocalSocket flood;
-    flood.connectToServer(first.SocketPath());
-    ASSERT_TRUE(flood.waitForConnected(1000));
+    // A length larger than any copy sends, then data that never ends.
+    RawClient flood(first.SocketPath());
+    ASSERT_TRUE(flood.connected());
     QByteArray header(4, '\0');
     qToBigEndian<quint32>(1024 * 1024, header.data());
-    flood.write(header + QByteArray(64 * 1024, 'z'));
-    QLocalSocket silent;
-    silent.connectToServer(first.SocketPath());
-    ASSERT_TRUE(silent.waitForConnected(1000));
-    silent.write(QByteArray(2, '\0'));
+    flood.Write(header + QByteArray(64 * 1024, 'z'));
+    // Half a header, then silence.
+    RawClient silent(first.SocketPath());
+    ASSERT_TRUE(silent.connected());
+    silent.Write(QByteArray(2, '\0'));
 
+    bool floodClosed = false;
+    bool silentClosed = false;
     const auto end = std::chrono::steady_clock::now() + 10s;
-    while ((flood.state() != QLocalSocket::UnconnectedState ||
-            silent.state() != QLocalSocket::UnconnectedState) &&
-           std::chrono::steady_clock::now() < end) {
+    while (!(floodClosed && silentClosed) && std::chrono::steady_clock::now() < end) {
         QCoreApplication::processEvents();
-        flood.waitForDisconnected(5);
-        silent.waitForDisconnected(5);
+        std::this_thread::sleep_for(5ms);
+        floodClosed = floodClosed || flood.ClosedByPeer();
+        silentClosed = silentClosed || silent.ClosedByPeer();
     }
-    EXPECT_EQ(flood.state(), QLocalSocket::UnconnectedState);
-    EXPECT_EQ(silent.state(), QLocalSocket::UnconnectedState);
+    EXPECT_TRUE(floodClosed);
+    EXPECT_TRUE(silentClosed);
     EXPECT_TRUE(received.empty());
 
     ASSERT_EQ(JoinFromLaterCopy({"-show"}), Role::HandedOver);
     EXPECT_EQ(received.size(), 1u);
+}
+
+// A running copy that takes the connection but never answers: a later copy that is asked to end
+// while it waits for the answer leaves as asked, without handing over.
+TEST_F(InstanceChannelTest, ALaterCopyAskedToEndWhileItWaitsForAnAnswerStops) {
+    InstanceChannel probe(folder);
+    FileLock held(probe.LockPath());
+    ASSERT_EQ(held.TryLock(), FileLock::Result::Taken);
+    const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(probe.SocketPath());
+    std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
+    ASSERT_EQ(bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(listen(server, 4), 0);
+
+    auto later = std::async(std::launch::async, [&] {
+        InstanceChannel channel(folder);
+        return channel.Join({"-show"});
+    });
+    // Once the later copy has connected, the program is asked to end.
+    pollfd pending{server, POLLIN, 0};
+    ASSERT_EQ(poll(&pending, 1, 20000), 1);
+    RequestStop();
+    EXPECT_EQ(later.get(), Role::Stopped);
+    ClearStopRequest();
+    close(server);
 }
 
 TEST_F(InstanceChannelTest, AFolderOthersCanEnterOrAnotherUserOwnsIsNeverUsed) {

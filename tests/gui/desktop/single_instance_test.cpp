@@ -70,6 +70,11 @@ protected:
             if (!runtime.empty()) {
                 setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
             }
+            // The copies draw off screen. With a display named and no session bus, D-Bus would
+            // start a bus of its own for each copy (dbus-launch): it makes a folder in the
+            // runtime folder, and two copies starting one at once can hold each other up.
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
             // What a copy says on stderr, for the tests to read.
             const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
             if (err >= 0) {
@@ -222,7 +227,8 @@ TEST_F(SingleInstanceTest, WithTheOptionOffCopiesRunSideBySide) {
         const size_t one = log.find("::: [ Starting Somnicue v.");
         return one != std::string::npos &&
                log.find("::: [ Starting Somnicue v.", one + 1) != std::string::npos;
-    }));
+    })) << ReadFile(config + "OperationsLog.txt")
+        << ReadFile(errors);
     EXPECT_EQ(waitpid(second, nullptr, WNOHANG), 0);
     EXPECT_EQ(kill(second, SIGTERM), 0);
     EXPECT_EQ(WaitForExit(second), 0);
