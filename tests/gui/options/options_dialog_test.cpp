@@ -447,14 +447,14 @@ TEST_F(OptionsDialogTest, VolumeFieldsTakePercentsAndTheTextsNameTheLinuxDesktop
         EXPECT_EQ(field->minimum(), 0) << name;
         EXPECT_EQ(field->maximum(), 100) << name;
     }
-    EXPECT_EQ(program.Control<QCheckBox>("CheckBoxStartWindows")->text(), "Start when I log in");
-    EXPECT_EQ(program.Control<QPushButton>("ButtonOpenVolume")->text(), "Open Volume Control Now");
+    EXPECT_EQ(program.Control<QCheckBox>("CheckBoxStartWindows")->text(), "&Start when I log in");
+    EXPECT_EQ(program.Control<QPushButton>("ButtonOpenVolume")->text(), "&Open Volume Control Now");
     QStringList texts;
     for (const QLabel* label : program.form.findChildren<QLabel*>()) {
         texts << label->text();
     }
     for (const QAbstractButton* button : program.form.findChildren<QAbstractButton*>()) {
-        texts << button->text();
+        texts << button->text().remove('&');  // the text as shown, without its access letter
     }
     EXPECT_TRUE(texts.contains(
         "On Linux desktops (PipeWire or PulseAudio) you can set specific volumes per application.  "
