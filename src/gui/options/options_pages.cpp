@@ -1,5 +1,6 @@
 #include "gui/options/options_pages.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -92,6 +93,8 @@ public:
         }
         auto* list = new QComboBox;
         caption->setBuddy(list);  // its name for screen readers, and its access letter
+        // The open list is a window of its own: it is named as its label says.
+        list->view()->setAccessibleName(QString::fromUtf8(label).remove('&').remove(':'));
         list->addItems(items);
         // Long entries are shown in the open list; the closed box does not widen the dialog.
         list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
