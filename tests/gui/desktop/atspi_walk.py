@@ -11,69 +11,13 @@ name (a drop-down list, which Qt names by its current entry, needs a label linke
 code 77 (a skip) only when a tool it needs is missing.
 """
 
+import importlib.util
 import os
-import shutil
-import signal
-import subprocess
 import sys
-import tempfile
 import threading
-import time
 
-SKIP = 77
-
-
-def need(tool):
-    if shutil.which(tool) is None:
-        print(f"SKIP: {tool} is not installed (scripts/install-deps installs it)")
-        sys.exit(SKIP)
-
-
-def wait_for(what, done, timeout=30.0):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        found = done()
-        if found:
-            return found
-        time.sleep(0.1)
-    raise RuntimeError(f"timed out waiting for {what}")
-
-
-def start_x(tmp):
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as pipe:
-        display = pipe.readline().strip()
-    if not display:
-        raise RuntimeError("Xvfb did not start")
-    return xvfb, ":" + display
-
-
-def start_bus(tmp):
-    bus = subprocess.Popen(
-        ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-        stdout=subprocess.PIPE, text=True)
-    address = bus.stdout.readline().strip()
-    if not address:
-        raise RuntimeError("the session bus did not start")
-    return bus, address
-
-
-def prepare_program(source, tmp):
-    program = os.path.join(tmp, "program")
-    config = os.path.join(tmp, "config")
-    shutil.copytree(source, program)
-    os.makedirs(config)
-    with open(os.path.join(program, "ConfigDir.ini"), "w") as f:
-        f.write(f"CONFIGDIR={config}/\n")
-    with open(os.path.join(config, "Somnicue.ini"), "w") as f:
-        f.write("[OptionsForm.rsPropSaver]\n"
-                "CheckBoxCheckUpdatesStart.Checked=False\n"
-                "CheckBoxFirstUse.Checked=False\n")
-    return program
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from private_session import SKIP, PrivateSession, wait_for  # noqa: E402
 
 
 def walk(node, found, depth=0):
@@ -139,39 +83,15 @@ def main():
     if len(sys.argv) != 2:
         print(__doc__)
         return 2
-    for tool in ("Xvfb", "dbus-daemon"):
-        need(tool)
-    try:
-        import pyatspi  # noqa: F401
-    except ImportError:
+    if importlib.util.find_spec("pyatspi") is None:
         print("SKIP: python3-pyatspi is not installed (scripts/install-deps installs it)")
         return SKIP
 
-    started = []
-    tmp = tempfile.mkdtemp(prefix="somnicue-atspi-")
-    try:
-        xvfb, display = start_x(tmp)
-        started.append(xvfb)
-        bus, address = start_bus(tmp)
-        started.append(bus)
-        os.environ.update({
-            "DISPLAY": display,
-            "DBUS_SESSION_BUS_ADDRESS": address,
-            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
-            "QT_ACCESSIBILITY": "1",
-            "QT_QPA_PLATFORM": "xcb",
-            "HOME": tmp,
-            "XDG_CONFIG_HOME": os.path.join(tmp, ".config"),
-            "XDG_DATA_HOME": os.path.join(tmp, ".local/share"),
-            "XDG_RUNTIME_DIR": tmp,
-            "SOMNICUE_AUDIO_SINK": "fakesink sync=true",
-            "NO_AT_BRIDGE": "0",
-        })
-        program = prepare_program(sys.argv[1], tmp)
-        app_process = subprocess.Popen([os.path.join(program, "somnicue"), "-show"])
-        started.append(app_process)
+    with PrivateSession(sys.argv[1]) as session:
+        os.environ["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        session.start_program("-show")
+        import pyatspi  # after the session: it joins the session's bus
 
-        import pyatspi
 
         def find_app():
             desktop = pyatspi.Registry.getDesktop(0)
@@ -198,22 +118,13 @@ def main():
         faults += unnamed(volume)
         press(find(volume, "push button", "Cancel"))
 
-        for fault in faults:
-            print(f"FAIL: a focusable {fault} has no name")
-        if faults:
-            return 1
-        print("PASS: every focusable control of the main window, the options, the training and "
-              "Find my volume has a name")
-        return 0
-    finally:
-        for process in reversed(started):
-            process.send_signal(signal.SIGTERM)
-            try:
-                process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
-        shutil.rmtree(tmp, ignore_errors=True)
+    for fault in faults:
+        print(f"FAIL: a focusable {fault} has no name")
+    if faults:
+        return 1
+    print("PASS: every focusable control of the main window, the options, the training and "
+          "Find my volume has a name")
+    return 0
 
 
 if __name__ == "__main__":
