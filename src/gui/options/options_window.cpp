@@ -224,5 +224,9 @@ QWidget* OptionsWindow::Control(const QString& name) const {
 
 void OptionsWindow::OnOptionChangeAdjustOthers() {
     const auto* trayMode = findChild<QComboBox*>("ComboBoxWhenShowTrayIcon");
-    Control("CheckBoxHideFromTaskbar")->setVisible(trayMode->currentIndex() != 2);
+    const bool offered = trayMode->currentIndex() != 2;
+    Control("CheckBoxHideFromTaskbar")->setVisible(offered);
+    if (QWidget* note = Control("CheckBoxHideFromTaskbarNote")) {
+        note->setVisible(offered);  // why the desktop does not let it act, where it does not
+    }
 }
