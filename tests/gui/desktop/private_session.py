@@ -29,6 +29,22 @@ def wait_for(what, done, timeout=30.0):
     raise RuntimeError(f"timed out waiting for {what}")
 
 
+def prepare_program(source, tmp, settings=""):
+    """A copy of the program folder whose configuration folder is a fresh one of tmp; the
+    settings lines go into its [OptionsForm.rsPropSaver] section. Gives both folders."""
+    program = os.path.join(tmp, "program")
+    config = os.path.join(tmp, "config")
+    shutil.copytree(source, program)
+    os.makedirs(config)
+    with open(os.path.join(program, "ConfigDir.ini"), "w") as f:
+        f.write(f"CONFIGDIR={config}/\n")
+    with open(os.path.join(config, "Somnicue.ini"), "w") as f:
+        f.write("[OptionsForm.rsPropSaver]\n"
+                "CheckBoxCheckUpdatesStart.Checked=False\n"
+                "CheckBoxFirstUse.Checked=False\n" + settings)
+    return program, config
+
+
 class PrivateSession:
     def __init__(self, program_folder, settings=""):
         self.started = []
@@ -63,16 +79,7 @@ class PrivateSession:
             "XDG_RUNTIME_DIR": self.tmp,
             "SOMNICUE_AUDIO_SINK": "fakesink sync=true",
         })
-        self.program = os.path.join(self.tmp, "program")
-        config = os.path.join(self.tmp, "config")
-        shutil.copytree(self.program_folder, self.program)
-        os.makedirs(config)
-        with open(os.path.join(self.program, "ConfigDir.ini"), "w") as f:
-            f.write(f"CONFIGDIR={config}/\n")
-        with open(os.path.join(config, "Somnicue.ini"), "w") as f:
-            f.write("[OptionsForm.rsPropSaver]\n"
-                    "CheckBoxCheckUpdatesStart.Checked=False\n"
-                    "CheckBoxFirstUse.Checked=False\n" + self.settings)
+        self.program, _ = prepare_program(self.program_folder, self.tmp, self.settings)
         return self
 
     def start(self, command, **options):
