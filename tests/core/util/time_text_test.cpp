@@ -67,7 +67,7 @@ TEST(NowText, NamesFollowTheTimeLocale) {
     struct LocalePath {
         explicit LocalePath(const std::string& path) { setenv("LOCPATH", path.c_str(), 1); }
         ~LocalePath() {
-            std::setlocale(LC_TIME, "C");
+            (void)std::setlocale(LC_TIME, "C");
             unsetenv("LOCPATH");
         }
     } localePath(dir.path());
