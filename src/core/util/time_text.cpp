@@ -2,19 +2,19 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 #include "core/util/text_utils.h"
 
 namespace {
 
-constexpr const char* kDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                 "Thursday", "Friday", "Saturday"};
-constexpr const char* kMonths[] = {"January",   "February", "March",    "April",
-                                   "May",       "June",     "July",     "August",
-                                   "September", "October",  "November", "December"};
-
-std::string Name(const char* full, bool longForm) {
-    return longForm ? std::string(full) : std::string(full, 3);
+// A day or month name in the user's language (the C library's LC_TIME, which the program takes
+// from the environment at start); the C and English locales give "Saturday", "Sat", "December",
+// "Dec".
+std::string Name(const std::tm& t, const char* format) {
+    char buffer[128];
+    const size_t size = std::strftime(buffer, sizeof buffer, format, &t);
+    return std::string(buffer, size);
 }
 
 int Hour12(int hour) {
@@ -68,13 +68,13 @@ std::string NowText(bool longForm, bool withTime, const Clock& clock) {
 
 std::string MonthDayText(int64_t time, bool withYear) {
     const std::tm t = LocalTime(time);
-    return Name(kMonths[t.tm_mon], false) + Printf(" %02d", t.tm_mday) +
+    return Name(t, "%b") + Printf(" %02d", t.tm_mday) +
            (withYear ? Printf(", %04d", t.tm_year + 1900) : std::string());
 }
 
 std::string DateText(int64_t time, bool longForm, bool withTime) {
     const std::tm t = LocalTime(time);
-    std::string text = Name(kDays[t.tm_wday], longForm) + " " + Name(kMonths[t.tm_mon], longForm) +
+    std::string text = Name(t, longForm ? "%A" : "%a") + " " + Name(t, longForm ? "%B" : "%b") +
                        Printf(" %02d, %04d", t.tm_mday, t.tm_year + 1900);
     if (withTime) {
         text +=
@@ -85,7 +85,7 @@ std::string DateText(int64_t time, bool longForm, bool withTime) {
 
 std::string NowStamp(const Clock& clock) {
     const std::tm t = LocalTime(clock.Now());
-    return std::string(kDays[t.tm_wday]) + " " + kMonths[t.tm_mon] +
+    return Name(t, "%A") + " " + Name(t, "%B") +
            Printf(" %02d, %04d at %02d:%02d:%02d %s", t.tm_mday, t.tm_year + 1900,
                   Hour12(t.tm_hour), t.tm_min, t.tm_sec, t.tm_hour < 12 ? "AM" : "PM");
 }

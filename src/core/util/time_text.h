@@ -10,8 +10,8 @@
 std::string TimeSpanText(double seconds, const std::string& fallback, int mostParts);
 
 // The date of the event history: "Sat Dec 12, 2026" (short) or "Saturday December 12, 2026"
-// (long), with time followed by " at 04:01am". Day and month names are always English, so the
-// texts read the same whatever the desktop's language.
+// (long), with time followed by " at 04:01am". Day and month names are in the user's language
+// (LC_TIME); the C and English locales give these.
 std::string NowText(bool longForm, bool withTime, const Clock& clock);
 // The same for any wall-clock second.
 std::string DateText(int64_t time, bool longForm, bool withTime);

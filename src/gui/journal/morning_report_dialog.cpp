@@ -28,6 +28,8 @@ QButtonGroup* AddQuestion(QGridLayout* grid, QDialog* dialog, const char* name,
          {std::pair{ReportAnswer::Yes, "Yes"}, std::pair{ReportAnswer::No, "No"}}) {
         auto* button = new QRadioButton(caption, dialog);
         button->setObjectName(QString(name) + caption);
+        // "Yes" alone tells a screen reader's user nothing: the question comes with it.
+        button->setAccessibleName(QString(question) + " " + caption);
         group->addButton(button, static_cast<int>(answer));
         grid->addWidget(button, row, column++);
     }
@@ -66,8 +68,10 @@ MorningReportDialog::MorningReportDialog(JournalStore& journal, const Clock& clo
     wokeByCue_ = AddQuestion(grid, this, "WokeByCue", "Did a cue wake you?");
     layout->addLayout(grid);
 
-    layout->addWidget(new QLabel("Dream notes:", this));
+    auto* notesLabel = new QLabel("Dream &notes:", this);
+    layout->addWidget(notesLabel);
     notes_ = new QPlainTextEdit(this);
+    notesLabel->setBuddy(notes_);
     notes_->setObjectName("DreamNotes");
     notes_->setTabChangesFocus(true);
     layout->addWidget(notes_, 1);

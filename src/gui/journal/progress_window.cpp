@@ -76,6 +76,7 @@ QChartView* AddChart(QWidget* parent, const char* name, const char* title) {
     chart->legend()->setAlignment(Qt::AlignRight);
     auto* view = new QChartView(chart, parent);
     view->setObjectName(name);
+    view->setAccessibleName(title);
     view->setRenderHint(QPainter::Antialiasing);
     view->setMinimumHeight(160);
     return view;

@@ -11,6 +11,7 @@
 #include "gui/desktop/tray_window_states.h"
 #include "gui/journal/journal_windows.h"
 #include "gui/main_window/plain_text_log_view.h"
+#include "gui/options/desktop_limits.h"
 #include "gui/options/options_controller.h"
 #include "gui/options/options_window.h"
 #include "gui/training/training_dialog.h"
@@ -83,6 +84,8 @@ OptionsWindow& MainWindow::EnsureOptionsWindow() {
     if (auto* findVolume = optionsForm_->findChild<QPushButton*>("ButtonFindVolume")) {
         connect(findVolume, &QPushButton::clicked, this, &MainWindow::FindMyVolume);
     }
+    ShowDesktopLimits(*optionsForm_,
+                      CurrentDesktopLimits(windowStates_ != nullptr && windowStates_->HasTray()));
     logView_ = std::make_unique<PlainTextLogView>(optionsForm_->RichEditLog());
     engine_.Log().AttachView(logView_.get());
     return *optionsForm_;

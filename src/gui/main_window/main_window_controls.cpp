@@ -50,7 +50,7 @@ void BuildBody(QMainWindow* window, MainWindowControls& c) {
     row->setContentsMargins(0, 0, 0, 0);
     c.buttonResetTimer = new QPushButton("&Reset Timer", c.panelMainControls);
     c.buttonResetTimer->setObjectName("ButtonResetTimer");
-    c.checkBoxEngage = new QCheckBox("Engage Somnicue", c.panelMainControls);
+    c.checkBoxEngage = new QCheckBox("E&ngage Somnicue", c.panelMainControls);
     c.checkBoxEngage->setObjectName("CheckBoxEngage");
     c.checkBoxEngage->setToolTip("Uncheck this to pause the program and stop all sounds");
     row->addWidget(c.buttonResetTimer);
@@ -63,6 +63,7 @@ void BuildBody(QMainWindow* window, MainWindowControls& c) {
     layout->addWidget(c.historyLabel);
 
     c.eventHistory = AddTextView(c.mainPanel, "MemoEventHistory");
+    c.historyLabel->setBuddy(c.eventHistory);  // the history's name for screen readers
     c.eventHistory->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     c.eventHistory->setMaximumBlockCount(kEventHistoryLines);
     c.eventHistory->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -78,6 +79,7 @@ void BuildBody(QMainWindow* window, MainWindowControls& c) {
     c.statusBarPro = new QStatusBar(window);
     c.statusBarPro->setObjectName("StatusBarPro");
     c.statusBarPro->setSizeGripEnabled(false);
+    c.statusBarPro->setAccessibleName("Status");
     c.statusPanel = new ElidingLabel(c.statusBarPro);
     c.statusPanel->setObjectName("StatusPanel");
     c.statusBarPro->addWidget(c.statusPanel, 1);
@@ -105,6 +107,7 @@ QPlainTextEdit* AddIntroText(MainWindowControls& c) {
         "Somnicue plays sounds at specific times while you are sleeping in order to  induce "
         "lucid dreaming.");
     c.introText->setEnabled(false);
+    c.introText->setAccessibleName("Introduction");
     c.introText->setFixedHeight(49);
     c.introText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     c.introText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,5 +1,6 @@
 #include "gui/options/options_pages.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <climits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "core/config/settings_table.h"
 
@@ -71,6 +73,7 @@ public:
         auto* text = new QLabel(QString::fromUtf8(label).replace(
             "{range}", QString("%1-%2").arg(minimum).arg(maximum)));
         text->setWordWrap(true);
+        text->setBuddy(field);  // the field's name for screen readers
         rowLayout->addWidget(field);
         rowLayout->addWidget(text, 1);
         if (hint != nullptr) {
@@ -89,6 +92,9 @@ public:
             caption->hide();
         }
         auto* list = new QComboBox;
+        caption->setBuddy(list);  // its name for screen readers, and its access letter
+        // The open list is a window of its own: it is named as its label says.
+        list->view()->setAccessibleName(QString::fromUtf8(label).remove('&').remove(':'));
         list->addItems(items);
         // Long entries are shown in the open list; the closed box does not widen the dialog.
         list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -146,41 +152,41 @@ void EndPage(QWidget* page) {
 void BuildGeneral(QStackedWidget* stack) {
     QWidget* page = AddPage(stack, "TabSheetGeneral", "General");
     Builder startup = Group(page, " Startup / Shutdown ");
-    startup.Check("CheckBoxStartWindows", "Start when I log in");
-    startup.Check("CheckBoxStartMinimized", "Start minimized");
-    startup.Check("CheckBoxCloseToTray", "Close button minimizes");
-    startup.Check("CheckBoxOnlyOne", "Only allow one instance to run");
-    startup.Check("CheckBoxCheckUpdatesStart", "Check for updates at startup");
+    startup.Check("CheckBoxStartWindows", "&Start when I log in");
+    startup.Check("CheckBoxStartMinimized", "Start &minimized");
+    startup.Check("CheckBoxCloseToTray", "C&lose button minimizes");
+    startup.Check("CheckBoxOnlyOne", "&Only allow one instance to run");
+    startup.Check("CheckBoxCheckUpdatesStart", "Check for &updates at startup");
     startup
-        .List("ComboBoxInactiveMemUse", "Memory use when minimized:",
+        .List("ComboBoxInactiveMemUse", "Memory us&e when minimized:",
               {"Average Memory Use (default)",
                "Minimal Memory Use (slower to wake up; uses less memory when minimized)",
                "Stay in Memory Longer (faster to wake up; uses more memory when minimized)"})
         ->setToolTip("Choose the tradeoff between memory use and display speed.");
 
     Builder tray = Group(page, " System Tray Icon, Taskbar, Minimization ");
-    tray.List("ComboBoxWhenShowTrayIcon", "Show tray icon:",
+    tray.List("ComboBoxWhenShowTrayIcon", "Show &tray icon:",
               {"Show always; minimize to tray", "Show when minimized; minimize to tray", "Never"});
-    tray.Check("CheckBoxHideFromTaskbar", "Hide from taskbar");
+    tray.Check("CheckBoxHideFromTaskbar", "Hide from task&bar");
 
     Builder alerts = Group(page, " Alarms and Alerts ", true);
-    alerts.Check("CheckBoxAutoHideAlerts", "Automatically hide alert box after some delay: ");
+    alerts.Check("CheckBoxAutoHideAlerts", "Automatically hide alert box after some dela&y: ");
     alerts.Number("NumberAutoHideAlertTime", "seconds");
-    alerts.Check("CheckBoxAlertSound", "Play sound when showing an alert");
-    alerts.Check("CheckBoxNoAlerts", "Disable alerts completely, just log events.");
+    alerts.Check("CheckBoxAlertSound", "Play sou&nd when showing an alert");
+    alerts.Check("CheckBoxNoAlerts", "&Disable alerts completely, just log events.");
 
     Builder docking = Group(page, " Docking Behavior ", true);
-    docking.Check("CheckBoxAllowDocking", "Allow Docking");
-    docking.List("ComboBox_DockMode", "Dock mode:",
+    docking.Check("CheckBoxAllowDocking", "Allow Dockin&g");
+    docking.List("ComboBox_DockMode", "Doc&k mode:",
                  {"Slide dock out of the way / don't reserve screen space",
                   "Reserve screen space and keep visible always"});
-    docking.Check("CheckBox_FullSizeDock", "Full-sized dock (stretches entire side of screen)");
+    docking.Check("CheckBox_FullSizeDock", "Full-si&zed dock (stretches entire side of screen)");
 
     Group(page, " User Interface ")
-        .Check("CheckBoxHideIntroPanel", "Hide the introductory info panel at top of main window");
+        .Check("CheckBoxHideIntroPanel", "Hide the &introductory info panel at top of main window");
     Builder onTop = Group(page, " On Top Behavior ");
-    onTop.Check("CheckBoxKeepOnTop", "Keep on top of other windows");
-    onTop.Check("CheckBoxOnTopEvenDocked", "Even when docked", true);
+    onTop.Check("CheckBoxKeepOnTop", "Keep on top of other &windows");
+    onTop.Check("CheckBoxOnTopEvenDocked", "E&ven when docked", true);
     EndPage(page);
 }
 
@@ -207,8 +213,10 @@ void BuildTiming(QStackedWidget* stack) {
     EndPage(page);
 }
 
-QListWidget* SoundList(Builder group, const char* name, const char* menuName, QAction** play) {
+QListWidget* SoundList(Builder group, const char* name, const char* what, const char* menuName,
+                       QAction** play) {
     auto* list = group.Named(new QListWidget, name);
+    list->setAccessibleName(what);
     list->setContextMenuPolicy(Qt::ActionsContextMenu);
     list->setSortingEnabled(false);
     *play = new QAction("Play this file", list);
@@ -220,10 +228,12 @@ QListWidget* SoundList(Builder group, const char* name, const char* menuName, QA
 void BuildSoundFiles(QStackedWidget* stack, OptionsPages& built) {
     QWidget* page = AddPage(stack, "TabSheetSoundFiles", "Sound Files");
     Builder(PageLayout(page)).Text(kSoundFilesText);
-    built.listViewChimes = SoundList(Group(page, " Chime sound files "), "ListViewChimes",
-                                     "ChimePlayFileMenuItem", &built.playChime);
-    built.listViewMessages = SoundList(Group(page, " Message sound files "), "ListViewMessages",
-                                       "PlayMessageMenuItem", &built.playMessage);
+    built.listViewChimes =
+        SoundList(Group(page, " Chime sound files "), "ListViewChimes", "Chime sound files",
+                  "ChimePlayFileMenuItem", &built.playChime);
+    built.listViewMessages =
+        SoundList(Group(page, " Message sound files "), "ListViewMessages", "Message sound files",
+                  "PlayMessageMenuItem", &built.playMessage);
 }
 
 void BuildSoundVolumes(QStackedWidget* stack, OptionsPages& built) {
@@ -234,15 +244,16 @@ void BuildSoundVolumes(QStackedWidget* stack, OptionsPages& built) {
     volume.Number("NumberEditVolumeMessageFile",
                   "Volume adjustment % for message file ({range}); default 100");
     volume.Text(kSoundVolumesText);
-    built.openVolume = volume.Named(new QPushButton("Open Volume Control Now"), "ButtonOpenVolume");
-    built.findVolume = volume.Named(new QPushButton("Find my volume.."), "ButtonFindVolume");
+    built.openVolume =
+        volume.Named(new QPushButton("&Open Volume Control Now"), "ButtonOpenVolume");
+    built.findVolume = volume.Named(new QPushButton("Find my &volume.."), "ButtonFindVolume");
     EndPage(page);
 }
 
 void BuildNightSafety(QStackedWidget* stack) {
     QWidget* page = AddPage(stack, "TabSheetNightSafety", "Night Safety");
     Group(page, " Sleep ")
-        .Check("CheckBoxKeepAwake", "Keep the computer awake while engaged")
+        .Check("CheckBoxKeepAwake", "&Keep the computer awake while engaged")
         ->setToolTip("A computer that suspends in the night plays no cues");
     Builder gentle = Group(page, " Gentle sounds ");
     gentle.Number("NumberEditFadeInMs",
@@ -261,9 +272,9 @@ void BuildNightSafety(QStackedWidget* stack) {
 void BuildMiscOptions(QStackedWidget* stack) {
     QWidget* page = AddPage(stack, "TabSheetMiscOptions", "Miscellaneous Options");
     Group(page, " Startup options ")
-        .Check("CheckBoxStartEngaged", "Engage program and start timer as soon as program starts");
+        .Check("CheckBoxStartEngaged", "&Engage program and start timer as soon as program starts");
     Group(page, " Other options ")
-        .Check("CheckBoxHideCountdownTime", "Hide countdown time from statusbar")
+        .Check("CheckBoxHideCountdownTime", "Hide countdown &time from statusbar")
         ->setToolTip(
             "Once you get used to the program you can check this to keep your internal clock "
             "from waking you up (make sure to add randomness to episode timing)");
@@ -279,8 +290,9 @@ void BuildLog(QStackedWidget* stack, OptionsPages& built) {
     Builder content(PageLayout(page));
     auto* debug = content.Named(new QWidget, "PanelExtraDebug", true);
     auto* debugLayout = new QHBoxLayout(debug);
-    debugLayout->addWidget(new QPushButton("Add extra debug info to log now."));
+    debugLayout->addWidget(new QPushButton("Add extra &debug info to log now."));
     auto* log = content.Named(new QPlainTextEdit, "RichEditLog");
+    log->setAccessibleName("Operations log");
     log->setReadOnly(true);
     // The colours of the main window's history: both show the program's own lines.
     UseTextViewColours(log);
@@ -295,14 +307,17 @@ void BuildLog(QStackedWidget* stack, OptionsPages& built) {
 void BuildInternal(QStackedWidget* stack) {
     QWidget* page = AddPage(stack, "TabSheetInternalOptions", "Internal");
     Builder tracking = Group(page, " Tracking ");
-    tracking.Check("CheckBoxFirstUse", "First use");
-    tracking.Check("CheckBoxFirstMinimize", "First minimize");
-    tracking.Check("CheckBoxWasMinimized", "Was minimized");
-    tracking.Text("Last version");
-    tracking.Named(new QLineEdit, "EditLastVersion");
+    tracking.Check("CheckBoxFirstUse", "First &use");
+    tracking.Check("CheckBoxFirstMinimize", "First m&inimize");
+    tracking.Check("CheckBoxWasMinimized", "&Was minimized");
+    tracking.Text("Last version")->setBuddy(tracking.Named(new QLineEdit, "EditLastVersion"));
     Builder lists(PageLayout(page));
-    for (const char* name : {"MemoDisabledMessageFiles", "MemoDisabledChimeFiles"}) {
-        lists.Named(new QPlainTextEdit, name)->setLineWrapMode(QPlainTextEdit::NoWrap);
+    for (const auto& [name, what] :
+         {std::pair{"MemoDisabledMessageFiles", "Disabled message files"},
+          std::pair{"MemoDisabledChimeFiles", "Disabled chime files"}}) {
+        auto* memo = lists.Named(new QPlainTextEdit, name);
+        memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+        memo->setAccessibleName(what);
     }
 }
 

@@ -43,6 +43,7 @@ OptionsWindow::OptionsWindow(QWidget* parent)
 
     tree_ = new QTreeWidget;
     tree_->setObjectName("OptionTreeTreeView");
+    tree_->setAccessibleName("Option pages");
     tree_->setHeaderHidden(true);
     tree_->setRootIsDecorated(false);
     tree_->setIndentation(19);
@@ -65,6 +66,7 @@ OptionsWindow::OptionsWindow(QWidget* parent)
     // On a small or scaled screen the pages scroll; the buttons below them stay in view.
     auto* pageScroll = new QScrollArea;
     pageScroll->setObjectName("OptionsPageScroll");
+    pageScroll->setAccessibleName("Option page");
     pageScroll->setWidgetResizable(true);
     pageScroll->setFrameShape(QFrame::NoFrame);
     pageScroll->setWidget(pages_);
@@ -163,11 +165,11 @@ QWidget* OptionsWindow::BuildButtonBar() {
         layout->addWidget(button);
         return button;
     };
-    QPushButton* accept = add("ButtonAccept", "Accept");
+    QPushButton* accept = add("ButtonAccept", "&Accept");
     connect(accept, &QPushButton::clicked, this, &OptionsWindow::ButtonAcceptClick);
-    connect(add("ButtonCancel", "Cancel"), &QPushButton::clicked, this,
+    connect(add("ButtonCancel", "&Cancel"), &QPushButton::clicked, this,
             &OptionsWindow::ButtonCancelClick);
-    connect(add("ButtonApply", "Apply"), &QPushButton::clicked, this,
+    connect(add("ButtonApply", "A&pply"), &QPushButton::clicked, this,
             &OptionsWindow::applyRequested);
     connect(add("ButtonHelp", "&Help"), &QPushButton::clicked, this, &OptionsWindow::helpRequested);
     accept->setDefault(true);  // Enter in a field accepts, as in any dialog (keyPressEvent)
@@ -222,5 +224,9 @@ QWidget* OptionsWindow::Control(const QString& name) const {
 
 void OptionsWindow::OnOptionChangeAdjustOthers() {
     const auto* trayMode = findChild<QComboBox*>("ComboBoxWhenShowTrayIcon");
-    Control("CheckBoxHideFromTaskbar")->setVisible(trayMode->currentIndex() != 2);
+    const bool offered = trayMode->currentIndex() != 2;
+    Control("CheckBoxHideFromTaskbar")->setVisible(offered);
+    if (QWidget* note = Control("CheckBoxHideFromTaskbarNote")) {
+        note->setVisible(offered);  // why the desktop does not let it act, where it does not
+    }
 }

@@ -35,6 +35,7 @@ TrainingDialog::TrainingDialog(const Services& services, QWidget* parent, int ti
     minutes_->setObjectName("NumberEditTrainingMinutes");
     minutes_->setRange(static_cast<int>(kTrainingMinutes.entry().minValue),
                        static_cast<int>(kTrainingMinutes.entry().maxValue));
+    minutes_->setAccessibleName("Length of the training in minutes");
     lengthRow->addWidget(minutes_);
     lengthRow->addWidget(new QLabel("minutes"), 1);
     layout->addLayout(lengthRow);
@@ -42,7 +43,7 @@ TrainingDialog::TrainingDialog(const Services& services, QWidget* parent, int ti
     start_ = new QPushButton("&Start");
     start_->setObjectName("ButtonStart");
     layout->addWidget(start_);
-    done_ = new QPushButton("Done");
+    done_ = new QPushButton("&Done");
     done_->setObjectName("ButtonDone");
     done_->setAutoDefault(false);
     done_->setMinimumHeight(96);  // easy to hit in the dark
@@ -137,7 +138,7 @@ void TrainingDialog::ShowState() {
     start_->setEnabled(!running);
     done_->setEnabled(running);
     confirmKeys_->setEnabled(running);
-    cancel_->setText(running ? "Cancel" : "Close");
+    cancel_->setText(running ? "&Cancel" : "C&lose");
     step_->setText(StepText());
     const TrainingRecord& record = session_.Record();
     rounds_->setText(session_.CurrentStep() == Step::NotStarted

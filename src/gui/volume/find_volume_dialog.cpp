@@ -21,7 +21,7 @@ FindVolumeDialog::FindVolumeDialog(Hooks hooks, QWidget* parent, int stepInterva
     start_ = new QPushButton("&Start");
     start_->setObjectName("ButtonStart");
     layout->addWidget(start_);
-    heard_ = new QPushButton("I hear it");
+    heard_ = new QPushButton("I &hear it");
     heard_->setObjectName("ButtonHeard");
     heard_->setShortcut(QKeySequence(Qt::Key_Space));
     heard_->setMinimumHeight(96);  // easy to hit in the dark
@@ -41,6 +41,9 @@ FindVolumeDialog::FindVolumeDialog(Hooks hooks, QWidget* parent, int stepInterva
 
     buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons_->button(QDialogButtonBox::Ok)->setEnabled(false);  // nothing to apply yet
+    // The platform's own captions carry no access letter on every desktop.
+    buttons_->button(QDialogButtonBox::Ok)->setText("&OK");
+    buttons_->button(QDialogButtonBox::Cancel)->setText("&Cancel");
     layout->addWidget(buttons_);
 
     timer_->setInterval(stepIntervalMs);

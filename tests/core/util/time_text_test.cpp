@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <string>
+
 #include "core/util/time_text.h"
 #include "support/fake_clock.h"
+#include "support/temp_dir.h"
 
 TEST(TimeSpanText, TwoPartTable) {
     struct Case {
@@ -44,4 +49,45 @@ TEST(NowStamp, LogLineStamp) {
     EXPECT_EQ(NowStamp(clock), "Saturday December 12, 2026 at 04:01:36 AM");
     clock.Advance(12 * 3600);
     EXPECT_EQ(NowStamp(clock), "Saturday December 12, 2026 at 04:01:36 PM");
+}
+
+// Day and month names come from LC_TIME: another language gives its own names, and the C locale
+// (as English ones) the English names. The locales are compiled into the test's folder (LOCPATH),
+// so the test needs only Debian's locale sources, not locales generated on the machine.
+TEST(NowText, NamesFollowTheTimeLocale) {
+    TempDir dir;
+    const auto compile = [&](const std::string& name, const std::string& source) {
+        const std::string command =
+            "localedef -i " + source + " -f UTF-8 '" + dir.file(name) + "' >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0;
+    };
+    if (!compile("de_DE.UTF-8", "de_DE")) {
+        GTEST_SKIP() << "localedef or the locale sources are missing (Debian package locales)";
+    }
+    struct LocalePath {
+        explicit LocalePath(const std::string& path) { setenv("LOCPATH", path.c_str(), 1); }
+        ~LocalePath() {
+            (void)std::setlocale(LC_TIME, "C");
+            unsetenv("LOCPATH");
+        }
+    } localePath(dir.path());
+    const FakeClock clock(1797048096);
+    struct Case {
+        const char* locale;
+        const char* shortText;
+        const char* longText;
+        const char* stamp;
+    };
+    const Case cases[] = {
+        {"C", "Sat Dec 12, 2026 at 04:01am", "Saturday December 12, 2026",
+         "Saturday December 12, 2026 at 04:01:36 AM"},
+        {"de_DE.UTF-8", "Sa Dez 12, 2026 at 04:01am", "Samstag Dezember 12, 2026",
+         "Samstag Dezember 12, 2026 at 04:01:36 AM"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(std::setlocale(LC_TIME, c.locale), nullptr) << c.locale;
+        EXPECT_EQ(NowText(false, true, clock), c.shortText) << c.locale;
+        EXPECT_EQ(NowText(true, false, clock), c.longText) << c.locale;
+        EXPECT_EQ(NowStamp(clock), c.stamp) << c.locale;
+    }
 }

@@ -32,6 +32,7 @@
 #include "gui/journal/morning_report_dialog.h"
 #include "gui/journal/progress_module.h"
 #include "gui/journal/progress_window.h"
+#include "support/accessible_controls.h"
 #include "support/fake_clock.h"
 #include "support/fake_journal_store.h"
 #include "support/journal_nights.h"
@@ -195,6 +196,7 @@ TEST_F(JournalWindowsTest, TheProgressWindowChartsTheWeeksAndShowsTheRate) {
     QWidget* progress = Progress();
     ASSERT_NE(progress, nullptr);
     EXPECT_TRUE(progress->isVisible());
+    EXPECT_EQ(UnnamedControls(*progress).join("; ").toStdString(), "");  // the charts too
     // Saturday 12th, then Mondays 14th, 21st and 28th: four weeks.
     for (const char* name : {"NightsSeries", "LucidNightsSeries", "WakeUpsSeries"}) {
         QChart* chart = Child<QChartView>(progress, "NightsChart")->chart();

@@ -31,6 +31,7 @@
 #include "gui/journal/morning_report_dialog.h"
 #include "gui/main_window/main_window.h"
 #include "gui/options/options_window.h"
+#include "support/accessible_controls.h"
 #include "support/fake_journal_store.h"
 #include "support/journal_nights.h"
 #include "support/main_window_fixture.h"
@@ -162,7 +163,7 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsAndHiddenItemsArePresentButHidden)
     const MainWindowControls& c = window->Controls();
     EXPECT_EQ(window->windowTitle(), "Somnicue");
     EXPECT_EQ(c.buttonResetTimer->text(), "&Reset Timer");
-    EXPECT_EQ(c.checkBoxEngage->text(), "Engage Somnicue");
+    EXPECT_EQ(c.checkBoxEngage->text(), "E&ngage Somnicue");
     // "Hide the introductory info panel" is on by default; switching it off shows the text.
     EXPECT_TRUE(c.introText == nullptr || !c.introText->isVisible());
     engine->CurrentSettings().SetBool(kHideIntroPanel, false);
@@ -877,3 +878,61 @@ TEST_F(MainWindowTest, TheHelpPageNamesEveryVisibleMenuItemAndOption) {
 }
 
 }  // namespace
+
+// Every control of the main window and of the windows it opens has a name a screen reader can
+// read, and every button and check box an access letter of its own within its window or page.
+TEST_F(MainWindowTest, EveryControlHasANameAndEveryButtonAnAccessLetter) {
+    FakeJournalStore journal;
+    const int64_t twoDaysAgo = QDateTime::currentSecsSinceEpoch() - 2 * 86400;
+    journal.nights.push_back(MakeNight(1, twoDaysAgo, twoDaysAgo + 8 * 3600, 2));
+    environment.journal = &journal;
+    Start([](Settings& settings) { settings.SetBool(kHideIntroPanel, false); });
+    const auto buttonsOf = [](const QWidget& widget) {
+        const QList<QAbstractButton*> found = widget.findChildren<QAbstractButton*>();
+        return std::vector<QAbstractButton*>(found.begin(), found.end());
+    };
+    const auto check = [&](const QWidget& shown, const QMenuBar* menus) {
+        EXPECT_EQ(UnnamedControls(shown).join("; ").toStdString(), "")
+            << shown.objectName().toStdString();
+        EXPECT_EQ(AccessLetterFaults(buttonsOf(shown), menus).join("; ").toStdString(), "")
+            << shown.objectName().toStdString();
+    };
+    check(*window, window->menuBar());
+
+    FindItem("MainMenuEditOptions")->trigger();
+    OptionsWindow& options = Dialog();
+    EXPECT_EQ(UnnamedControls(options).join("; ").toStdString(), "");
+    std::vector<QAbstractButton*> bar;
+    for (const char* name : {"ButtonAccept", "ButtonCancel", "ButtonApply", "ButtonHelp"}) {
+        bar.push_back(options.findChild<QAbstractButton*>(name));
+    }
+    auto* pages = options.findChild<QStackedWidget*>("OptionTreePageControl");
+    ASSERT_NE(pages, nullptr);
+    for (int i = 0; i < pages->count(); ++i) {
+        std::vector<QAbstractButton*> buttons = buttonsOf(*pages->widget(i));
+        buttons.insert(buttons.end(), bar.begin(), bar.end());
+        EXPECT_EQ(AccessLetterFaults(buttons, options.menuBar()).join("; ").toStdString(), "")
+            << pages->widget(i)->objectName().toStdString();
+    }
+
+    window->Controls().Action(Command::PreSleepTraining)->trigger();
+    auto* training = window->findChild<QDialog*>("TrainingDialog");
+    ASSERT_NE(training, nullptr);
+    check(*training, nullptr);
+
+    window->Controls().Action(Command::MorningReport)->trigger();
+    auto* report = window->findChild<MorningReportDialog*>();
+    ASSERT_NE(report, nullptr);
+    check(*report, nullptr);
+
+    bool volumeChecked = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            check(*dialog, nullptr);
+            volumeChecked = true;
+            static_cast<QDialog*>(dialog)->reject();
+        }
+    });
+    window->Controls().Action(Command::FindMyVolume)->trigger();
+    EXPECT_TRUE(volumeChecked);
+}

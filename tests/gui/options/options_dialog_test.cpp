@@ -20,11 +20,14 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/config/settings_manager.h"
 #include "core/sound/sound_lists.h"
+#include "gui/options/desktop_limits.h"
 #include "gui/options/options_binding.h"
 #include "gui/options/options_controller.h"
 #include "gui/options/options_window.h"
@@ -465,14 +468,14 @@ TEST_F(OptionsDialogTest, VolumeFieldsTakePercentsAndTheTextsNameTheLinuxDesktop
         EXPECT_EQ(field->minimum(), 0) << name;
         EXPECT_EQ(field->maximum(), 100) << name;
     }
-    EXPECT_EQ(program.Control<QCheckBox>("CheckBoxStartWindows")->text(), "Start when I log in");
-    EXPECT_EQ(program.Control<QPushButton>("ButtonOpenVolume")->text(), "Open Volume Control Now");
+    EXPECT_EQ(program.Control<QCheckBox>("CheckBoxStartWindows")->text(), "&Start when I log in");
+    EXPECT_EQ(program.Control<QPushButton>("ButtonOpenVolume")->text(), "&Open Volume Control Now");
     QStringList texts;
     for (const QLabel* label : program.form.findChildren<QLabel*>()) {
         texts << label->text();
     }
     for (const QAbstractButton* button : program.form.findChildren<QAbstractButton*>()) {
-        texts << button->text();
+        texts << button->text().remove('&');  // the text as shown, without its access letter
     }
     EXPECT_TRUE(texts.contains(
         "On Linux desktops (PipeWire or PulseAudio) you can set specific volumes per application.  "
@@ -523,4 +526,51 @@ TEST_F(OptionsDialogTest, EveryTabStopIsAControlThatCanBeSeen) {
         }
         EXPECT_GT(stops, 4) << caption;  // the buttons at least, and the tree
     }
+}
+
+// What the desktop does not allow is greyed with a note saying why; the rest stays as it was,
+// and the stored values are not touched.
+TEST(OptionsDesktopLimits, GreysWhatTheDesktopCannotDoAndSaysWhy) {
+    struct Case {
+        DesktopLimits limits;
+        std::vector<const char*> greyed;
+    };
+    const char* const kAffected[] = {"CheckBoxHideFromTaskbar", "CheckBoxKeepOnTop",
+                                     "CheckBoxOnTopEvenDocked", "CheckBoxAllowDocking",
+                                     "ComboBox_DockMode",       "CheckBox_FullSizeDock"};
+    const Case cases[] = {
+        {{false, false}, {}},
+        {{true, false}, {"CheckBoxHideFromTaskbar"}},
+        {{false, true}, std::vector<const char*>(std::begin(kAffected), std::end(kAffected))},
+    };
+    for (const Case& c : cases) {
+        OptionsWindow form;
+        auto* taskbar = qobject_cast<QCheckBox*>(form.Control("CheckBoxHideFromTaskbar"));
+        taskbar->setChecked(true);
+        ShowDesktopLimits(form, c.limits);
+        for (const char* name : kAffected) {
+            const bool greyed = std::find(c.greyed.begin(), c.greyed.end(),
+                                          std::string_view(name)) != c.greyed.end();
+            EXPECT_EQ(form.Control(name)->isEnabled(), !greyed) << name;
+            auto* note = form.findChild<QLabel*>(QString(name) + "Note");
+            ASSERT_EQ(note != nullptr, greyed) << name;
+            if (note != nullptr) {
+                EXPECT_FALSE(note->text().isEmpty()) << name;
+            }
+        }
+        EXPECT_TRUE(taskbar->isChecked());
+    }
+
+    // The taskbar note goes with its option when a tray mode that never shows the icon hides it.
+    OptionsWindow form;
+    ShowDesktopLimits(form, {true, false});
+    auto* note = form.findChild<QLabel*>("CheckBoxHideFromTaskbarNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text().toStdString(),
+              "No system tray on this desktop: the window minimises to the taskbar instead.");
+    auto* trayMode = qobject_cast<QComboBox*>(form.Control("ComboBoxWhenShowTrayIcon"));
+    trayMode->setCurrentIndex(2);
+    EXPECT_TRUE(note->isHidden());
+    trayMode->setCurrentIndex(0);
+    EXPECT_FALSE(note->isHidden());
 }
