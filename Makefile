@@ -4,8 +4,8 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 PACKAGE_BUILD ?= build-package
 # HARDENED=1 configures $(BUILD) as the package is built: Release, with Debian's hardening flags.
-# CI runs `make test HARDENED=1 BUILD=$(PACKAGE_BUILD)`, so that `make package` after it finds its
-# folder built with the same flags and only packs.
+# After `make test HARDENED=1 BUILD=$(PACKAGE_BUILD)`, `make package` finds its folder built with
+# the same flags and only packs.
 HARDENED ?=
 
 export DEB_BUILD_MAINT_OPTIONS = hardening=+all
