@@ -29,8 +29,8 @@ struct NightSettings {
 struct NightPlanRecord {
     // "timer" or "sleep windows".
     std::string plan = "timer";
-    // "cued" or "withheld".
-    std::string condition = "cued";
+    // The fair-night draw: "cued" or "withheld"; empty when the option was off (no draw).
+    std::string condition;
     // Sleep onset; fallback when no reply tone went unanswered in time and onset was assumed.
     int64_t onsetAt = 0;
     bool onsetFallback = false;

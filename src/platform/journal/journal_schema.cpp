@@ -71,11 +71,12 @@ void MigrateToVersion2(sqlite3* db) {
 }
 
 // The night plans: how each night was planned and what the plan found, and each episode's cue
-// level and whether its cue was withheld. Older nights read as timer nights with their cues.
+// level and whether its cue was withheld. Older nights read as timer nights without a fair-night
+// draw.
 void MigrateToVersion3(sqlite3* db) {
     Exec(db,
          "ALTER TABLE nights ADD COLUMN plan TEXT NOT NULL DEFAULT 'timer';"
-         "ALTER TABLE nights ADD COLUMN condition TEXT NOT NULL DEFAULT 'cued';"
+         "ALTER TABLE nights ADD COLUMN condition TEXT NOT NULL DEFAULT '';"
          "ALTER TABLE nights ADD COLUMN onset_at INTEGER NOT NULL DEFAULT 0;"
          "ALTER TABLE nights ADD COLUMN onset_fallback INTEGER NOT NULL DEFAULT 0;"
          "ALTER TABLE nights ADD COLUMN alarm_at INTEGER NOT NULL DEFAULT 0;"

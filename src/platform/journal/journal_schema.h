@@ -8,7 +8,7 @@
 // A fresh file is created as version 1 and then migrated, so every migration runs on every new
 // journal, not only on old ones.
 //   3  each night's plan, fair-night condition, onset and wake-back-to-bed times; each episode's
-//      cue level and whether its cue was withheld (older nights: timer plan, cued).
+//      cue level and whether its cue was withheld (older nights: timer plan, no draw).
 inline constexpr int kJournalSchemaVersion = 3;
 
 // Brings the open journal's schema up to kJournalSchemaVersion in one transaction; a journal that

@@ -93,7 +93,7 @@ TEST_F(SqliteJournalTest, AVersion1JournalIsMigratedAndKeepsItsNights) {
     EXPECT_EQ(nights[0].night.id, 7);
     EXPECT_FALSE(nights[0].night.trained);
     EXPECT_EQ(nights[0].night.settings.messageVolume, 90);
-    EXPECT_EQ(nights[0].night.plan, NightPlanRecord{});  // a timer night with its cues
+    EXPECT_EQ(nights[0].night.plan, NightPlanRecord{});  // a timer night without a draw
     ASSERT_EQ(nights[0].episodes.size(), 1u);
     EXPECT_EQ(nights[0].episodes[0].firedAt, 1502);
     EXPECT_EQ(nights[0].episodes[0].levelSteps, 0);
