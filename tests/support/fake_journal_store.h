@@ -27,6 +27,9 @@ public:
         nights.push_back(added);
         return added.night.id;
     }
+    void UpdateNightPlan(int64_t nightId, const NightPlanRecord& plan) override {
+        Night(nightId).night.plan = plan;
+    }
     void EndNight(int64_t nightId, int64_t disengagedAt) override {
         Night(nightId).night.disengagedAt = disengagedAt;
     }

@@ -15,9 +15,19 @@ constexpr const char* kHeader =
     "repeats,chime_volume,"
     "message_volume,fade_in_ms,volume_cap,report_at,report_skipped,heard_cue,became_lucid,"
     "woke_by_cue,notes,episode_id,episode,due_at,fired_at,chime,message,episode_chime_repeats,"
-    "episode_chime_volume,episode_message_volume,errors,episode_im_awake";
+    "episode_chime_volume,episode_message_volume,errors,episode_im_awake,"
+    "plan,condition,onset_at,onset_found_by,alarm_at,practice_ended_at,second_onset_at,"
+    "episode_level_steps,episode_cue_withheld";
 constexpr size_t kReportColumns = 6;
 constexpr size_t kEpisodeColumns = 11;
+
+// How onset was found: by the reply tones, or taken as a fixed time after engaging.
+std::string OnsetFoundBy(int64_t onsetAt, bool fallback) {
+    if (onsetAt == 0) {
+        return "";
+    }
+    return fallback ? "assumed" : "reply tones";
+}
 
 std::string Field(const std::string& text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos) {
@@ -121,6 +131,27 @@ std::string IsoLocalTime(int64_t time) {
     return length > 0 ? std::string(text, static_cast<size_t>(length)) : std::string();
 }
 
+// The plan's columns come last, so that readers going by position keep the older columns. A fair
+// night's kind is left blank until its report is saved or skipped: the export must not tell it.
+Fields PlanFields(const JournalNight& n, const EpisodeRecord* episode) {
+    const NightPlanRecord& plan = n.night.plan;
+    const bool told = n.report.has_value();
+    Fields fields{plan.plan,
+                  told ? plan.condition : std::string(),
+                  IsoLocalTime(plan.onsetAt),
+                  OnsetFoundBy(plan.onsetAt, plan.onsetFallback),
+                  IsoLocalTime(plan.alarmAt),
+                  IsoLocalTime(plan.practiceEndedAt),
+                  IsoLocalTime(plan.secondOnsetAt)};
+    if (episode != nullptr) {
+        fields.push_back(std::to_string(episode->levelSteps));
+        fields.push_back(told ? Flag(episode->cueWithheld) : std::string());
+    } else {
+        fields.resize(fields.size() + 2);
+    }
+    return fields;
+}
+
 std::string JournalCsv(const std::vector<JournalNight>& nights) {
     std::string csv = std::string(kHeader) + "\r\n";
     for (const JournalNight& night : nights) {
@@ -128,12 +159,16 @@ std::string JournalCsv(const std::vector<JournalNight>& nights) {
         if (night.episodes.empty()) {
             Fields row = nightFields;
             row.resize(row.size() + kEpisodeColumns);
+            const Fields planFields = PlanFields(night, nullptr);
+            row.insert(row.end(), planFields.begin(), planFields.end());
             AddRow(csv, row);
         }
         for (const EpisodeRecord& episode : night.episodes) {
             Fields row = nightFields;
             const Fields episodeFields = EpisodeFields(episode);
             row.insert(row.end(), episodeFields.begin(), episodeFields.end());
+            const Fields planFields = PlanFields(night, &episode);
+            row.insert(row.end(), planFields.begin(), planFields.end());
             AddRow(csv, row);
         }
     }

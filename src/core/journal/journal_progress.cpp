@@ -44,6 +44,16 @@ bool Yes(const JournalNight& night, ReportAnswer MorningReport::*answer) {
            (*night.report).*answer == ReportAnswer::Yes;
 }
 
+// A fair night's kind is told only once its report is saved or skipped; until then it counts as
+// it looks, a night with cues.
+bool RevealedWithheld(const JournalNight& night) {
+    return night.report.has_value() && night.night.plan.condition == "withheld";
+}
+
+bool CuesSounded(const JournalNight& night) {
+    return !night.episodes.empty() && !RevealedWithheld(night);
+}
+
 int Percent(const LucidRate& rate) {
     return (rate.lucidNights * 100 + rate.nights / 2) / rate.nights;
 }
@@ -79,7 +89,7 @@ std::vector<WeekProgress> WeeklyProgress(const std::vector<JournalNight>& allNig
         WeekProgress& week = weeks[static_cast<size_t>((mondays[i] - firstMonday).count() / 7)];
         const JournalNight& night = nights[i];
         ++week.nights;
-        week.cues += static_cast<int>(night.episodes.size());
+        week.cues += CuesSounded(night) ? static_cast<int>(night.episodes.size()) : 0;
         week.lucidNights += Yes(night, &MorningReport::becameLucid) ? 1 : 0;
         week.wakeUps += Yes(night, &MorningReport::wokeByCue) ? 1 : 0;
     }
@@ -89,12 +99,41 @@ std::vector<WeekProgress> WeeklyProgress(const std::vector<JournalNight>& allNig
 LucidRate LastNightsLucidRate(const std::vector<JournalNight>& nights, int count) {
     LucidRate rate;
     for (auto it = nights.rbegin(); it != nights.rend() && rate.nights < count; ++it) {
-        if (!it->episodes.empty()) {
+        if (CuesSounded(*it)) {
             ++rate.nights;
             rate.lucidNights += Yes(*it, &MorningReport::becameLucid) ? 1 : 0;
         }
     }
     return rate;
+}
+
+FairComparison CuedAgainstWithheldNights(const std::vector<JournalNight>& nights) {
+    FairComparison comparison;
+    for (const JournalNight& night : WithoutTestNights(nights)) {
+        if (!night.report.has_value() || night.episodes.empty() ||
+            night.night.plan.condition.empty()) {
+            continue;
+        }
+        LucidRate& rate = RevealedWithheld(night) ? comparison.withheld : comparison.cued;
+        ++rate.nights;
+        rate.lucidNights += Yes(night, &MorningReport::becameLucid) ? 1 : 0;
+    }
+    return comparison;
+}
+
+std::string FairComparisonText(const std::vector<JournalNight>& nights) {
+    const FairComparison comparison = CuedAgainstWithheldNights(nights);
+    auto part = [](const LucidRate& rate) {
+        return rate.nights == 0
+                   ? std::string("no nights yet")
+                   : std::to_string(Percent(rate)) + " % (" + std::to_string(rate.lucidNights) +
+                         " of " + std::to_string(rate.nights) + ")";
+    };
+    if (comparison.cued.nights + comparison.withheld.nights == 0) {
+        return "";
+    }
+    return "Fair nights, lucid: with cues " + part(comparison.cued) + ", without cues " +
+           part(comparison.withheld);
 }
 
 std::string LucidRateText(const std::vector<JournalNight>& nights) {

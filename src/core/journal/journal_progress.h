@@ -39,6 +39,19 @@ struct LucidRate {
 // The rate over the last `count` cued nights; `nights` oldest first.
 LucidRate LastNightsLucidRate(const std::vector<JournalNight>& nights, int count);
 
+// Fair nights (the option that leaves out the cues on some nights): the lucid-night rate of the
+// nights with cues against those without, over drawn nights with an episode whose report is saved
+// or skipped (until then a night's kind is not told). Test nights are left out.
+struct FairComparison {
+    LucidRate cued;
+    LucidRate withheld;
+};
+FairComparison CuedAgainstWithheldNights(const std::vector<JournalNight>& nights);
+
+// "Fair nights, lucid: with cues 17 % (5 of 30), without cues 5 % (1 of 20)"; empty while no drawn
+// night has its report.
+std::string FairComparisonText(const std::vector<JournalNight>& nights);
+
 // "Lucid-night rate: last 7 cued nights 29 % (2 of 7), last 30 cued nights 17 % (5 of 30)";
 // while there are none, "Lucid-night rate: no cued nights yet".
 std::string LucidRateText(const std::vector<JournalNight>& nights);

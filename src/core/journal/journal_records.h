@@ -23,6 +23,26 @@ struct NightSettings {
     bool operator==(const NightSettings&) const = default;
 };
 
+// How a night was planned and what its plan found. The timer plan (the default) finds no onset;
+// the sleep-windows plan finds onset with reply tones and may wake the sleeper once for a
+// practice round. On a fair night without cues, everything runs as usual but no cue sounds.
+struct NightPlanRecord {
+    // "timer" or "sleep windows".
+    std::string plan = "timer";
+    // The fair-night draw: "cued" or "withheld"; empty when the option was off (no draw).
+    std::string condition;
+    // Sleep onset; fallback when no reply tone went unanswered in time and onset was assumed.
+    int64_t onsetAt = 0;
+    bool onsetFallback = false;
+    // Wake back to bed: the alarm, the end of the practice round, and the onset found after it.
+    int64_t alarmAt = 0;
+    int64_t practiceEndedAt = 0;
+    int64_t secondOnsetAt = 0;
+    bool secondOnsetFallback = false;
+
+    bool operator==(const NightPlanRecord&) const = default;
+};
+
 // One engaged stretch: from "Engage" to the disengage (by the user, "I'm awake", the last
 // episode or the program's end).
 struct NightRecord {
@@ -35,6 +55,7 @@ struct NightRecord {
     // A pre-sleep training session came shortly before the night.
     bool trained = false;
     NightSettings settings;
+    NightPlanRecord plan;
 
     bool operator==(const NightRecord&) const = default;
 };
@@ -57,6 +78,10 @@ struct EpisodeRecord {
     std::string errors;
     // "I'm awake" was said while this episode was the night's latest.
     bool imAwake = false;
+    // Steps of 3 dB above the calibrated volume the episode played at (below when negative).
+    int64_t levelSteps = 0;
+    // A fair night without cues: the episode ran its course but no cue sounded.
+    bool cueWithheld = false;
 
     bool operator==(const EpisodeRecord&) const = default;
 };

@@ -26,6 +26,8 @@ public:
     // Adds the night and answers its new id.
     virtual int64_t AddNight(const NightRecord& night) = 0;
     virtual void EndNight(int64_t nightId, int64_t disengagedAt) = 0;
+    // Keeps what the night's plan found (onset, wake back to bed) as it becomes known.
+    virtual void UpdateNightPlan(int64_t nightId, const NightPlanRecord& plan) = 0;
     // Notes "I'm awake" on the night and on its latest episode.
     virtual void MarkImAwake(int64_t nightId, int64_t at) = 0;
     // Adds the episode to its night and answers its new id.

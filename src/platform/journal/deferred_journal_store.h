@@ -25,6 +25,9 @@ public:
     }
 
     int64_t AddNight(const NightRecord& night) override { return Store().AddNight(night); }
+    void UpdateNightPlan(int64_t nightId, const NightPlanRecord& plan) override {
+        Store().UpdateNightPlan(nightId, plan);
+    }
     void EndNight(int64_t nightId, int64_t disengagedAt) override {
         Store().EndNight(nightId, disengagedAt);
     }

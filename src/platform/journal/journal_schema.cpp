@@ -70,6 +70,24 @@ void MigrateToVersion2(sqlite3* db) {
          "PRAGMA user_version = 2;");
 }
 
+// The night plans: how each night was planned and what the plan found, and each episode's cue
+// level and whether its cue was withheld. Older nights read as timer nights without a fair-night
+// draw.
+void MigrateToVersion3(sqlite3* db) {
+    Exec(db,
+         "ALTER TABLE nights ADD COLUMN plan TEXT NOT NULL DEFAULT 'timer';"
+         "ALTER TABLE nights ADD COLUMN condition TEXT NOT NULL DEFAULT '';"
+         "ALTER TABLE nights ADD COLUMN onset_at INTEGER NOT NULL DEFAULT 0;"
+         "ALTER TABLE nights ADD COLUMN onset_fallback INTEGER NOT NULL DEFAULT 0;"
+         "ALTER TABLE nights ADD COLUMN alarm_at INTEGER NOT NULL DEFAULT 0;"
+         "ALTER TABLE nights ADD COLUMN practice_ended_at INTEGER NOT NULL DEFAULT 0;"
+         "ALTER TABLE nights ADD COLUMN second_onset_at INTEGER NOT NULL DEFAULT 0;"
+         "ALTER TABLE nights ADD COLUMN second_onset_fallback INTEGER NOT NULL DEFAULT 0;"
+         "ALTER TABLE episodes ADD COLUMN level_steps INTEGER NOT NULL DEFAULT 0;"
+         "ALTER TABLE episodes ADD COLUMN cue_withheld INTEGER NOT NULL DEFAULT 0;"
+         "PRAGMA user_version = 3;");
+}
+
 void RefuseNewer(int version) {
     if (version > kJournalSchemaVersion) {
         throw JournalError("the journal is of version " + std::to_string(version) +
@@ -80,7 +98,7 @@ void RefuseNewer(int version) {
 
 }  // namespace
 
-static_assert(kJournalSchemaVersion == 2, "each version needs its step in BringSchemaUpToDate");
+static_assert(kJournalSchemaVersion == 3, "each version needs its step in BringSchemaUpToDate");
 
 void BringSchemaUpToDate(sqlite3* db) {
     // Read first, outside a write transaction: a current journal on a read-only disk still opens.
@@ -97,6 +115,9 @@ void BringSchemaUpToDate(sqlite3* db) {
     }
     if (version < 2) {
         MigrateToVersion2(db);
+    }
+    if (version < 3) {
+        MigrateToVersion3(db);
     }
     transaction.Commit();
 }

@@ -7,7 +7,9 @@
 //   2  the pre-sleep training sessions, and each night's "trained" flag (0 for older nights).
 // A fresh file is created as version 1 and then migrated, so every migration runs on every new
 // journal, not only on old ones.
-inline constexpr int kJournalSchemaVersion = 2;
+//   3  each night's plan, fair-night condition, onset and wake-back-to-bed times; each episode's
+//      cue level and whether its cue was withheld (older nights: timer plan, no draw).
+inline constexpr int kJournalSchemaVersion = 3;
 
 // Brings the open journal's schema up to kJournalSchemaVersion in one transaction; a journal that
 // is already current is only read. A journal from a newer program is refused (JournalError) and

@@ -27,6 +27,15 @@ NightRecord ReadNight(const SqliteStatement& row) {
     s.messageVolume = row.Int(11);
     s.fadeInMs = row.Int(12);
     s.volumeCap = row.Int(13);
+    NightPlanRecord& plan = night.plan;
+    plan.plan = row.Text(14);
+    plan.condition = row.Text(15);
+    plan.onsetAt = row.Int(16);
+    plan.onsetFallback = row.Int(17) != 0;
+    plan.alarmAt = row.Int(18);
+    plan.practiceEndedAt = row.Int(19);
+    plan.secondOnsetAt = row.Int(20);
+    plan.secondOnsetFallback = row.Int(21) != 0;
     return night;
 }
 
@@ -44,6 +53,8 @@ EpisodeRecord ReadEpisode(const SqliteStatement& row) {
     episode.messageVolume = row.Int(9);
     episode.errors = row.Text(10);
     episode.imAwake = row.Int(11) != 0;
+    episode.levelSteps = row.Int(12);
+    episode.cueWithheld = row.Int(13) != 0;
     return episode;
 }
 
@@ -69,6 +80,23 @@ void RequireChange(sqlite3* db) {
     if (sqlite3_changes(db) == 0) {
         throw JournalError("no such night");
     }
+}
+
+void WritePlan(sqlite3* db, int64_t nightId, const NightPlanRecord& plan) {
+    SqliteStatement(db,
+                    "UPDATE nights SET plan = ?2, condition = ?3, onset_at = ?4,"
+                    " onset_fallback = ?5, alarm_at = ?6, practice_ended_at = ?7,"
+                    " second_onset_at = ?8, second_onset_fallback = ?9 WHERE id = ?1")
+        .Bind(1, nightId)
+        .Bind(2, plan.plan)
+        .Bind(3, plan.condition)
+        .Bind(4, plan.onsetAt)
+        .Bind(5, int64_t{plan.onsetFallback})
+        .Bind(6, plan.alarmAt)
+        .Bind(7, plan.practiceEndedAt)
+        .Bind(8, plan.secondOnsetAt)
+        .Bind(9, int64_t{plan.secondOnsetFallback})
+        .Run();
 }
 
 }  // namespace
@@ -139,8 +167,17 @@ int64_t SqliteJournalStore::AddNight(const NightRecord& night) {
         .Bind(13, s.volumeCap)
         .Run();
     const int64_t id = sqlite3_last_insert_rowid(db);
+    WritePlan(db, id, night.plan);
     transaction.Commit();
     return id;
+}
+
+void SqliteJournalStore::UpdateNightPlan(int64_t nightId, const NightPlanRecord& plan) {
+    sqlite3* db = Db();
+    SqliteTransaction transaction(db);
+    WritePlan(db, nightId, plan);
+    RequireChange(db);
+    transaction.Commit();
 }
 
 void SqliteJournalStore::EndNight(int64_t nightId, int64_t disengagedAt) {
@@ -173,10 +210,11 @@ void SqliteJournalStore::MarkImAwake(int64_t nightId, int64_t at) {
 int64_t SqliteJournalStore::AddEpisode(const EpisodeRecord& episode) {
     sqlite3* db = Db();
     SqliteTransaction transaction(db);
-    SqliteStatement(db,
-                    "INSERT INTO episodes (night_id, label, due_at, fired_at, chime, message,"
-                    " chime_repeats, chime_volume, message_volume, errors, im_awake)"
-                    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)")
+    SqliteStatement(
+        db,
+        "INSERT INTO episodes (night_id, label, due_at, fired_at, chime, message,"
+        " chime_repeats, chime_volume, message_volume, errors, im_awake, level_steps,"
+        " cue_withheld) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)")
         .Bind(1, episode.nightId)
         .Bind(2, episode.label)
         .Bind(3, episode.dueAt)
@@ -188,6 +226,8 @@ int64_t SqliteJournalStore::AddEpisode(const EpisodeRecord& episode) {
         .Bind(9, episode.messageVolume)
         .Bind(10, episode.errors)
         .Bind(11, int64_t{episode.imAwake})
+        .Bind(12, episode.levelSteps)
+        .Bind(13, int64_t{episode.cueWithheld})
         .Run();
     const int64_t id = sqlite3_last_insert_rowid(db);
     transaction.Commit();
@@ -239,7 +279,8 @@ std::vector<JournalNight> SqliteJournalStore::Nights(int64_t from, int64_t to) c
         db,
         "SELECT id, engaged_at, disengaged_at, im_awake_at, trained, first_episode_minutes,"
         " subsequent_minutes, subsequent_episodes, randomization_percent, chime_repeats,"
-        " chime_volume, message_volume, fade_in_ms, volume_cap"
+        " chime_volume, message_volume, fade_in_ms, volume_cap, plan, condition, onset_at,"
+        " onset_fallback, alarm_at, practice_ended_at, second_onset_at, second_onset_fallback"
         " FROM nights WHERE engaged_at >= ?1 AND engaged_at < ?2 ORDER BY engaged_at, id");
     nightRows.Bind(1, from).Bind(2, to);
     while (nightRows.Step()) {
@@ -252,8 +293,8 @@ std::vector<JournalNight> SqliteJournalStore::Nights(int64_t from, int64_t to) c
     SqliteStatement episodeRows(
         db,
         "SELECT e.id, e.night_id, e.label, e.due_at, e.fired_at, e.chime, e.message,"
-        " e.chime_repeats, e.chime_volume, e.message_volume, e.errors, e.im_awake"
-        " FROM nights n JOIN episodes e ON e.night_id = n.id"
+        " e.chime_repeats, e.chime_volume, e.message_volume, e.errors, e.im_awake,"
+        " e.level_steps, e.cue_withheld FROM nights n JOIN episodes e ON e.night_id = n.id"
         " WHERE n.engaged_at >= ?1 AND n.engaged_at < ?2 ORDER BY e.id");
     episodeRows.Bind(1, from).Bind(2, to);
     while (episodeRows.Step()) {

@@ -38,6 +38,7 @@ public:
     void Close();
 
     int64_t AddNight(const NightRecord& night) override;
+    void UpdateNightPlan(int64_t nightId, const NightPlanRecord& plan) override;
     void EndNight(int64_t nightId, int64_t disengagedAt) override;
     void MarkImAwake(int64_t nightId, int64_t at) override;
     int64_t AddEpisode(const EpisodeRecord& episode) override;

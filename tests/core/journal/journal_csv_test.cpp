@@ -116,6 +116,37 @@ TEST(JournalCsv, OneRowPerEpisodeAndOnePerNightWithoutAndEveryTextComesBackWhole
     EXPECT_EQ(JournalCsv({}), csv.substr(0, csv.find("\r\n") + 2));
 }
 
+TEST(JournalCsv, ThePlanColumnsComeLastAndAFairNightsKindOnlyOnceItIsTold) {
+    JournalNight night = MakeNight(7, DecemberAt(0, 23), DecemberAt(1, 6), 1);
+    night.night.plan.plan = "sleep windows";
+    night.night.plan.condition = "withheld";
+    night.night.plan.onsetAt = DecemberAt(0, 23, 20);
+    night.night.plan.onsetFallback = true;
+    night.episodes[0].levelSteps = 2;
+    night.episodes[0].cueWithheld = true;
+
+    const std::vector<Row> blind = ParseCsv(JournalCsv({night}));
+    ASSERT_EQ(blind.size(), 2u);
+    const Row& header = blind[0];
+    // The columns before the plan's keep their places.
+    EXPECT_EQ(Column(header, "episode_im_awake"), 31u);
+    EXPECT_EQ(Column(header, "plan"), 32u);
+    const auto at = [&header](const Row& row, const char* name) {
+        return row[Column(header, name)];
+    };
+    EXPECT_EQ(at(blind[1], "plan"), "sleep windows");
+    EXPECT_EQ(at(blind[1], "onset_at"), "2026-12-12T23:20:00+00:00");
+    EXPECT_EQ(at(blind[1], "onset_found_by"), "assumed");
+    EXPECT_EQ(at(blind[1], "episode_level_steps"), "2");
+    EXPECT_EQ(at(blind[1], "condition"), "");
+    EXPECT_EQ(at(blind[1], "episode_cue_withheld"), "");
+
+    night.report = MakeReport(7, ReportAnswer::No, ReportAnswer::No, ReportAnswer::No);
+    const std::vector<Row> told = ParseCsv(JournalCsv({night}));
+    EXPECT_EQ(at(told[1], "condition"), "withheld");
+    EXPECT_EQ(at(told[1], "episode_cue_withheld"), "yes");
+}
+
 TEST(JournalCsv, TimesAreLocalWithTheirOffset) {
     struct Case {
         const char* zone;

@@ -87,3 +87,39 @@ TEST(JournalProgress, LucidRateOverTheLastCuedNights) {
     EXPECT_EQ(LucidRateText({Night(1, DecemberAt(0, 23), 0, A::Yes, A::No)}),
               "Lucid-night rate: no cued nights yet");
 }
+
+TEST(JournalProgress, FairNightsCompareCuedWithWithheldOnlyOnceEachNightIsTold) {
+    auto drawn = [](int64_t id, const char* condition, A lucid, bool reported) {
+        JournalNight night = Night(id, DecemberAt(static_cast<int>(id), 23), 2, lucid, A::No);
+        night.night.plan.condition = condition;
+        if (!reported) {
+            night.report.reset();
+        }
+        return night;
+    };
+    std::vector<JournalNight> nights = {
+        Night(1, DecemberAt(0, 23), 2, A::Yes, A::No),  // before the option: no draw
+        drawn(2, "cued", A::Yes, true),
+        drawn(3, "cued", A::No, true),
+        drawn(4, "withheld", A::No, true),
+        drawn(5, "withheld", A::Yes, false),  // not reported yet: still blind
+    };
+    const FairComparison comparison = CuedAgainstWithheldNights(nights);
+    EXPECT_EQ(comparison.cued.nights, 2);
+    EXPECT_EQ(comparison.cued.lucidNights, 1);
+    EXPECT_EQ(comparison.withheld.nights, 1);
+    EXPECT_EQ(comparison.withheld.lucidNights, 0);
+    EXPECT_EQ(FairComparisonText(nights),
+              "Fair nights, lucid: with cues 50 % (1 of 2), without cues 0 % (0 of 1)");
+    EXPECT_EQ(FairComparisonText({nights[0], nights[4]}), "");
+
+    // The told withheld night is no cued night in the rate and its episodes are no cues; the
+    // blind one still counts as it looks.
+    EXPECT_EQ(LastNightsLucidRate(nights, 30).nights, 4);
+    const std::vector<WeekProgress> weeks = WeeklyProgress({nights[3], nights[4]});
+    int cues = 0;
+    for (const WeekProgress& week : weeks) {
+        cues += week.cues;
+    }
+    EXPECT_EQ(cues, 2);
+}

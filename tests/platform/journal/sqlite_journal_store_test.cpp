@@ -93,8 +93,11 @@ TEST_F(SqliteJournalTest, AVersion1JournalIsMigratedAndKeepsItsNights) {
     EXPECT_EQ(nights[0].night.id, 7);
     EXPECT_FALSE(nights[0].night.trained);
     EXPECT_EQ(nights[0].night.settings.messageVolume, 90);
+    EXPECT_EQ(nights[0].night.plan, NightPlanRecord{});  // a timer night without a draw
     ASSERT_EQ(nights[0].episodes.size(), 1u);
     EXPECT_EQ(nights[0].episodes[0].firedAt, 1502);
+    EXPECT_EQ(nights[0].episodes[0].levelSteps, 0);
+    EXPECT_FALSE(nights[0].episodes[0].cueWithheld);
     ASSERT_TRUE(nights[0].report.has_value());
     EXPECT_EQ(nights[0].report->becameLucid, ReportAnswer::No);
     EXPECT_EQ(nights[0].report->notes, "flying");
@@ -113,8 +116,19 @@ TEST_F(SqliteJournalTest, EveryFieldComesBackAsWritten) {
     NightRecord night = SomeNight(kNight);
     night.disengagedAt = 0;
     night.imAwakeAt = 0;
+    night.plan.plan = "sleep windows";
+    night.plan.condition = "withheld";
     night.id = store.AddNight(night);
+    // What the plan finds comes later in the night.
+    night.plan.onsetAt = kNight + 1200;
+    night.plan.onsetFallback = true;
+    night.plan.alarmAt = kNight + 6 * 3600;
+    night.plan.practiceEndedAt = kNight + 6 * 3600 + 480;
+    night.plan.secondOnsetAt = kNight + 6 * 3600 + 900;
+    store.UpdateNightPlan(night.id, night.plan);
     EpisodeRecord first = SomeEpisode(night.id, kNight + 3 * 3600);
+    first.levelSteps = -2;
+    first.cueWithheld = true;
     first.id = store.AddEpisode(first);
     EpisodeRecord second = SomeEpisode(night.id, kNight + 4 * 3600);
     second.label = "primary episode";
@@ -172,6 +186,7 @@ TEST_F(SqliteJournalTest, UnknownNightsAndAClosedJournalAreErrors) {
     EXPECT_THROW(store.AddNight(SomeNight(kNight)), JournalError);
     store.Open(path);
     EXPECT_THROW(store.EndNight(42, kNight), JournalError);
+    EXPECT_THROW(store.UpdateNightPlan(42, NightPlanRecord{}), JournalError);
     EXPECT_THROW(store.MarkImAwake(42, kNight), JournalError);
     EXPECT_THROW(store.AddEpisode(SomeEpisode(42, kNight)), JournalError);
     EXPECT_TRUE(store.Nights(0, kAll).empty());  // nothing half-written
@@ -194,7 +209,7 @@ TEST_F(SqliteJournalTest, AJournalOfANewerProgramIsRefusedUntouched) {
         ADD_FAILURE() << "opened";
     } catch (const JournalError& error) {
         EXPECT_STREQ(error.what(),
-                     "the journal is of version 9, newer than this program knows (2)");
+                     "the journal is of version 9, newer than this program knows (3)");
     }
     EXPECT_EQ(ReadFile(path), before);
 }
