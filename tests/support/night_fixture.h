@@ -9,8 +9,8 @@
 #include "core/engine/night_engine.h"
 #include "support/fake_audio.h"
 #include "support/fake_clock.h"
-#include "support/fake_timer.h"
 #include "support/fake_system_paths.h"
+#include "support/fake_timer.h"
 #include "support/settings_fakes.h"
 #include "support/temp_dir.h"
 
