@@ -14,11 +14,11 @@
 class ReplyToneOnset {
 public:
     struct Timing {
-        int64_t firstToneDelaySeconds = 10 * 60;
+        int64_t firstToneDelaySeconds = int64_t{10} * 60;
         int minGapSeconds = 2 * 60;
         int maxGapSeconds = 4 * 60;
-        int64_t searchSeconds = 90 * 60;
-        int64_t fallbackOnsetSeconds = 20 * 60;
+        int64_t searchSeconds = int64_t{90} * 60;
+        int64_t fallbackOnsetSeconds = int64_t{20} * 60;
     };
     struct Onset {
         int64_t time = 0;

@@ -9,9 +9,9 @@
 // time is drawn within a few minutes of its nominal time, so that the cue never comes at the same
 // minute twice.
 struct SleepWindowTiming {
-    int64_t firstWindowMinutes = 6 * 60;  // after onset; the setting allows 4.5-8 h
-    int64_t cycleMinutes = 90;            // the setting allows 70-120
-    int jitterMinutes = 10;               // each way
+    int64_t firstWindowMinutes = int64_t{6} * 60;  // after onset; the setting allows 4.5-8 h
+    int64_t cycleMinutes = 90;                     // the setting allows 70-120
+    int jitterMinutes = 10;                        // each way
 };
 
 // A whole number in [low, high], every value equally likely.

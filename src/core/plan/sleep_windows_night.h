@@ -21,7 +21,7 @@ public:
         // The episodes of the night: the primary one and the subsequent ones.
         int64_t episodes = 1;
         bool wakeBackToBed = false;
-        int64_t alarmAfterOnsetMinutes = 5 * 60;  // the setting allows 4.5-6.5 h
+        int64_t alarmAfterOnsetMinutes = int64_t{5} * 60;  // the setting allows 4.5-6.5 h
         // After the practice, the cues start this long after the new onset.
         int64_t cuesAfterNewOnsetMinutes = 10;
     };

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "core/plan/cue_level_staircase.h"
 #include "core/plan/fair_nights.h"
@@ -31,7 +32,7 @@ struct SearchRun {
 };
 template <typename Answer>
 SearchRun RunSearch(Answer answer, ReplyToneOnset::RandomFunction random = Lowest) {
-    ReplyToneOnset search(kEngaged, {}, random);
+    ReplyToneOnset search(kEngaged, {}, std::move(random));
     SearchRun run;
     for (int64_t now = kEngaged; now < kEngaged + 3 * 60 * kMinute; now += 5) {
         if (const auto onset = search.Check(now)) {
@@ -106,7 +107,8 @@ TEST(SleepWindows, WindowsLieAtSixHoursAndThenEveryCycleWithinTenMinutes) {
 }
 
 TEST(CueLevelStaircase, StepsUpAfterEachUnansweredEpisodeButNeverAboveTheCap) {
-    CueLevelStaircase staircase(/*calibrated=*/20, /*cap=*/50, /*startOffset=*/0);
+    CueLevelStaircase staircase(/*calibratedPercent=*/20, /*capPercent=*/50,
+                                /*startOffsetSteps=*/0);
     std::vector<int> levels;
     for (int episode = 0; episode < 6; ++episode) {
         levels.push_back(staircase.CurrentPercent());
