@@ -84,6 +84,11 @@ bool TrayWindowStates::HasTray() {
     // Asked when the icon is first needed (the answer takes a moment), and again while there is
     // none: a panel may start after the program.
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        if (!noTrayTold_ && context_.noTray) {
+            noTrayTold_ = true;
+            context_.noTray(
+                "No system tray on this desktop: the window minimises to the taskbar instead.");
+        }
         return false;
     }
     tray_ = new QSystemTrayIcon(IconFor(iconState_), this);

@@ -43,6 +43,8 @@ public:
         QString iconFolder;
         // The window was docked or floats again (the menu bar shows only while floating).
         std::function<void(int place)> placementChanged;
+        // Told once, when a tray icon is first wanted and the desktop has no tray.
+        std::function<void(const QString& text)> noTray;
     };
 
     // Reads its options from the settings at the moment of use, and writes back the first-minimise
@@ -112,6 +114,7 @@ private:
     Settings& settings_;
     WindowDocking docking_;
     QSystemTrayIcon* tray_ = nullptr;
+    bool noTrayTold_ = false;
     AlertPopup* alert_ = nullptr;
     bool taskbarHidden_ = false;
     int alertCounter_ = 0;

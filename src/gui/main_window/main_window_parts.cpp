@@ -38,6 +38,11 @@ void MainWindow::BuildDesktopParts(const MainWindowEnvironment& environment) {
             .iconFolder = programFolder + "icons/",
             .placementChanged =
                 [this](int place) { menuBar()->setVisible(place == kPlaceFloating); },
+            .noTray =
+                [this](const QString& text) {
+                    engine_.Log().LogOperation(text.toStdString());
+                    AddHistoryLine(text.toStdString());
+                },
         },
         engine_.CurrentSettings());
 

@@ -35,6 +35,7 @@ public:
         context.iconState = [this] { return iconState; };
         context.iconFolder = SOMNICUE_SOURCE_DIR "/data/icons/";
         context.placementChanged = [this](int place) { placements.push_back(place); };
+        context.noTray = [this](const QString& text) { noTrayNotes << text; };
         states = std::make_unique<TrayWindowStates>(context, settings);
         QObject::connect(
             states.get(), &TrayWindowStates::BalloonShown,
@@ -52,5 +53,6 @@ public:
     TrayIconState iconState = TrayIconState::Disengaged;
     std::vector<int> placements;
     QStringList balloons;
+    QStringList noTrayNotes;
     std::unique_ptr<TrayWindowStates> states;
 };

@@ -36,6 +36,14 @@ TEST_F(WindowStatesTest, WithoutATrayTheWindowIsMinimisedNeverHidden) {
         s.RestoreFromTray();
         EXPECT_FALSE(s.IsWindowHidden());
         EXPECT_FALSE(window.isMinimized());
+        s.HideToTray();
+        s.RestoreFromTray();
+        // Said once where a tray icon was wanted; "never" wants none.
+        EXPECT_EQ(noTrayNotes,
+                  mode == 2 ? QStringList()
+                            : QStringList({"No system tray on this desktop: the window minimises "
+                                           "to the taskbar instead."}));
+        noTrayNotes.clear();
         window.hide();
         states.reset();
     }

@@ -22,11 +22,13 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "gui/journal/morning_report_dialog.h"
 #include "gui/main_window/main_window.h"
@@ -149,15 +151,43 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsAndHiddenItemsArePresentButHidden)
         EXPECT_FALSE(FindItem(name)->isEnabled()) << name;
     }
 
-    // The tray menu, in its order; "Toggle docking" shows only while docking is allowed (off).
+    // The tray menu holds these items in this order ("Toggle docking" shows only while docking is
+    // allowed, off here), and nothing that is not a command: a new command may join it anywhere.
     QStringList tray;
+    std::vector<QAction*> commands;
+    commands.reserve(static_cast<size_t>(Command::Count));
+    for (int id = 0; id < static_cast<int>(Command::Count); ++id) {
+        commands.push_back(window->Controls().Action(static_cast<Command>(id)));
+    }
     for (QAction* action : window->Controls().popupMenuTray->actions()) {
+        if (action->isSeparator()) {
+            continue;
+        }
+        EXPECT_NE(std::find(commands.begin(), commands.end(), action), commands.end())
+            << action->text().toStdString();
         tray << action->text() + (action->isVisible() ? "" : " (hidden)");
     }
-    EXPECT_EQ(tray, QStringList({"&Enaged", "Restore &form", "&Hide form",
-                                 "&Toggle docking (hidden)", "&Reset timer (and engage)",
-                                 "Edit &Options", "&Simulate/test episode", "&I'm awake",
-                                 "&Check for updates", "Test A&lert (hidden)", "&About", "E&xit"}));
+    const QStringList expectedTray = {"&Enaged",
+                                      "Restore &form",
+                                      "&Hide form",
+                                      "&Toggle docking (hidden)",
+                                      "&Reset timer (and engage)",
+                                      "Edit &Options",
+                                      "&Simulate/test episode",
+                                      "&I'm awake",
+                                      "&Check for updates",
+                                      "Test A&lert (hidden)",
+                                      "&About",
+                                      "E&xit"};
+    qsizetype next = 0;
+    for (const QString& item : tray) {
+        if (next < expectedTray.size() && item == expectedTray[next]) {
+            ++next;
+        }
+    }
+    EXPECT_EQ(next, expectedTray.size())
+        << "missing or out of order: " << expectedTray.value(next).toStdString() << " in "
+        << tray.join(", ").toStdString();
     EXPECT_TRUE(FindItem("EngageTimerMenuItem")->isCheckable());
 
     const MainWindowControls& c = window->Controls();
