@@ -29,6 +29,18 @@ def wait_for(what, done, timeout=30.0):
     raise RuntimeError(f"timed out waiting for {what}")
 
 
+def stop_all(processes):
+    """Ends the processes, the last started first: SIGTERM, then SIGKILL after 10 s."""
+    for process in reversed(processes):
+        if process.poll() is None:
+            process.send_signal(signal.SIGTERM)
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 def prepare_program(source, tmp, settings=""):
     """A copy of the program folder whose configuration folder is a fresh one of tmp; the
     settings lines go into its [OptionsForm.rsPropSaver] section. Gives both folders."""
@@ -92,13 +104,6 @@ class PrivateSession:
                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
 
     def __exit__(self, *_):
-        for process in reversed(self.started):
-            if process.poll() is None:
-                process.send_signal(signal.SIGTERM)
-            try:
-                process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
+        stop_all(self.started)
         shutil.rmtree(self.tmp, ignore_errors=True)
         return False

@@ -23,7 +23,7 @@ import tempfile
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from private_session import need, prepare_program, wait_for  # noqa: E402
+from private_session import need, prepare_program, stop_all, wait_for  # noqa: E402
 
 NIGHT = ("CheckBoxStartEngaged.Checked=True\n"
          "NumberEditFirstEpisodeMinutes.Value=1\n"
@@ -156,14 +156,7 @@ def main():
         lines = [line for line in open(log, encoding="utf-8").read().splitlines() if line]
         check("the end banner is written", "Program ends on" in lines[-1])
     finally:
-        for process in reversed(started):
-            if process.poll() is None:
-                process.send_signal(signal.SIGTERM)
-            try:
-                process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
+        stop_all(started)
         shutil.rmtree(tmp, ignore_errors=True)
 
     if faults:
