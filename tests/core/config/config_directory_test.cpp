@@ -10,6 +10,7 @@
 #include "core/config/folder_paths.h"
 #include "core/util/file_checks.h"
 #include "support/fake_system_paths.h"
+#include "support/source_paths.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -295,7 +296,7 @@ TEST(FindConfigDirectory, ConfigDirThatIsNoRegularFileIsReportedNotWaitedOn) {
 // The shipped ConfigDir_Default.ini sets nothing, and its example lines, once un-commented, mean
 // what the file says.
 TEST(FindConfigDirectory, TheShippedDefaultFileAndItsExamples) {
-    const std::string shipped = ReadFile(SOMNICUE_DATA_DIR "ConfigDir_Default.ini");
+    const std::string shipped = ReadFile(SourceFile("data/ConfigDir_Default.ini"));
     ASSERT_NE(shipped.find("//CONFIGDIR=~/.local/share/Somnicue\n"), std::string::npos);
     struct Case {
         const char* example;  // the line to un-comment; nullptr: the file as shipped

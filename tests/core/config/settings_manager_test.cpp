@@ -11,6 +11,7 @@
 #include "core/config/settings_manager.h"
 #include "core/util/text_utils.h"
 #include "support/settings_fakes.h"
+#include "support/source_paths.h"
 #include "support/temp_dir.h"
 #include "version.h"
 
@@ -217,7 +218,7 @@ TEST_F(SettingsManagerTest, UnknownKeysAndSectionsSurviveASave) {
 }
 
 TEST_F(SettingsManagerTest, ShippedSampleNamesRealKeysWithTheDefaults) {
-    const std::string sample = ReadFile(std::string(SOMNICUE_DATA_DIR) + "Somnicue_sample.ini");
+    const std::string sample = ReadFile(SourceFile("data/Somnicue_sample.ini"));
     ASSERT_FALSE(sample.empty());
     size_t keys = 0;
     for (const std::string& line : Lines(sample)) {

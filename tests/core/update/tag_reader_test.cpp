@@ -5,6 +5,7 @@
 
 #include "core/update/downloader.h"
 #include "core/update/tag_reader.h"
+#include "support/source_paths.h"
 #include "support/temp_dir.h"
 #include "version.h"
 
@@ -64,7 +65,7 @@ TEST(UpdateDescriptor, UnreadableFileLeavesFieldsEmpty) {
 
 TEST(UpdateDescriptor, TheShippedOneNamesThisVersionAndWebAddresses) {
     UpdateDescriptor d;
-    EXPECT_TRUE(ReadUpdateDescriptor(SOMNICUE_PROGRAM_DIR "/Somnicue.vekupdate", d));
+    EXPECT_TRUE(ReadUpdateDescriptor(ProgramFolder() + "/Somnicue.vekupdate", d));
     EXPECT_EQ(d.version, SOMNICUE_VERSION);
     EXPECT_TRUE(IsWebAddress(d.webPage)) << d.webPage;
     EXPECT_TRUE(IsWebAddress(d.versionFileRemote)) << d.versionFileRemote;

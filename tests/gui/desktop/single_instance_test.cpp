@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/source_paths.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -44,7 +45,7 @@ bool WaitFor(F done, std::chrono::milliseconds timeout = 20s) {
 class SingleInstanceTest : public testing::Test {
 protected:
     SingleInstanceTest() {
-        fs::copy(SOMNICUE_PROGRAM_DIR, program, fs::copy_options::recursive);
+        fs::copy(ProgramFolder(), program, fs::copy_options::recursive);
         WriteFile(program + "ConfigDir.ini", "CONFIGDIR=" + config + "\n");
         fs::create_directories(config);
         const std::string runtime = getenv("XDG_RUNTIME_DIR");

@@ -10,6 +10,7 @@
 
 #include "core/config/settings.h"
 #include "gui/desktop/tray_window_states.h"
+#include "support/source_paths.h"
 
 // A window with its tray menu and the window states over a settings object of the test's own.
 class WindowStatesFixture {
@@ -33,7 +34,7 @@ public:
         context.isExiting = [] { return false; };
         context.isOptionsDialogVisible = [this] { return optionsVisible; };
         context.iconState = [this] { return iconState; };
-        context.iconFolder = SOMNICUE_SOURCE_DIR "/data/icons/";
+        context.iconFolder = QString::fromStdString(SourceFile("data/icons/"));
         context.placementChanged = [this](int place) { placements.push_back(place); };
         context.noTray = [this](const QString& text) { noTrayNotes << text; };
         states = std::make_unique<TrayWindowStates>(context, settings);

@@ -37,6 +37,7 @@
 #include "support/fake_journal_store.h"
 #include "support/journal_nights.h"
 #include "support/scoped_time_zone.h"
+#include "support/source_paths.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -99,7 +100,7 @@ protected:
     bool engaged = false;
     QString status;
     QString csvPath;
-    std::string moduleFolder = SOMNICUE_PROGRAM_DIR;
+    std::string moduleFolder = ProgramFolder();
 };
 
 }  // namespace
@@ -378,7 +379,7 @@ TEST_F(JournalWindowsTest, AMissingProgressModuleIsSaidAndTheMenuStillWorks) {
     EXPECT_TRUE(messages[0].contains(kProgressModuleFile)) << messages[0].toStdString();
 
     // Once the module is there, the menu opens the window.
-    moduleFolder = SOMNICUE_PROGRAM_DIR;
+    moduleFolder = ProgramFolder();
     JournalWindows later(Context());
     later.ShowProgress();
     ASSERT_NE(Progress(), nullptr);
@@ -390,7 +391,7 @@ TEST(ProgressWindowDrawing, AnEmptyJournalDrawsEmptyCharts) {
     FakeClock clock(DecemberAt(0, 12));
     Settings settings;
     std::string error;
-    const ProgressWindowModule* module = LoadProgressModule(SOMNICUE_PROGRAM_DIR, error);
+    const ProgressWindowModule* module = LoadProgressModule(ProgramFolder(), error);
     ASSERT_NE(module, nullptr) << error;
     std::unique_ptr<QWidget> progress(module->create({journal, clock, settings, [] {}, nullptr}));
     module->reload(progress.get());

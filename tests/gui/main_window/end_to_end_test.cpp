@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/source_paths.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -27,7 +28,7 @@ bool Contains(const std::string& text, const std::string& part) {
 class EndToEndTest : public testing::Test {
 protected:
     EndToEndTest() {
-        fs::copy(SOMNICUE_PROGRAM_DIR, program, fs::copy_options::recursive);
+        fs::copy(ProgramFolder(), program, fs::copy_options::recursive);
         WriteFile(program + "ConfigDir.ini", "CONFIGDIR=" + config + "\n");
         fs::create_directories(config);
         WriteFile(config + "Somnicue.ini",

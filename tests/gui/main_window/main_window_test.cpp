@@ -38,6 +38,7 @@
 #include "support/journal_nights.h"
 #include "support/main_window_fixture.h"
 #include "support/qt_wait.h"
+#include "support/source_paths.h"
 
 namespace {
 
@@ -838,7 +839,7 @@ TEST_F(MainWindowTest, UnderADarkThemeTheHistoryAndTheLogAreDarkAndWarm) {
 // and none that the dialog does not show.
 TEST_F(MainWindowTest, TheHelpPageNamesEveryVisibleMenuItemAndOption) {
     Start();
-    QString page = QString::fromStdString(ReadFile(SOMNICUE_SOURCE_DIR "/data/Somnicue.html"));
+    QString page = QString::fromStdString(ReadFile(SourceFile("data/Somnicue.html")));
     page.remove(QRegularExpression("<[^>]*>"));
     page.replace("&gt;", ">").replace("&lt;", "<").replace("&amp;", "&").replace("&nbsp;", " ");
     page = page.simplified();

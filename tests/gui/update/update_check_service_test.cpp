@@ -16,6 +16,7 @@
 #include "gui/update/whats_new_dialog.h"
 #include "platform/update/download_module.h"
 #include "support/qt_wait.h"
+#include "support/source_paths.h"
 #include "support/temp_dir.h"
 #include "support/test_http_server.h"
 
@@ -86,7 +87,7 @@ protected:
     UpdateCheckServiceTest() {
         folders.programFolder = dir.path();
         // The program folder holds the download module, as the real one does.
-        std::filesystem::copy_file(std::string(SOMNICUE_PROGRAM_DIR) + "/" + kDownloadModuleFile,
+        std::filesystem::copy_file(ProgramFolder() + "/" + kDownloadModuleFile,
                                    dir.file(kDownloadModuleFile));
         environment.pathVariable = "";  // no external updater
         environment.openAddress = [this](const std::string& address) { opened.push_back(address); };

@@ -16,15 +16,16 @@
 #include "core/sound/sound_queue.h"
 #include "platform/gst/gst_audio_backend.h"
 #include "platform/gst/gst_audio_device.h"
+#include "support/source_paths.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const std::string kSounds = SOMNICUE_DATA_DIR "/Sounds/";
-const std::string kTestSound = kSounds + "test.mp3";            // 1.6 s, tagged
-const std::string kTick = SOMNICUE_BENCH_DATA_DIR "/tick.mp3";  // 0.3 s
+const std::string kSounds = SourceFile("data/Sounds/");
+const std::string kTestSound = kSounds + "test.mp3";                // 1.6 s, tagged
+const std::string kTick = SourceFile("bench/sound/data/tick.mp3");  // 0.3 s
 
 double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();

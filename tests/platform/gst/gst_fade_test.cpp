@@ -15,12 +15,13 @@
 
 #include "core/engine/gentle_audio_backend.h"
 #include "platform/gst/gst_audio_backend.h"
+#include "support/source_paths.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 // 4.3 s, sounding from its first sample and still ringing after a second.
-const std::string kTestSound = SOMNICUE_DATA_DIR "/Sounds/Chimes/singing-bowl.mp3";
+const std::string kTestSound = SourceFile("data/Sounds/Chimes/singing-bowl.mp3");
 constexpr int kRate = 44100;
 constexpr size_t kWindow = kRate / 10;  // 100 ms of samples
 

@@ -16,6 +16,7 @@
 #include "core/sound/sound_queue.h"
 #include "platform/gst/gst_audio_backend.h"
 #include "support/qt_wait.h"
+#include "support/source_paths.h"
 #include "support/stall_detector.h"
 #include "support/temp_dir.h"
 
@@ -28,8 +29,8 @@ TEST(GstQtLoopTest, QueuedSoundsPlayToTheirEndUnderQtsEventLoop) {
         backend, {[] { return true; }, [&](const std::string& text) { errors.push_back(text); }});
     QElapsedTimer clock;
     clock.start();
-    queue.QueueSoundFile(SOMNICUE_BENCH_DATA_DIR "/tick.mp3", 800);
-    queue.QueueSoundFile(SOMNICUE_BENCH_DATA_DIR "/tick.mp3", 400);
+    queue.QueueSoundFile(SourceFile("bench/sound/data/tick.mp3"), 800);
+    queue.QueueSoundFile(SourceFile("bench/sound/data/tick.mp3"), 400);
 
     QEventLoop loop;
     QTimer poll;
@@ -101,8 +102,8 @@ TEST(GstQtLoopTest, AnEpisodesSoundsNeverHoldTheWindow) {
         SoundQueue queue(backend, {[] { return true; },
                                    [&](const std::string& text) { errors.push_back(text); }});
         stalls.Run([&] {
-            queue.QueueSoundFile(SOMNICUE_BENCH_DATA_DIR "/tick.mp3", 800);
-            queue.QueueSoundFile(SOMNICUE_BENCH_DATA_DIR "/tick.mp3", 400);
+            queue.QueueSoundFile(SourceFile("bench/sound/data/tick.mp3"), 800);
+            queue.QueueSoundFile(SourceFile("bench/sound/data/tick.mp3"), 400);
         });
         ASSERT_TRUE(
             WaitUntil([&] { return !queue.IsSoundPlaying() && queue.PendingSounds().empty(); }));

@@ -20,6 +20,7 @@
 #include "core/engine/stay_awake.h"
 #include "platform/session/logind_sleep_inhibitor.h"
 #include "support/qt_wait.h"
+#include "support/source_paths.h"
 #include "support/stall_detector.h"
 #include "support/temp_dir.h"
 
@@ -77,8 +78,8 @@ protected:
         logind_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QStringList arguments{"-m", "dbusmock", "--system", "--template"};
         if (delayMs) {
-            arguments << SOMNICUE_SLOW_LOGIND << "-p"
-                      << QString("{\"delay_ms\": %1}").arg(*delayMs);
+            arguments << QString::fromStdString(SourceFile("tests/platform/session/slow_logind.py"))
+                      << "-p" << QString("{\"delay_ms\": %1}").arg(*delayMs);
         } else {
             arguments << "logind";
         }
