@@ -46,6 +46,29 @@ constexpr bool TableIsConsistent() {
 
 static_assert(TableIsConsistent(), "every setting has one control name and one key that fits it");
 
+// A field of the options dialog shows a number option; no two share a place in their group.
+constexpr bool FieldsHaveAPlaceEach() {
+    for (std::size_t i = 0; i < kTable.size(); ++i) {
+        const NumberField& field = kTable[i].field;
+        if (field.group == OptionsGroup::None) {
+            continue;
+        }
+        if (kTable[i].kind != SettingKind::Int ||
+            kTable[i].section != SettingSection::OptionsWindow || field.place < 1 ||
+            field.label.empty()) {
+            return false;
+        }
+        for (std::size_t j = i + 1; j < kTable.size(); ++j) {
+            if (kTable[j].field.group == field.group && kTable[j].field.place == field.place) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+static_assert(FieldsHaveAPlaceEach(), "each number field has a label and a place of its own");
+
 }  // namespace
 
 std::span<const SettingEntry> SettingsTable() {

@@ -28,10 +28,23 @@ inline constexpr std::string_view kOptionsPlacementControl = "OptionsPlacement";
 // count acts as 0); a list position or a 16-bit size is refused and the current value stays.
 enum class OutOfRange { Hold, Refuse };
 
+// The group boxes of the options dialog that hold number fields.
+enum class OptionsGroup { None, Alerts, EpisodeTiming, VolumeControl, GentleSounds, Training };
+
+// How the options dialog shows a number option: in its group, at its place among the group's
+// number fields (1 is the top one), with its label to the right of the field and its hint.
+// "{range}" in the label reads as the setting's range ("0-100").
+struct NumberField {
+    OptionsGroup group = OptionsGroup::None;
+    int place = 0;
+    std::string_view label;
+    std::string_view hint;
+};
+
 // One setting: its key in the file, the control it belongs to (the name the options dialog's
 // control carries), its kind, its section, its default in the file's own spelling ("True",
-// "180", "") and, for an Int, its range. The options dialog takes its fields' limits and the
-// range its labels quote ("(0-100)") from here.
+// "180", "") and, for an Int, its range and, for a number option, its field in the options
+// dialog. The dialog takes its fields' limits, labels and places from here.
 struct SettingEntry {
     std::string_view key;
     std::string_view control;
@@ -41,6 +54,7 @@ struct SettingEntry {
     long long minValue = LLONG_MIN;
     long long maxValue = LLONG_MAX;
     OutOfRange outOfRange = OutOfRange::Hold;
+    NumberField field{};
 };
 
 // The value an Int setting takes when given this number: the number itself inside the range,
@@ -58,12 +72,23 @@ constexpr std::optional<long long> InRange(const SettingEntry& entry, long long 
 namespace settings_table_detail {
 
 using K = SettingKind;
+using G = OptionsGroup;
 inline constexpr SettingSection kOpt = SettingSection::OptionsWindow;
 inline constexpr SettingSection kMain = SettingSection::MainWindow;
 // A list position or size: a number outside its range is refused.
 inline constexpr OutOfRange kRefuse = OutOfRange::Refuse;
 // The largest number a field of the options dialog holds.
 inline constexpr long long kFieldMax = INT_MAX;
+
+// A number option, held to its range, shown as a number field of the options dialog.
+constexpr SettingEntry NumberOption(std::string_view key, std::string_view control,
+                                    std::string_view defaultValue, long long minValue,
+                                    long long maxValue, NumberField field) {
+    SettingEntry entry{key,          control,  SettingKind::Int, SettingSection::OptionsWindow,
+                       defaultValue, minValue, maxValue};
+    entry.field = field;
+    return entry;
+}
 
 // Every setting: the options in their dialog order, then the main-window values. The defaults are
 // the values the options dialog starts with, used until a settings file says otherwise. Float* of
@@ -89,8 +114,8 @@ inline constexpr std::array kTable = {
     SettingEntry{"CheckBoxWasMinimized.Checked", "CheckBoxWasMinimized", K::Bool, kOpt, "False"},
     SettingEntry{"CheckBoxAutoHideAlerts.Checked", "CheckBoxAutoHideAlerts", K::Bool, kOpt,
                  "False"},
-    SettingEntry{"NumberAutoHideAlertTime.Value", "NumberAutoHideAlertTime", K::Int, kOpt, "8", 0,
-                 kFieldMax},
+    NumberOption("NumberAutoHideAlertTime.Value", "NumberAutoHideAlertTime", "8", 0, kFieldMax,
+                 {G::Alerts, 1, "seconds", ""}),
     SettingEntry{"CheckBoxAllowDocking.Checked", "CheckBoxAllowDocking", K::Bool, kOpt, "False"},
     SettingEntry{"CheckBoxOnlyOne.Checked", "CheckBoxOnlyOne", K::Bool, kOpt, "True"},
     SettingEntry{"CheckBoxHideFromTaskbar.Checked", "CheckBoxHideFromTaskbar", K::Bool, kOpt,
@@ -102,33 +127,61 @@ inline constexpr std::array kTable = {
     SettingEntry{"CheckBoxAlertSound.Checked", "CheckBoxAlertSound", K::Bool, kOpt, "False"},
     SettingEntry{"ComboBoxInactiveMemUse.ItemIndex", "ComboBoxInactiveMemUse", K::Int, kOpt, "0", 0,
                  2, kRefuse},
-    SettingEntry{"NumberEditFirstEpisodeMinutes.Value", "NumberEditFirstEpisodeMinutes", K::Int,
-                 kOpt, "180", 0, kFieldMax},
-    SettingEntry{"NumberEditSecondaryEpisodeCount.Value", "NumberEditSecondaryEpisodeCount", K::Int,
-                 kOpt, "1", 0, kFieldMax},
-    SettingEntry{"NumberEditSubsequentMinutes.Value", "NumberEditSubsequentMinutes", K::Int, kOpt,
-                 "60", 0, kFieldMax},
+    NumberOption("NumberEditFirstEpisodeMinutes.Value", "NumberEditFirstEpisodeMinutes", "180", 0,
+                 kFieldMax,
+                 {G::EpisodeTiming, 1, "Minutes before FIRST episode is triggered",
+                  "IF you want the first episode to trigger after 3 hours set this to 180 "
+                  "(default)"}),
+    NumberOption(
+        "NumberEditSecondaryEpisodeCount.Value", "NumberEditSecondaryEpisodeCount", "1", 0,
+        kFieldMax,
+        {G::EpisodeTiming, 3, "Number of SUBSEQUENT episodes to trigger before disengaging",
+         "You can stop the program from triggering events after the first episode (set "
+         "to 0) or a set number of subsequent epiodes. Default is 1."}),
+    NumberOption(
+        "NumberEditSubsequentMinutes.Value", "NumberEditSubsequentMinutes", "60", 0, kFieldMax,
+        {G::EpisodeTiming, 2, "Additional minutes before SUBSEQUENT episodes are triggered",
+         "After the first episode, additional episodes can be triggered"}),
     SettingEntry{"CheckBoxStartEngaged.Checked", "CheckBoxStartEngaged", K::Bool, kOpt, "False"},
-    SettingEntry{"NumberEditVolumeChimeFile.Value", "NumberEditVolumeChimeFile", K::Int, kOpt,
-                 "100", 0, 100},
-    SettingEntry{"NumberEditVolumeMessageFile.Value", "NumberEditVolumeMessageFile", K::Int, kOpt,
-                 "100", 0, 100},
-    SettingEntry{"NumberEditScheduleRandomizationPercent.Value",
-                 "NumberEditScheduleRandomizationPercent", K::Int, kOpt, "50", 0, 100},
-    SettingEntry{"NumberEditHowManyTimesChime.Value", "NumberEditHowManyTimesChime", K::Int, kOpt,
-                 "1", 0, 100},
+    NumberOption(
+        "NumberEditVolumeChimeFile.Value", "NumberEditVolumeChimeFile", "100", 0, 100,
+        {G::VolumeControl, 1, "Volume adjustment % for chime file ({range}); default 100", ""}),
+    NumberOption(
+        "NumberEditVolumeMessageFile.Value", "NumberEditVolumeMessageFile", "100", 0, 100,
+        {G::VolumeControl, 2, "Volume adjustment % for message file ({range}); default 100", ""}),
+    NumberOption(
+        "NumberEditScheduleRandomizationPercent.Value", "NumberEditScheduleRandomizationPercent",
+        "50", 0, 100,
+        {G::EpisodeTiming, 4, "Random deviation of the episode times, in percent ({range})",
+         "If set to 0, triggering will occur exactly at durations specified; 50% "
+         "randomization of 180 minutes will occur between 90-270 minutes (default 50)"}),
+    NumberOption("NumberEditHowManyTimesChime.Value", "NumberEditHowManyTimesChime", "1", 0, 100,
+                 {G::EpisodeTiming, 5, "Number of times to play chime file before playing message",
+                  "Default is 1 (only once); choose 0 to bypass chime completely"}),
     SettingEntry{"MemoDisabledChimeFiles.Lines", "MemoDisabledChimeFiles", K::Lines, kOpt, ""},
     SettingEntry{"MemoDisabledMessageFiles.Lines", "MemoDisabledMessageFiles", K::Lines, kOpt, ""},
     SettingEntry{"CheckBoxHideCountdownTime.Checked", "CheckBoxHideCountdownTime", K::Bool, kOpt,
                  "False"},
     // Night safety: added later, so files written before them load with these defaults.
     SettingEntry{"CheckBoxKeepAwake.Checked", "CheckBoxKeepAwake", K::Bool, kOpt, "True"},
-    SettingEntry{"NumberEditFadeInMs.Value", "NumberEditFadeInMs", K::Int, kOpt, "0", 0, 60000},
-    SettingEntry{"NumberEditVolumeCap.Value", "NumberEditVolumeCap", K::Int, kOpt, "100", 0, 100},
+    NumberOption(
+        "NumberEditFadeInMs.Value", "NumberEditFadeInMs", "0", 0, 60000,
+        {G::GentleSounds, 1, "Fade-in of each sound, in milliseconds (0 = start at full volume)",
+         "A sound that rises from silence reaches the dream without a startle"}),
+    NumberOption("NumberEditVolumeCap.Value", "NumberEditVolumeCap", "100", 0, 100,
+                 {G::GentleSounds, 2,
+                  "Never louder than this volume % ({range}), for every sound; default 100",
+                  "Holds every sound the program plays, tests and samples included, to this "
+                  "level"}),
     // Pre-sleep training, added later too.
-    SettingEntry{"NumberEditTrainingMinutes.Value", "NumberEditTrainingMinutes", K::Int, kOpt, "15",
-                 5, 20},
-    SettingEntry{"NumberEditLeadInMs.Value", "NumberEditLeadInMs", K::Int, kOpt, "0", 0, 60000},
+    NumberOption("NumberEditTrainingMinutes.Value", "NumberEditTrainingMinutes", "15", 5, 20,
+                 {G::Training, 1, "Length of the pre-sleep training in minutes ({range})",
+                  "The guided session of Tools > Pre-sleep training; default 15"}),
+    NumberOption("NumberEditLeadInMs.Value", "NumberEditLeadInMs", "0", 0, 60000,
+                 {G::GentleSounds, 3,
+                  "Silent lead-in before the first sound of an episode, in milliseconds (0 = none)",
+                  "For outputs that wake up late (Bluetooth, HDMI): the output is fed silence "
+                  "this long first, so it wakes on silence instead of the chime's first notes"}),
 
     // Main-window values (section "MainForm.rsPropSaver"): placement and docking geometry.
     SettingEntry{"MRUFiles.pFFiles", "MRUFiles", K::Lines, kMain, ""},

@@ -1,7 +1,5 @@
 #include "core/training/training_session.h"
 
-#include <algorithm>
-
 #include "core/config/settings_table.h"
 #include "core/engine/episode_playback.h"
 
@@ -100,8 +98,7 @@ void TrainingSession::StartRound() {
     const std::string message = night_.ChooseMessageFile();
     if (!chime.empty()) {
         const int volume = VolumeFromPercent(settings_.Int(kChimeVolume));
-        const int64_t times =
-            std::min<int64_t>(settings_.Int(kChimeRepeats), EpisodePlayback::MostChimes());
+        const int64_t times = settings_.Int(kChimeRepeats);
         for (int64_t i = 0; i < times; ++i) {
             night_.PlaySoundFile(chime, volume);
         }

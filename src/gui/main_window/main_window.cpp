@@ -74,12 +74,14 @@ OptionsWindow& MainWindow::EnsureOptionsWindow() {
     optionsController_ = new OptionsController(
         *optionsForm_, engine_.CurrentSettings(), engine_.SettingsFile(), engine_.Sounds(),
         OptionsController::Hooks{
-            [this] { return static_cast<long long>(windowStates_->Placement()); },
-            [this] { engine_.Log().Clear(); },
-            [this] { OpenVolumeMixerMenuItemClick(); },
-            [this](const std::string& topic) {
-                help_.ShowHelpSection(QString::fromStdString(topic));
-            },
+            .currentPlacement =
+                [this] { return static_cast<long long>(windowStates_->Placement()); },
+            .clearOperationsLog = [this] { engine_.Log().Clear(); },
+            .openVolumeMixer = [this] { OpenVolumeMixerMenuItemClick(); },
+            .openHelp =
+                [this](const std::string& topic) {
+                    help_.ShowHelpSection(QString::fromStdString(topic));
+                },
         });
     if (auto* findVolume = optionsForm_->findChild<QPushButton*>("ButtonFindVolume")) {
         connect(findVolume, &QPushButton::clicked, this, &MainWindow::FindMyVolume);
@@ -137,21 +139,23 @@ void MainWindow::FindMyVolume() {
         chime = "test";
     }
     Settings& settings = engine_.CurrentSettings();
-    FindVolumeDialog dialog(FindVolumeDialog::Hooks{
-                                [this, chime](int percent) {
-                                    engine_.Queue().StopAllSounds();
-                                    engine_.Playback().PlaySoundFile(chime,
-                                                                     VolumeFromPercent(percent));
-                                },
-                                [&settings] { return static_cast<int>(settings.Int(kVolumeCap)); },
-                                [this] { engine_.Queue().StopAllSounds(); },
-                                [&settings](const VolumeFinder::Proposal& proposal) {
-                                    settings.SetInt(kChimeVolume, proposal.chimePercent);
-                                    settings.SetInt(kMessageVolume, proposal.messagePercent);
-                                    settings.SetInt(kVolumeCap, proposal.capPercent);
-                                },
-                            },
-                            isVisible() ? this : nullptr);
+    FindVolumeDialog dialog(
+        FindVolumeDialog::Hooks{
+            .playChime =
+                [this, chime](int percent) {
+                    engine_.Queue().StopAllSounds();
+                    engine_.Playback().PlaySoundFile(chime, VolumeFromPercent(percent));
+                },
+            .capPercent = [&settings] { return static_cast<int>(settings.Int(kVolumeCap)); },
+            .stopSounds = [this] { engine_.Queue().StopAllSounds(); },
+            .apply =
+                [&settings](const VolumeFinder::Proposal& proposal) {
+                    settings.SetInt(kChimeVolume, proposal.chimePercent);
+                    settings.SetInt(kMessageVolume, proposal.messagePercent);
+                    settings.SetInt(kVolumeCap, proposal.capPercent);
+                },
+        },
+        isVisible() ? this : nullptr);
     dialog.exec();
 }
 

@@ -16,9 +16,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
-#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/config/settings_table.h"
 
@@ -42,6 +43,10 @@ const char* const kSoundVolumesText =
     "application.  Note: you may have to scroll the volume mixer to see the entry for this "
     "application:";
 
+QString ToQt(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 // Adds controls to one group box (or straight to a page) in top-down order.
 class Builder {
 public:
@@ -52,36 +57,21 @@ public:
         return Named(box, name, hidden);
     }
 
-    // A number field for the setting of that control name. Its limits are the setting's range,
-    // and "{range}" in the label reads as that range ("0-100").
-    QSpinBox* Number(const char* name, const char* label, const char* hint = nullptr) {
-        const SettingEntry* entry = FindSetting(name);
-        if (entry == nullptr || entry->kind != SettingKind::Int) {
-            throw std::logic_error(std::string("no number setting: ") + name);
+    // The number fields of a group, in their places: each as its row in the settings table says,
+    // its limits the setting's range and "{range}" in its label that range ("0-100").
+    void Numbers(OptionsGroup group) {
+        std::vector<const SettingEntry*> fields;
+        for (const SettingEntry& entry : SettingsTable()) {
+            if (entry.field.group == group) {
+                fields.push_back(&entry);
+            }
         }
-        const int minimum =
-            static_cast<int>(std::clamp<long long>(entry->minValue, INT_MIN, INT_MAX));
-        const int maximum =
-            static_cast<int>(std::clamp<long long>(entry->maxValue, INT_MIN, INT_MAX));
-        auto* row = new QWidget;
-        auto* rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        auto* field = new QSpinBox;
-        field->setRange(minimum, maximum);
-        field->setFixedWidth(100);
-        field->setObjectName(name);
-        auto* text = new QLabel(QString::fromUtf8(label).replace(
-            "{range}", QString("%1-%2").arg(minimum).arg(maximum)));
-        text->setWordWrap(true);
-        text->setBuddy(field);  // the field's name for screen readers
-        rowLayout->addWidget(field);
-        rowLayout->addWidget(text, 1);
-        if (hint != nullptr) {
-            field->setToolTip(hint);
-            text->setToolTip(hint);
+        std::sort(fields.begin(), fields.end(), [](const SettingEntry* a, const SettingEntry* b) {
+            return a->field.place < b->field.place;
+        });
+        for (const SettingEntry* entry : fields) {
+            Number(*entry);
         }
-        layout_->addWidget(row);
-        return field;
     }
 
     QComboBox* List(const char* name, const char* label, const QStringList& items,
@@ -120,6 +110,31 @@ public:
     }
 
 private:
+    void Number(const SettingEntry& entry) {
+        const int minimum =
+            static_cast<int>(std::clamp<long long>(entry.minValue, INT_MIN, INT_MAX));
+        const int maximum =
+            static_cast<int>(std::clamp<long long>(entry.maxValue, INT_MIN, INT_MAX));
+        auto* row = new QWidget;
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        auto* field = new QSpinBox;
+        field->setRange(minimum, maximum);
+        field->setFixedWidth(100);
+        field->setObjectName(ToQt(entry.control));
+        auto* text = new QLabel(
+            ToQt(entry.field.label).replace("{range}", QString("%1-%2").arg(minimum).arg(maximum)));
+        text->setWordWrap(true);
+        text->setBuddy(field);  // the field's name for screen readers
+        rowLayout->addWidget(field);
+        rowLayout->addWidget(text, 1);
+        if (!entry.field.hint.empty()) {
+            field->setToolTip(ToQt(entry.field.hint));
+            text->setToolTip(ToQt(entry.field.hint));
+        }
+        layout_->addWidget(row);
+    }
+
     QVBoxLayout* layout_;
 };
 
@@ -171,7 +186,7 @@ void BuildGeneral(QStackedWidget* stack) {
 
     Builder alerts = Group(page, " Alarms and Alerts ", true);
     alerts.Check("CheckBoxAutoHideAlerts", "Automatically hide alert box after some dela&y: ");
-    alerts.Number("NumberAutoHideAlertTime", "seconds");
+    alerts.Numbers(OptionsGroup::Alerts);
     alerts.Check("CheckBoxAlertSound", "Play sou&nd when showing an alert");
     alerts.Check("CheckBoxNoAlerts", "&Disable alerts completely, just log events.");
 
@@ -192,24 +207,8 @@ void BuildGeneral(QStackedWidget* stack) {
 
 void BuildTiming(QStackedWidget* stack) {
     QWidget* page = AddPage(stack, "TabSheetTiming", "Episode Timing");
-    Builder timing = Group(page, " When and how frequently should episodes occur? ");
-    timing.Number("NumberEditFirstEpisodeMinutes", "Minutes before FIRST episode is triggered",
-                  "IF you want the first episode to trigger after 3 hours set this to 180 "
-                  "(default)");
-    timing.Number("NumberEditSubsequentMinutes",
-                  "Additional minutes before SUBSEQUENT episodes are triggered",
-                  "After the first episode, additional episodes can be triggered");
-    timing.Number("NumberEditSecondaryEpisodeCount",
-                  "Number of SUBSEQUENT episodes to trigger before disengaging",
-                  "You can stop the program from triggering events after the first episode (set "
-                  "to 0) or a set number of subsequent epiodes. Default is 1.");
-    timing.Number("NumberEditScheduleRandomizationPercent",
-                  "Random deviation of the episode times, in percent ({range})",
-                  "If set to 0, triggering will occur exactly at durations specified; 50% "
-                  "randomization of 180 minutes will occur between 90-270 minutes (default 50)");
-    timing.Number("NumberEditHowManyTimesChime",
-                  "Number of times to play chime file before playing message",
-                  "Default is 1 (only once); choose 0 to bypass chime completely");
+    Group(page, " When and how frequently should episodes occur? ")
+        .Numbers(OptionsGroup::EpisodeTiming);
     EndPage(page);
 }
 
@@ -239,10 +238,7 @@ void BuildSoundFiles(QStackedWidget* stack, OptionsPages& built) {
 void BuildSoundVolumes(QStackedWidget* stack, OptionsPages& built) {
     QWidget* page = AddPage(stack, "TabSheetSoundVolume", "Sound Volumes ");
     Builder volume = Group(page, " Volume Control ");
-    volume.Number("NumberEditVolumeChimeFile",
-                  "Volume adjustment % for chime file ({range}); default 100");
-    volume.Number("NumberEditVolumeMessageFile",
-                  "Volume adjustment % for message file ({range}); default 100");
+    volume.Numbers(OptionsGroup::VolumeControl);
     volume.Text(kSoundVolumesText);
     built.openVolume =
         volume.Named(new QPushButton("&Open Volume Control Now"), "ButtonOpenVolume");
@@ -255,17 +251,7 @@ void BuildNightSafety(QStackedWidget* stack) {
     Group(page, " Sleep ")
         .Check("CheckBoxKeepAwake", "&Keep the computer awake while engaged")
         ->setToolTip("A computer that suspends in the night plays no cues");
-    Builder gentle = Group(page, " Gentle sounds ");
-    gentle.Number("NumberEditFadeInMs",
-                  "Fade-in of each sound, in milliseconds (0 = start at full volume)",
-                  "A sound that rises from silence reaches the dream without a startle");
-    gentle.Number("NumberEditVolumeCap",
-                  "Never louder than this volume % ({range}), for every sound; default 100",
-                  "Holds every sound the program plays, tests and samples included, to this level");
-    gentle.Number("NumberEditLeadInMs",
-                  "Silent lead-in before the first sound of an episode, in milliseconds (0 = none)",
-                  "For outputs that wake up late (Bluetooth, HDMI): the output is fed silence this "
-                  "long first, so it wakes on silence instead of the chime's first notes");
+    Group(page, " Gentle sounds ").Numbers(OptionsGroup::GentleSounds);
     EndPage(page);
 }
 
@@ -278,10 +264,7 @@ void BuildMiscOptions(QStackedWidget* stack) {
         ->setToolTip(
             "Once you get used to the program you can check this to keep your internal clock "
             "from waking you up (make sure to add randomness to episode timing)");
-    Group(page, " Pre-sleep training ")
-        .Number("NumberEditTrainingMinutes",
-                "Length of the pre-sleep training in minutes ({range})",
-                "The guided session of Tools > Pre-sleep training; default 15");
+    Group(page, " Pre-sleep training ").Numbers(OptionsGroup::Training);
     EndPage(page);
 }
 

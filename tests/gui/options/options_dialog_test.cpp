@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -381,39 +382,61 @@ TEST_F(OptionsDialogTest, TheSplitterKeepsTheTreeReadableAndThePageInside) {
     }
 }
 
-// Each number field holds exactly its setting's range (a minimum of 0 for minutes, counts and
-// volumes), and a label that quotes the range quotes the setting's.
-TEST(OptionsDialogControls, NumberFieldsTakeTheirRangeFromTheirSetting) {
+// Each number field is made from its row of the settings table: it holds exactly the setting's
+// range, its label and hint are the row's with "{range}" read as that range, and the fields of a
+// group stand in it in the order of their places. Some fields are checked against the values
+// they must have (a minimum of 0 for minutes, counts and volumes), so a wrong row shows too.
+TEST(OptionsDialogControls, NumberFieldsAreMadeFromTheirSettingsRow) {
     OptionsWindow form;
-    const std::map<QString, std::pair<int, int>> ranges = {
-        {"NumberEditFirstEpisodeMinutes", {0, INT_MAX}},
-        {"NumberEditSecondaryEpisodeCount", {0, INT_MAX}},
-        {"NumberEditHowManyTimesChime", {0, 100}},
-        {"NumberEditScheduleRandomizationPercent", {0, 100}},
-        {"NumberEditLeadInMs", {0, 60000}},
-        {"NumberEditTrainingMinutes", {5, 20}},
+    const auto controlOf = [](const SettingEntry& entry) {
+        return QString::fromUtf8(entry.control.data(),
+                                 static_cast<qsizetype>(entry.control.size()));
     };
-    int fields = 0;
-    for (const SettingEntry& entry : SettingsTable()) {
-        const QString name = QString::fromUtf8(entry.control.data(), entry.control.size());
-        const auto* field = qobject_cast<const QSpinBox*>(form.Control(name));
-        if (entry.section != SettingSection::OptionsWindow || field == nullptr) {
-            continue;
-        }
-        ++fields;
-        EXPECT_EQ(field->minimum(), entry.minValue) << entry.control;
-        EXPECT_EQ(field->maximum(), entry.maxValue) << entry.control;
-        if (const auto range = ranges.find(name); range != ranges.end()) {
-            EXPECT_EQ(std::pair(field->minimum(), field->maximum()), range->second)
-                << entry.control;
-        }
-    }
-    EXPECT_GE(fields, static_cast<int>(ranges.size()));
-
-    const auto labelOf = [&form](const char* control) {
-        const QLabel* label = form.Control(control)->parentWidget()->findChild<QLabel*>();
+    const auto labelOf = [](const QWidget* field) {
+        const QLabel* label = field->parentWidget()->findChild<QLabel*>();
         return label != nullptr ? label->text() : QString();
     };
+    std::map<OptionsGroup, std::map<int, const QWidget*>> rowsByPlace;
+    for (const SettingEntry& entry : SettingsTable()) {
+        if (entry.field.group == OptionsGroup::None) {
+            continue;
+        }
+        SCOPED_TRACE(entry.control);
+        const auto* field = qobject_cast<const QSpinBox*>(form.Control(controlOf(entry)));
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->minimum(), entry.minValue);
+        EXPECT_EQ(field->maximum(), entry.maxValue);
+        const std::string_view label = entry.field.label;
+        EXPECT_EQ(labelOf(field).toStdString(),
+                  QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()))
+                      .replace("{range}", QString("%1-%2").arg(entry.minValue).arg(entry.maxValue))
+                      .toStdString());
+        EXPECT_EQ(field->toolTip().toStdString(), entry.field.hint);
+        rowsByPlace[entry.field.group][entry.field.place] = field->parentWidget();
+    }
+    for (const auto& [group, rows] : rowsByPlace) {
+        const QWidget* box = rows.begin()->second->parentWidget();
+        int previous = -1;
+        for (const auto& [place, row] : rows) {
+            ASSERT_EQ(row->parentWidget(), box) << "place " << place;
+            const int index = box->layout()->indexOf(row);
+            EXPECT_GT(index, previous) << "place " << place;
+            previous = index;
+        }
+    }
+
+    for (const auto& [control, range] : std::map<QString, std::pair<int, int>>{
+             {"NumberEditFirstEpisodeMinutes", {0, INT_MAX}},
+             {"NumberEditSecondaryEpisodeCount", {0, INT_MAX}},
+             {"NumberEditHowManyTimesChime", {0, 100}},
+             {"NumberEditScheduleRandomizationPercent", {0, 100}},
+             {"NumberEditLeadInMs", {0, 60000}},
+             {"NumberEditTrainingMinutes", {5, 20}},
+         }) {
+        const auto* field = qobject_cast<const QSpinBox*>(form.Control(control));
+        ASSERT_NE(field, nullptr) << control.toStdString();
+        EXPECT_EQ(std::pair(field->minimum(), field->maximum()), range) << control.toStdString();
+    }
     for (const auto& [control, text] : std::vector<std::pair<const char*, QString>>{
              {"NumberEditVolumeChimeFile",
               "Volume adjustment % for chime file (0-100); default 100"},
@@ -425,8 +448,17 @@ TEST(OptionsDialogControls, NumberFieldsTakeTheirRangeFromTheirSetting) {
               "Never louder than this volume % (0-100), for every sound; default 100"},
              {"NumberEditTrainingMinutes", "Length of the pre-sleep training in minutes (5-20)"},
          }) {
-        EXPECT_EQ(labelOf(control), text) << control;
+        EXPECT_EQ(labelOf(form.Control(control)), text) << control;
     }
+    // The episode timing fields in the order the page has always shown them.
+    QStringList timing;
+    for (const QSpinBox* field : form.Control("TabSheetTiming")->findChildren<QSpinBox*>()) {
+        timing << field->objectName();
+    }
+    EXPECT_EQ(timing, QStringList({"NumberEditFirstEpisodeMinutes", "NumberEditSubsequentMinutes",
+                                   "NumberEditSecondaryEpisodeCount",
+                                   "NumberEditScheduleRandomizationPercent",
+                                   "NumberEditHowManyTimesChime"}));
 }
 
 // On a small screen (1600 x 1000 at twice the scale is 800 x 500, less a panel and the title
