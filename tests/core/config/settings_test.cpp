@@ -33,8 +33,8 @@ TEST(SettingsTable, EveryEntryIsWellFormed) {
                 break;
         }
     }
-    EXPECT_EQ(options, 38u);
-    EXPECT_EQ(SettingsTable().size(), 38u + 14u);
+    EXPECT_EQ(options, 47u);
+    EXPECT_EQ(SettingsTable().size(), 47u + 15u);
     EXPECT_EQ(FindSetting("NoSuchControl"), nullptr);
 }
 
