@@ -129,6 +129,24 @@ inline constexpr std::array kTable = {
     SettingEntry{"NumberEditTrainingMinutes.Value", "NumberEditTrainingMinutes", K::Int, kOpt, "15",
                  5, 20},
     SettingEntry{"NumberEditLeadInMs.Value", "NumberEditLeadInMs", K::Int, kOpt, "0", 0, 60000},
+    // Night plans, added later; their defaults give the timer night of the settings above.
+    SettingEntry{"ComboBoxNightPlan.ItemIndex", "ComboBoxNightPlan", K::Int, kOpt, "0", 0, 1,
+                 kRefuse},
+    SettingEntry{"NumberEditReplyToneDelayMinutes.Value", "NumberEditReplyToneDelayMinutes", K::Int,
+                 kOpt, "10", 0, 60},
+    SettingEntry{"NumberEditReplyToneVolume.Value", "NumberEditReplyToneVolume", K::Int, kOpt, "10",
+                 1, 100},
+    SettingEntry{"NumberEditFirstWindowMinutes.Value", "NumberEditFirstWindowMinutes", K::Int, kOpt,
+                 "360", 270, 480},
+    SettingEntry{"NumberEditSleepCycleMinutes.Value", "NumberEditSleepCycleMinutes", K::Int, kOpt,
+                 "90", 70, 120},
+    SettingEntry{"CheckBoxWakeBackToBed.Checked", "CheckBoxWakeBackToBed", K::Bool, kOpt, "False"},
+    SettingEntry{"NumberEditWakeBackToBedMinutes.Value", "NumberEditWakeBackToBedMinutes", K::Int,
+                 kOpt, "300", 270, 390},
+    SettingEntry{"CheckBoxStepUpCueVolume.Checked", "CheckBoxStepUpCueVolume", K::Bool, kOpt,
+                 "False"},
+    SettingEntry{"ComboBoxFairNights.ItemIndex", "ComboBoxFairNights", K::Int, kOpt, "0", 0, 3,
+                 kRefuse},
 
     // Main-window values (section "MainForm.rsPropSaver"): placement and docking geometry.
     SettingEntry{"MRUFiles.pFFiles", "MRUFiles", K::Lines, kMain, ""},
@@ -145,6 +163,8 @@ inline constexpr std::array kTable = {
     SettingEntry{"FloatTop", "FloatTop", K::Int, kMain, "0"},
     SettingEntry{"FloatWidth", "FloatWidth", K::Int, kMain, "0"},
     SettingEntry{"FloatHeight", "FloatHeight", K::Int, kMain, "0"},
+    // The rest of the current block of fair nights ("1/4:CWCC"); see fair_nights.h.
+    SettingEntry{"FairNightsBlock", "FairNightsBlock", K::Text, kMain, ""},
 };
 
 // The position of a control name of the given kind in the table. Used only while compiling: a
@@ -245,6 +265,15 @@ inline constexpr IntKey kFadeInMs{"NumberEditFadeInMs"};
 inline constexpr IntKey kVolumeCap{"NumberEditVolumeCap"};
 inline constexpr IntKey kTrainingMinutes{"NumberEditTrainingMinutes"};
 inline constexpr IntKey kLeadInMs{"NumberEditLeadInMs"};
+inline constexpr IntKey kNightPlan{"ComboBoxNightPlan"};
+inline constexpr IntKey kReplyToneDelayMinutes{"NumberEditReplyToneDelayMinutes"};
+inline constexpr IntKey kReplyToneVolume{"NumberEditReplyToneVolume"};
+inline constexpr IntKey kFirstWindowMinutes{"NumberEditFirstWindowMinutes"};
+inline constexpr IntKey kSleepCycleMinutes{"NumberEditSleepCycleMinutes"};
+inline constexpr BoolKey kWakeBackToBed{"CheckBoxWakeBackToBed"};
+inline constexpr IntKey kWakeBackToBedMinutes{"NumberEditWakeBackToBedMinutes"};
+inline constexpr BoolKey kStepUpCueVolume{"CheckBoxStepUpCueVolume"};
+inline constexpr IntKey kFairNights{"ComboBoxFairNights"};
 // Main-window values:
 inline constexpr LinesKey kRecentFiles{"MRUFiles"};
 inline constexpr IntKey kPlace{"Place"};
@@ -260,11 +289,16 @@ inline constexpr IntKey kFloatLeft{"FloatLeft"};
 inline constexpr IntKey kFloatTop{"FloatTop"};
 inline constexpr IntKey kFloatWidth{"FloatWidth"};
 inline constexpr IntKey kFloatHeight{"FloatHeight"};
+inline constexpr TextKey kFairNightsBlock{"FairNightsBlock"};
 
 // Values of the list "Show tray icon:" (kTrayIconMode).
 inline constexpr long long kTrayShowAlways = 0;
 inline constexpr long long kTrayShowWhenMinimized = 1;
 inline constexpr long long kTrayNever = 2;
+
+// Values of "Night plan" (kNightPlan).
+inline constexpr long long kPlanTimer = 0;
+inline constexpr long long kPlanSleepWindows = 1;
 
 // Values of "Place": docked to an edge, or floating.
 inline constexpr long long kPlaceLeft = 0;
