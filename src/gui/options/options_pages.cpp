@@ -281,10 +281,12 @@ void BuildNightPlan(QStackedWidget* stack) {
             "come");
 
     Builder onset = Group(page, " Sleep windows: falling asleep ");
-    onset.Text(
-        "Soft reply tones play every 2-4 minutes after engaging; answer each with any key, a "
-        "click or the tray icon while you are awake. Two unanswered tones in a row mark when you "
-        "fell asleep.");
+    onset
+        .Text(
+            "Soft reply tones play every 2-4 minutes after engaging; answer each with any key, a "
+            "click or the tray icon while you are awake. Two unanswered tones in a row mark when "
+            "you fell asleep.")
+        ->setObjectName("ReplyTonesNote");
     onset.Number("NumberEditReplyToneDelayMinutes",
                  "Minutes before the first reply &tone ({range}); default 10",
                  "Time to settle in before the first tone");

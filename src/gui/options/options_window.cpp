@@ -244,6 +244,7 @@ void OptionsWindow::OnOptionChangeAdjustOthers() {
                              "NumberEditFirstWindowMinutes", "NumberEditSleepCycleMinutes"}) {
         Control(name)->parentWidget()->setEnabled(sleepWindows);
     }
+    Control("ReplyTonesNote")->setEnabled(sleepWindows);
     Control("CheckBoxWakeBackToBed")->setEnabled(sleepWindows);
     Control("NumberEditWakeBackToBedMinutes")
         ->parentWidget()

@@ -145,10 +145,11 @@ TEST_F(OptionsDialogTest, TheSleepWindowsFieldsAreGreyedUnderTheTimerPlan) {
     auto* wake = program.Control<QCheckBox>("CheckBoxWakeBackToBed");
     const auto enabled = [&program] {
         QStringList on;
-        for (const char* name : {"NumberEditReplyToneDelayMinutes", "NumberEditReplyToneVolume",
-                                 "NumberEditFirstWindowMinutes", "NumberEditSleepCycleMinutes",
-                                 "CheckBoxWakeBackToBed", "NumberEditWakeBackToBedMinutes",
-                                 "CheckBoxStepUpCueVolume", "ComboBoxFairNights"}) {
+        for (const char* name :
+             {"ReplyTonesNote", "NumberEditReplyToneDelayMinutes", "NumberEditReplyToneVolume",
+              "NumberEditFirstWindowMinutes", "NumberEditSleepCycleMinutes",
+              "CheckBoxWakeBackToBed", "NumberEditWakeBackToBedMinutes", "CheckBoxStepUpCueVolume",
+              "ComboBoxFairNights"}) {
             if (program.form.Control(name)->isEnabledTo(&program.form)) {
                 on << name;
             }
@@ -157,8 +158,8 @@ TEST_F(OptionsDialogTest, TheSleepWindowsFieldsAreGreyedUnderTheTimerPlan) {
     };
     const std::string both = "CheckBoxStepUpCueVolume ComboBoxFairNights";
     const std::string windows =
-        "NumberEditReplyToneDelayMinutes NumberEditReplyToneVolume NumberEditFirstWindowMinutes "
-        "NumberEditSleepCycleMinutes CheckBoxWakeBackToBed";
+        "ReplyTonesNote NumberEditReplyToneDelayMinutes NumberEditReplyToneVolume "
+        "NumberEditFirstWindowMinutes NumberEditSleepCycleMinutes CheckBoxWakeBackToBed";
     EXPECT_EQ(plan->currentIndex(), 0);
     EXPECT_EQ(enabled(), both);
     plan->setCurrentIndex(1);
