@@ -29,7 +29,17 @@ inline constexpr std::string_view kOptionsPlacementControl = "OptionsPlacement";
 enum class OutOfRange { Hold, Refuse };
 
 // The group boxes of the options dialog that hold number fields.
-enum class OptionsGroup { None, Alerts, EpisodeTiming, VolumeControl, GentleSounds, Training };
+enum class OptionsGroup {
+    None,
+    Alerts,
+    EpisodeTiming,
+    VolumeControl,
+    GentleSounds,
+    Training,
+    ReplyTones,
+    SleepWindows,
+    WakeBackToBed
+};
 
 // How the options dialog shows a number option: in its group, at its place among the group's
 // number fields (1 is the top one), with its label to the right of the field and its hint.
@@ -182,6 +192,33 @@ inline constexpr std::array kTable = {
                   "Silent lead-in before the first sound of an episode, in milliseconds (0 = none)",
                   "For outputs that wake up late (Bluetooth, HDMI): the output is fed silence "
                   "this long first, so it wakes on silence instead of the chime's first notes"}),
+    // Night plans, added later; their defaults give the timer night of the settings above.
+    SettingEntry{"ComboBoxNightPlan.ItemIndex", "ComboBoxNightPlan", K::Int, kOpt, "0", 0, 1,
+                 kRefuse},
+    NumberOption("NumberEditReplyToneDelayMinutes.Value", "NumberEditReplyToneDelayMinutes", "10",
+                 0, 60,
+                 {G::ReplyTones, 1, "Minutes before the first reply &tone ({range}); default 10",
+                  "Time to settle in before the first tone"}),
+    NumberOption("NumberEditReplyToneVolume.Value", "NumberEditReplyToneVolume", "10", 1, 100,
+                 {G::ReplyTones, 2, "Reply tone &volume % ({range}); default 10",
+                  "Keep it well below the cue volume: just loud enough to hear while awake"}),
+    NumberOption("NumberEditFirstWindowMinutes.Value", "NumberEditFirstWindowMinutes", "360", 270,
+                 480,
+                 {G::SleepWindows, 1,
+                  "First cue &window, minutes after falling asleep ({range}); default 360",
+                  "The first episode plays near this time (within 10 minutes either way)"}),
+    NumberOption(
+        "NumberEditSleepCycleMinutes.Value", "NumberEditSleepCycleMinutes", "90", 70, 120,
+        {G::SleepWindows, 2, "Sleep c&ycle, minutes between later cues ({range}); default 90",
+         "Each subsequent episode plays one sleep cycle after the one before"}),
+    SettingEntry{"CheckBoxWakeBackToBed.Checked", "CheckBoxWakeBackToBed", K::Bool, kOpt, "False"},
+    NumberOption(
+        "NumberEditWakeBackToBedMinutes.Value", "NumberEditWakeBackToBedMinutes", "300", 270, 390,
+        {G::WakeBackToBed, 1, "Alarm, &minutes after falling asleep ({range}); default 300", ""}),
+    SettingEntry{"CheckBoxStepUpCueVolume.Checked", "CheckBoxStepUpCueVolume", K::Bool, kOpt,
+                 "False"},
+    SettingEntry{"ComboBoxFairNights.ItemIndex", "ComboBoxFairNights", K::Int, kOpt, "0", 0, 3,
+                 kRefuse},
 
     // Main-window values (section "MainForm.rsPropSaver"): placement and docking geometry.
     SettingEntry{"MRUFiles.pFFiles", "MRUFiles", K::Lines, kMain, ""},
@@ -198,6 +235,8 @@ inline constexpr std::array kTable = {
     SettingEntry{"FloatTop", "FloatTop", K::Int, kMain, "0"},
     SettingEntry{"FloatWidth", "FloatWidth", K::Int, kMain, "0"},
     SettingEntry{"FloatHeight", "FloatHeight", K::Int, kMain, "0"},
+    // The rest of the current block of fair nights ("1/4:CWCC"); see fair_nights.h.
+    SettingEntry{"FairNightsBlock", "FairNightsBlock", K::Text, kMain, ""},
 };
 
 // The position of a control name of the given kind in the table. Used only while compiling: a
@@ -298,6 +337,15 @@ inline constexpr IntKey kFadeInMs{"NumberEditFadeInMs"};
 inline constexpr IntKey kVolumeCap{"NumberEditVolumeCap"};
 inline constexpr IntKey kTrainingMinutes{"NumberEditTrainingMinutes"};
 inline constexpr IntKey kLeadInMs{"NumberEditLeadInMs"};
+inline constexpr IntKey kNightPlan{"ComboBoxNightPlan"};
+inline constexpr IntKey kReplyToneDelayMinutes{"NumberEditReplyToneDelayMinutes"};
+inline constexpr IntKey kReplyToneVolume{"NumberEditReplyToneVolume"};
+inline constexpr IntKey kFirstWindowMinutes{"NumberEditFirstWindowMinutes"};
+inline constexpr IntKey kSleepCycleMinutes{"NumberEditSleepCycleMinutes"};
+inline constexpr BoolKey kWakeBackToBed{"CheckBoxWakeBackToBed"};
+inline constexpr IntKey kWakeBackToBedMinutes{"NumberEditWakeBackToBedMinutes"};
+inline constexpr BoolKey kStepUpCueVolume{"CheckBoxStepUpCueVolume"};
+inline constexpr IntKey kFairNights{"ComboBoxFairNights"};
 // Main-window values:
 inline constexpr LinesKey kRecentFiles{"MRUFiles"};
 inline constexpr IntKey kPlace{"Place"};
@@ -313,11 +361,16 @@ inline constexpr IntKey kFloatLeft{"FloatLeft"};
 inline constexpr IntKey kFloatTop{"FloatTop"};
 inline constexpr IntKey kFloatWidth{"FloatWidth"};
 inline constexpr IntKey kFloatHeight{"FloatHeight"};
+inline constexpr TextKey kFairNightsBlock{"FairNightsBlock"};
 
 // Values of the list "Show tray icon:" (kTrayIconMode).
 inline constexpr long long kTrayShowAlways = 0;
 inline constexpr long long kTrayShowWhenMinimized = 1;
 inline constexpr long long kTrayNever = 2;
+
+// Values of "Night plan" (kNightPlan).
+inline constexpr long long kPlanTimer = 0;
+inline constexpr long long kPlanSleepWindows = 1;
 
 // Values of "Place": docked to an edge, or floating.
 inline constexpr long long kPlaceLeft = 0;

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "core/journal/test_nights.h"
+#include "core/plan/fair_nights.h"
 #include "core/util/clock.h"
 
 namespace {
@@ -77,4 +78,20 @@ std::optional<JournalNight> NightForReportMenu(const std::vector<JournalNight>& 
         return std::nullopt;
     }
     return *latest;
+}
+
+bool ReportClosedToChange(const JournalNight& night) {
+    return night.report.has_value() && !night.night.plan.condition.empty();
+}
+
+std::string NightConditionText(const JournalNight& night) {
+    if (!ReportClosedToChange(night)) {
+        return "";
+    }
+    if (night.night.plan.condition == NightConditionName(NightCondition::Withheld)) {
+        return "This was a fair night without cues: the cues were left out, so none sounded. "
+               "The progress window compares these nights with the nights with cues.";
+    }
+    return "This was a night with cues: they were played as planned. The progress window "
+           "compares these nights with the fair nights without cues.";
 }

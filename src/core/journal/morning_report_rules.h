@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/journal/journal_records.h"
@@ -40,3 +41,13 @@ std::optional<JournalNight> NightForReportMenu(const std::vector<JournalNight>& 
 // When the night ended as far as the journal knows: its disengage, else its last episode, else
 // its engage.
 int64_t NightEnd(const JournalNight& night);
+
+// Fair nights: whether a drawn night's cues were played or left out is told only once its report
+// is kept (saved or skipped); before, nothing shows it. The answers of such a night are then
+// closed to change, since answers given after its kind is known are no longer blind.
+
+// What the report says of the night's kind; empty for a night without a draw or without a report.
+std::string NightConditionText(const JournalNight& night);
+
+// Whether the night's report can no longer be changed: a drawn night whose report is kept.
+bool ReportClosedToChange(const JournalNight& night);

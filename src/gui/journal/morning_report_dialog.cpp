@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/journal/journal_store.h"
+#include "core/journal/morning_report_rules.h"
 #include "core/util/clock.h"
 #include "core/util/time_text.h"
 
@@ -76,6 +77,12 @@ MorningReportDialog::MorningReportDialog(JournalStore& journal, const Clock& clo
     notes_->setTabChangesFocus(true);
     layout->addWidget(notes_, 1);
 
+    condition_ = new QLabel(this);
+    condition_->setObjectName("NightConditionText");
+    condition_->setWordWrap(true);
+    condition_->hide();
+    layout->addWidget(condition_);
+
     error_ = new QLabel(this);
     error_->setObjectName("ReportErrorText");
     error_->setWordWrap(true);
@@ -83,31 +90,56 @@ MorningReportDialog::MorningReportDialog(JournalStore& journal, const Clock& clo
     layout->addWidget(error_);
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* save = buttons->addButton("&Save", QDialogButtonBox::AcceptRole);
-    save->setObjectName("ButtonSave");
-    save->setDefault(true);
-    QPushButton* skip = buttons->addButton("S&kip", QDialogButtonBox::RejectRole);
-    skip->setObjectName("ButtonSkip");
-    skip->setToolTip("Not today: this night is not asked about again");
-    connect(save, &QPushButton::clicked, this, &MorningReportDialog::Save);
-    connect(skip, &QPushButton::clicked, this, &MorningReportDialog::Skip);
+    save_ = buttons->addButton("&Save", QDialogButtonBox::AcceptRole);
+    save_->setObjectName("ButtonSave");
+    skip_ = buttons->addButton("S&kip", QDialogButtonBox::RejectRole);
+    skip_->setObjectName("ButtonSkip");
+    skip_->setToolTip("Not today: this night is not asked about again");
+    close_ = buttons->addButton("&Close", QDialogButtonBox::RejectRole);
+    close_->setObjectName("ButtonClose");
+    connect(save_, &QPushButton::clicked, this, &MorningReportDialog::Save);
+    connect(skip_, &QPushButton::clicked, this, &MorningReportDialog::Skip);
+    connect(close_, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(buttons);
     resize(420, 360);
 }
 
 void MorningReportDialog::ShowFor(const JournalNight& night) {
     nightId_ = night.night.id;
+    shown_ = night;
     night_->setText(NightText(night));
+    error_->hide();
+    ShowNight();
+    show();
+    raise();
+    activateWindow();
+}
+
+void MorningReportDialog::ShowNight() {
     const MorningReport report =
-        night.report.has_value() && !night.report->skipped ? *night.report : MorningReport{};
+        shown_.report.has_value() && !shown_.report->skipped ? *shown_.report : MorningReport{};
     SetAnswer(heardCue_, report.heardCue);
     SetAnswer(becameLucid_, report.becameLucid);
     SetAnswer(wokeByCue_, report.wokeByCue);
     notes_->setPlainText(QString::fromStdString(report.notes));
-    error_->hide();
-    show();
-    raise();
-    activateWindow();
+
+    const bool closed = ReportClosedToChange(shown_);
+    for (QButtonGroup* group : {heardCue_, becameLucid_, wokeByCue_}) {
+        for (QAbstractButton* button : group->buttons()) {
+            button->setEnabled(!closed);
+        }
+    }
+    notes_->setReadOnly(closed);
+    condition_->setText(QString::fromStdString(NightConditionText(shown_)));
+    condition_->setVisible(closed);
+    save_->setVisible(!closed);
+    skip_->setVisible(!closed);
+    close_->setVisible(closed);
+    save_->setDefault(!closed);
+    close_->setDefault(closed);
+    if (closed) {
+        close_->setFocus();
+    }
 }
 
 ReportAnswer MorningReportDialog::Answer(const QButtonGroup* group) const {
@@ -152,6 +184,11 @@ void MorningReportDialog::Write(const MorningReport& report) {
         error_->show();
         return;
     }
-    hide();
+    shown_.report = report;
+    if (ReportClosedToChange(shown_)) {
+        ShowNight();  // stays open to say which kind of night it was
+    } else {
+        hide();
+    }
     emit ReportKept();
 }

@@ -169,6 +169,14 @@ ProgressWindow::ProgressWindow(JournalStore& journal, const Clock& clock, Settin
     rate_ = new QLabel(content_);
     rate_->setObjectName("RateText");
     contentLayout->addWidget(rate_);
+    fair_ = new QLabel(content_);
+    fair_->setObjectName("FairComparisonText");
+    fair_->setWordWrap(true);
+    fair_->setToolTip(
+        "The nights chosen at random to leave out the cues, against the nights with cues, once "
+        "their morning reports are kept");
+    fair_->hide();
+    contentLayout->addWidget(fair_);
 
     nightsView_ = AddChart(content_, "NightsChart", "Nights per week");
     nightsSeries_ = AddSeries(nightsView_->chart(), "NightsSeries", "Nights");
@@ -253,6 +261,10 @@ void ProgressWindow::ShowNights(std::vector<JournalNight> nights) {
     SetCountRange(cuesView_->chart(), mostCues);
 
     rate_->setText(QString::fromStdString(LucidRateText(nights_)));
+    // Only where fair nights were used: empty until a drawn night's report is kept.
+    const QString fair = QString::fromStdString(FairComparisonText(nights_));
+    fair_->setText(fair);
+    fair_->setVisible(!fair.isEmpty());
     ShowAdvice();
 }
 

@@ -19,7 +19,8 @@ class Settings;
 
 // The progress window: the journal's nights as charts by week (nights, lucid nights and wake-ups
 // in one chart, cues in another, since cues run to several a night), the lucid-night rate of the
-// last 7 and 30 cued nights, and the advice on the cue volumes with an Apply button that sets the
+// last 7 and 30 cued nights, where fair nights were used the rate with cues beside the rate
+// without, and the advice on the cue volumes with an Apply button that sets the
 // chime and message volumes and saves the settings.
 //
 // Not modal. A journal that cannot be read is said in the window instead of the charts.
@@ -55,6 +56,7 @@ private:
     QLabel* error_;
     QWidget* content_;  // everything but the error
     QLabel* rate_;
+    QLabel* fair_;
     QChartView* nightsView_;
     QChartView* cuesView_;
     QLineSeries* nightsSeries_;

@@ -180,7 +180,8 @@ void OptionsBinding::ShowValue(std::string_view name) {
                 TextOf(settings_.Lines(LinesKey::Of(entry))));
             break;
     }
-    if (&entry == &kTrayIconMode.entry()) {
+    if (&entry == &kTrayIconMode.entry() || &entry == &kNightPlan.entry() ||
+        &entry == &kWakeBackToBed.entry()) {
         // The signal that would tell the dialog is blocked while the value is shown.
         form_.OnOptionChangeAdjustOthers();
     }

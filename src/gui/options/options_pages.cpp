@@ -255,6 +255,58 @@ void BuildNightSafety(QStackedWidget* stack) {
     EndPage(page);
 }
 
+// Night plans. Both plans share the cue volume and the fair nights; the rest applies to the sleep
+// windows only and is greyed under the timer (OptionsWindow::OnOptionChangeAdjustOthers).
+void BuildNightPlan(QStackedWidget* stack) {
+    QWidget* page = AddPage(stack, "TabSheetNightPlan", "Night Plan");
+    Builder plan = Group(page, " When do the cues come? ");
+    plan.List("ComboBoxNightPlan", "&Night plan:", {"Timer after engaging", "Sleep windows"})
+        ->setToolTip(
+            "Timer after engaging: the episode times of Episode Timing, counted from Engage. "
+            "Sleep windows: the cues follow your sleep, late in the night, when most lucid dreams "
+            "come");
+
+    Builder onset = Group(page, " Sleep windows: falling asleep ");
+    onset
+        .Text(
+            "Soft reply tones play every 2-4 minutes after engaging; answer each with any key, a "
+            "click or the tray icon while you are awake. Two unanswered tones in a row mark when "
+            "you fell asleep.")
+        ->setObjectName("ReplyTonesNote");
+    onset.Numbers(OptionsGroup::ReplyTones);
+
+    Builder windows = Group(page, " Sleep windows: cue times ");
+    windows.Numbers(OptionsGroup::SleepWindows);
+    windows
+        .Check("CheckBoxWakeBackToBed",
+               "Wake &back to bed: an alarm, a practice round, then sleep again")
+        ->setToolTip(
+            "The cues start 10 minutes after you fall asleep again; the practice is the "
+            "training's round with the night's cue");
+    windows.Numbers(OptionsGroup::WakeBackToBed);
+
+    Builder volume = Group(page, " Cue volume ");
+    volume.Check("CheckBoxStepUpCueVolume", "One step l&ouder after a cue with no reaction")
+        ->setToolTip(
+            "A step is 3 dB, never above the cap. Each night starts at the volume found with Find "
+            "my volume; a cue that woke you makes the next night start two steps lower");
+
+    QComboBox* fair =
+        Group(page, " Fair nights ")
+            .List("ComboBoxFairNights",
+                  "&Leave out the cues on some nights, chosen at random, to see whether they help",
+                  {"Off", "1 night in 4", "1 night in 3", "1 night in 2"});
+    fair->setToolTip(
+        "You learn which kind of night it was once the morning report is saved or skipped; the "
+        "progress window compares the nights with cues and without");
+    for (QLabel* label : page->findChildren<QLabel*>()) {
+        if (label->buddy() == fair) {
+            label->setWordWrap(true);  // a long caption must not widen the dialog
+        }
+    }
+    EndPage(page);
+}
+
 void BuildMiscOptions(QStackedWidget* stack) {
     QWidget* page = AddPage(stack, "TabSheetMiscOptions", "Miscellaneous Options");
     Group(page, " Startup options ")
@@ -313,6 +365,7 @@ OptionsPages BuildOptionsPages(QStackedWidget* stack) {
     BuildSoundFiles(stack, built);
     BuildSoundVolumes(stack, built);
     BuildNightSafety(stack);
+    BuildNightPlan(stack);
     BuildMiscOptions(stack);
     BuildLog(stack, built);
     BuildInternal(stack);

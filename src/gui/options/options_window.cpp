@@ -1,6 +1,7 @@
 #include "gui/options/options_window.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 
+#include "core/config/settings_table.h"
 #include "gui/desktop/screen_fit.h"
 #include "gui/options/options_pages.h"
 #include "gui/options/options_tree_connector.h"
@@ -27,9 +29,9 @@ namespace {
 // The dialog's least height: menu, a few lines of a page, the buttons.
 constexpr int kMinimumHeight = 380;
 
-const char* const kNodes[] = {"General",        "Episode Timing", "Sound Files",
-                              "Sound Volumes ", "Night Safety",   "Miscellaneous Options",
-                              "Operations Log"};
+const char* const kNodes[] = {
+    "General",      "Episode Timing", "Sound Files",           "Sound Volumes ",
+    "Night Safety", "Night Plan",     "Miscellaneous Options", "Operations Log"};
 
 }  // namespace
 
@@ -127,8 +129,11 @@ OptionsWindow::OptionsWindow(QWidget* parent)
     connector_->SetExtPageControl(pages_);
     tree_->setCurrentItem(tree_->topLevelItem(0));
 
-    auto* trayMode = findChild<QComboBox*>("ComboBoxWhenShowTrayIcon");
-    connect(trayMode, &QComboBox::currentIndexChanged, this,
+    for (const char* name : {"ComboBoxWhenShowTrayIcon", "ComboBoxNightPlan"}) {
+        connect(findChild<QComboBox*>(name), &QComboBox::currentIndexChanged, this,
+                &OptionsWindow::OnOptionChangeAdjustOthers);
+    }
+    connect(findChild<QCheckBox*>("CheckBoxWakeBackToBed"), &QCheckBox::toggled, this,
             &OptionsWindow::OnOptionChangeAdjustOthers);
     OnOptionChangeAdjustOthers();
 }
@@ -229,4 +234,19 @@ void OptionsWindow::OnOptionChangeAdjustOthers() {
     if (QWidget* note = Control("CheckBoxHideFromTaskbarNote")) {
         note->setVisible(offered);  // why the desktop does not let it act, where it does not
     }
+
+    // What only the sleep windows use is greyed under the timer; the alarm's time also while
+    // there is no alarm. A number field is greyed with its caption (the row that holds both).
+    const bool sleepWindows =
+        findChild<QComboBox*>("ComboBoxNightPlan")->currentIndex() == kPlanSleepWindows;
+    const bool wakeBackToBed = findChild<QCheckBox*>("CheckBoxWakeBackToBed")->isChecked();
+    for (const char* name : {"NumberEditReplyToneDelayMinutes", "NumberEditReplyToneVolume",
+                             "NumberEditFirstWindowMinutes", "NumberEditSleepCycleMinutes"}) {
+        Control(name)->parentWidget()->setEnabled(sleepWindows);
+    }
+    Control("ReplyTonesNote")->setEnabled(sleepWindows);
+    Control("CheckBoxWakeBackToBed")->setEnabled(sleepWindows);
+    Control("NumberEditWakeBackToBedMinutes")
+        ->parentWidget()
+        ->setEnabled(sleepWindows && wakeBackToBed);
 }

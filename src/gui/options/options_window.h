@@ -27,7 +27,8 @@ public:
     // The control with this name (a settings control, a page, a button, ...), or null.
     QWidget* Control(const QString& name) const;
 
-    // "Hide from taskbar" is offered only while the tray icon is ever shown (mode not 2).
+    // "Hide from taskbar" is offered only while the tray icon is ever shown (mode not 2); the
+    // sleep windows' fields are greyed under the timer plan.
     void OnOptionChangeAdjustOthers();
 
     // Whether the dialog has been on the screen in this run: a place it never had is not stored.

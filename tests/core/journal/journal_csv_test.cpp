@@ -147,6 +147,45 @@ TEST(JournalCsv, ThePlanColumnsComeLastAndAFairNightsKindOnlyOnceItIsTold) {
     EXPECT_EQ(at(told[1], "episode_cue_withheld"), "yes");
 }
 
+// The condition column over the kinds of night: a skipped report tells the kind as a saved one
+// does, a night without a draw never has one, and a night without episodes tells it on its one
+// row.
+TEST(JournalCsv, TheConditionColumnOverReportedAndUnreportedNights) {
+    const struct {
+        const char* condition;
+        int episodes;
+        int report;  // -1 none, 0 saved, 1 skipped
+        const char* shown;
+        const char* cueWithheld;
+    } cases[] = {
+        {"cued", 1, -1, "", ""},
+        {"cued", 1, 0, "cued", "no"},
+        {"cued", 1, 1, "cued", "no"},
+        {"withheld", 1, 1, "withheld", "yes"},
+        {"", 1, 0, "", "no"},
+        {"", 1, -1, "", ""},
+        {"withheld", 0, 0, "withheld", ""},
+        {"withheld", 0, -1, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.condition) + " " + std::to_string(c.episodes) + " " +
+                     std::to_string(c.report));
+        JournalNight night = MakeNight(7, DecemberAt(0, 23), DecemberAt(1, 6), c.episodes);
+        night.night.plan.condition = c.condition;
+        for (EpisodeRecord& episode : night.episodes) {
+            episode.cueWithheld = std::string(c.condition) == "withheld";
+        }
+        if (c.report >= 0) {
+            night.report =
+                MakeReport(7, ReportAnswer::No, ReportAnswer::No, ReportAnswer::No, c.report == 1);
+        }
+        const std::vector<Row> rows = ParseCsv(JournalCsv({night}));
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[1][Column(rows[0], "condition")], c.shown);
+        EXPECT_EQ(rows[1][Column(rows[0], "episode_cue_withheld")], c.cueWithheld);
+    }
+}
+
 TEST(JournalCsv, TimesAreLocalWithTheirOffset) {
     struct Case {
         const char* zone;

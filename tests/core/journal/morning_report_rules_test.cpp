@@ -166,3 +166,33 @@ TEST(MorningReportRules, TheMenuOffersTheLatestNightNotEngaged) {
     EXPECT_EQ(NightForReportMenu({first, reported, test}, false)->night.id, 2);
     EXPECT_FALSE(NightForReportMenu({test}, false).has_value());
 }
+
+// A fair night's kind is told only once its report is kept, saved or skipped; a night without a
+// draw never tells one. Once told, the answers are closed to change.
+TEST(MorningReportRules, AFairNightsKindIsToldOnlyOnceItsReportIsKept) {
+    const auto night = [](const char* condition, int report) {
+        JournalNight made = MakeNight(1, DecemberAt(0, 23), DecemberAt(1, 5), 2);
+        made.night.plan.condition = condition;
+        return report < 0 ? made : Reported(made, report == 1);
+    };
+    const std::string cued =
+        "This was a night with cues: they were played as planned. The progress window compares "
+        "these nights with the fair nights without cues.";
+    const std::string withheld =
+        "This was a fair night without cues: the cues were left out, so none sounded. The "
+        "progress window compares these nights with the nights with cues.";
+    const struct {
+        const char* condition;
+        int report;  // -1 none, 0 saved, 1 skipped
+        std::string text;
+    } cases[] = {
+        {"", -1, ""},      {"", 0, ""},       {"cued", -1, ""},          {"withheld", -1, ""},
+        {"cued", 0, cued}, {"cued", 1, cued}, {"withheld", 0, withheld}, {"withheld", 1, withheld},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.condition) + " " + std::to_string(c.report));
+        const JournalNight shown = night(c.condition, c.report);
+        EXPECT_EQ(NightConditionText(shown), c.text);
+        EXPECT_EQ(ReportClosedToChange(shown), !c.text.empty());
+    }
+}

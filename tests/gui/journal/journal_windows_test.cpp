@@ -27,6 +27,7 @@
 
 #include "core/config/settings.h"
 #include "core/journal/journal_csv.h"
+#include "core/journal/morning_report_rules.h"
 #include "core/util/clock.h"
 #include "gui/journal/journal_windows.h"
 #include "gui/journal/morning_report_dialog.h"
@@ -153,6 +154,74 @@ TEST_F(JournalWindowsTest, SaveKeepsTheAnswersAndNotesAndSkipKeepsASkippedReport
     EXPECT_TRUE(journal.nights[0].report->notes.empty());
 }
 
+// On a fair night the report tells whether the cues played only once it is kept (saved or
+// skipped): before, the dialog reads the same for both kinds. Then the answers stay as given.
+TEST_F(JournalWindowsTest, TheReportTellsAFairNightsKindOnlyOnceItIsKept) {
+    const auto shownTexts = [](QWidget* dialog) {
+        QStringList texts;
+        for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (label->isVisible()) {
+                texts << label->text();
+            }
+        }
+        for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+            if (button->isVisible()) {
+                texts << button->text() + (button->isEnabled() ? "" : " (greyed)");
+            }
+        }
+        return texts.join(" | ").toStdString();
+    };
+    JournalWindows windows(Context());
+    std::string asked;
+    for (const char* condition : {"cued", "withheld"}) {
+        SCOPED_TRACE(condition);
+        journal.nights[0].night.plan.condition = condition;
+        journal.nights[0].report.reset();
+        windows.ShowMorningReport();
+        ASSERT_NE(Report(), nullptr);
+        ASSERT_TRUE(Report()->isVisible());
+        if (asked.empty()) {
+            asked = shownTexts(Report());
+        }
+        EXPECT_EQ(shownTexts(Report()), asked);
+        EXPECT_FALSE(Child<QLabel>(Report(), "NightConditionText")->isVisible());
+    }
+
+    // Saved: the dialog stays to say so, with the answers as given and only Close.
+    Child<QRadioButton>(Report(), "BecameLucidYes")->click();
+    Child<QPushButton>(Report(), "ButtonSave")->click();
+    ASSERT_TRUE(journal.nights[0].report.has_value());
+    EXPECT_TRUE(Report()->isVisible());
+    auto* condition = Child<QLabel>(Report(), "NightConditionText");
+    EXPECT_TRUE(condition->isVisible());
+    EXPECT_EQ(condition->text(), QString::fromStdString(NightConditionText(journal.nights[0])));
+    EXPECT_TRUE(condition->text().contains("left out"));
+    EXPECT_TRUE(Child<QRadioButton>(Report(), "BecameLucidYes")->isChecked());
+    EXPECT_FALSE(Child<QRadioButton>(Report(), "BecameLucidNo")->isEnabled());
+    EXPECT_TRUE(Child<QPlainTextEdit>(Report(), "DreamNotes")->isReadOnly());
+    EXPECT_FALSE(Child<QPushButton>(Report(), "ButtonSave")->isVisible());
+    EXPECT_FALSE(Child<QPushButton>(Report(), "ButtonSkip")->isVisible());
+    Child<QPushButton>(Report(), "ButtonClose")->click();
+    EXPECT_FALSE(Report()->isVisible());
+
+    // Opened again from the menu, it says so at once and keeps the answers.
+    windows.ShowMorningReport();
+    EXPECT_TRUE(condition->isVisible());
+    EXPECT_FALSE(Child<QPushButton>(Report(), "ButtonSave")->isVisible());
+    Report()->reject();
+
+    // Skipped counts as kept: a night with cues says so too.
+    journal.nights[0].night.plan.condition = "cued";
+    journal.nights[0].report.reset();
+    windows.ShowMorningReport();
+    Child<QPushButton>(Report(), "ButtonSkip")->click();
+    ASSERT_TRUE(journal.nights[0].report.has_value());
+    EXPECT_TRUE(journal.nights[0].report->skipped);
+    EXPECT_TRUE(Report()->isVisible());
+    EXPECT_TRUE(condition->text().contains("played as planned"));
+    EXPECT_FALSE(Child<QRadioButton>(Report(), "BecameLucidYes")->isChecked());
+}
+
 TEST_F(JournalWindowsTest, AsksByItselfOnlyWhenDueAndOncePerNight) {
     JournalWindows windows(Context());
     clock.Set(DecemberAt(0, 23, 30));  // the night has not begun to be due
@@ -231,6 +300,45 @@ TEST_F(JournalWindowsTest, TheProgressWindowChartsTheWeeksAndShowsTheRate) {
     windows.ShowProgress();
     EXPECT_EQ(Progress(), progress);
     EXPECT_EQ(cues->count(), 5);
+}
+
+// Where fair nights were used, the window shows the lucid-night rate of the nights with cues
+// beside that of the nights without, each with its number of nights; a drawn night counts once
+// its report is kept, and nights without a draw do not count.
+TEST_F(JournalWindowsTest, TheProgressWindowComparesNightsWithAndWithoutCues) {
+    journal.nights[0].report = MakeReport(1, A::Yes, A::Yes, A::No);  // no draw
+    const struct {
+        const char* condition;
+        bool reported;
+        A lucid;
+    } drawn[] = {
+        {"cued", true, A::Yes},    {"cued", true, A::No},      {"cued", true, A::Yes},
+        {"withheld", true, A::No}, {"withheld", true, A::Yes}, {"withheld", true, A::No},
+        {"withheld", true, A::No}, {"withheld", false, A::No},
+    };
+    clock.Set(DecemberAt(2, 12));
+    JournalWindows windows(Context());
+    windows.ShowProgress();
+    ASSERT_NE(Progress(), nullptr);
+    auto* fair = Child<QLabel>(Progress(), "FairComparisonText");
+    EXPECT_FALSE(fair->isVisible());  // no fair nights yet
+
+    int id = 2;
+    for (const auto& night : drawn) {
+        journal.nights.push_back(MakeNight(id, DecemberAt(id, 23), DecemberAt(id + 1, 6), 2));
+        journal.nights.back().night.plan.condition = night.condition;
+        if (night.reported) {
+            journal.nights.back().report = MakeReport(id, A::No, night.lucid, A::No, id == 6);
+        }
+        ++id;
+    }
+    clock.Set(DecemberAt(id + 1, 12));
+    windows.ShowProgress();
+    EXPECT_TRUE(fair->isVisible());
+    // Night 6, withheld, was skipped: a night, not a lucid one.
+    EXPECT_EQ(fair->text(),
+              "Fair nights, lucid: with cues 67 % (2 of 3), without cues 0 % (0 of 4)");
+    EXPECT_EQ(UnnamedControls(*Progress()).join("; ").toStdString(), "");
 }
 
 TEST_F(JournalWindowsTest, TheAdviceIsAppliedToTheVolumesAndSaved) {

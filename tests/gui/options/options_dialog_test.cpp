@@ -107,7 +107,7 @@ TEST_F(OptionsDialogTest, TreeAndPagesSelectEachOther) {
     Program program(dir);
     QTreeWidget* tree = program.form.OptionTreeTreeView();
     QStackedWidget* pages = program.form.OptionTreePageControl();
-    ASSERT_EQ(tree->topLevelItemCount(), 7);
+    ASSERT_EQ(tree->topLevelItemCount(), 8);
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
         QTreeWidgetItem* node = tree->topLevelItem(i);
         tree->setCurrentItem(node);
@@ -115,6 +115,7 @@ TEST_F(OptionsDialogTest, TreeAndPagesSelectEachOther) {
     }
     EXPECT_EQ(tree->topLevelItem(3)->text(0), "Sound Volumes ");
     EXPECT_EQ(tree->topLevelItem(4)->text(0), "Night Safety");
+    EXPECT_EQ(tree->topLevelItem(5)->text(0), "Night Plan");
     EXPECT_EQ(pages->currentWidget()->objectName(), "TabSheetLog");
 
     pages->setCurrentWidget(program.form.Control("TabSheetSoundVolume"));
@@ -131,6 +132,54 @@ TEST_F(OptionsDialogTest, NeverShowingTheTrayIconHidesHideFromTaskbarAtOnce) {
     EXPECT_EQ(program.settings.Int(kTrayIconMode), 2);
     trayMode->setCurrentIndex(0);
     EXPECT_FALSE(hideFromTaskbar->isHidden());
+}
+
+// The sleep windows' fields are greyed under the timer plan (the alarm's time also while there is
+// no alarm), whether the plan is chosen in the list or comes from a loaded file; the cue volume and
+// the fair nights serve both plans.
+TEST_F(OptionsDialogTest, TheSleepWindowsFieldsAreGreyedUnderTheTimerPlan) {
+    Program program(dir);
+    auto* plan = program.Control<QComboBox>("ComboBoxNightPlan");
+    ASSERT_EQ(plan->count(), 2);
+    EXPECT_EQ(plan->itemText(0), "Timer after engaging");
+    EXPECT_EQ(plan->itemText(1), "Sleep windows");
+    auto* wake = program.Control<QCheckBox>("CheckBoxWakeBackToBed");
+    const auto enabled = [&program] {
+        QStringList on;
+        for (const char* name :
+             {"ReplyTonesNote", "NumberEditReplyToneDelayMinutes", "NumberEditReplyToneVolume",
+              "NumberEditFirstWindowMinutes", "NumberEditSleepCycleMinutes",
+              "CheckBoxWakeBackToBed", "NumberEditWakeBackToBedMinutes", "CheckBoxStepUpCueVolume",
+              "ComboBoxFairNights"}) {
+            if (program.form.Control(name)->isEnabledTo(&program.form)) {
+                on << name;
+            }
+        }
+        return on.join(" ").toStdString();
+    };
+    const std::string both = "CheckBoxStepUpCueVolume ComboBoxFairNights";
+    const std::string windows =
+        "ReplyTonesNote NumberEditReplyToneDelayMinutes NumberEditReplyToneVolume "
+        "NumberEditFirstWindowMinutes NumberEditSleepCycleMinutes CheckBoxWakeBackToBed";
+    EXPECT_EQ(plan->currentIndex(), 0);
+    EXPECT_EQ(enabled(), both);
+    plan->setCurrentIndex(1);
+    EXPECT_EQ(program.settings.Int(kNightPlan), kPlanSleepWindows);
+    EXPECT_EQ(enabled(), windows + " " + both);
+    wake->setChecked(true);
+    EXPECT_EQ(enabled(), windows + " NumberEditWakeBackToBedMinutes " + both);
+    plan->setCurrentIndex(0);
+    EXPECT_EQ(enabled(), both);
+
+    // A loaded file sets the list with its signals held back: the greying still follows.
+    WriteFile(dir.file("night.ini"),
+              "[OptionsForm.rsPropSaver]\nComboBoxNightPlan.ItemIndex=1\n"
+              "CheckBoxWakeBackToBed.Checked=False\nComboBoxFairNights.ItemIndex=2\n");
+    program.chooser.answer = dir.file("night.ini");
+    program.form.findChild<QAction*>("MenuLoadSettings")->trigger();
+    EXPECT_EQ(plan->currentIndex(), 1);
+    EXPECT_EQ(program.Control<QComboBox>("ComboBoxFairNights")->currentText(), "1 night in 3");
+    EXPECT_EQ(enabled(), windows + " " + both);
 }
 
 TEST_F(OptionsDialogTest, EditsActAtOnceAndCancelReturnsToTheStoredValues) {
@@ -432,6 +481,9 @@ TEST(OptionsDialogControls, NumberFieldsAreMadeFromTheirSettingsRow) {
              {"NumberEditScheduleRandomizationPercent", {0, 100}},
              {"NumberEditLeadInMs", {0, 60000}},
              {"NumberEditTrainingMinutes", {5, 20}},
+             {"NumberEditFirstWindowMinutes", {270, 480}},
+             {"NumberEditSleepCycleMinutes", {70, 120}},
+             {"NumberEditWakeBackToBedMinutes", {270, 390}},
          }) {
         const auto* field = qobject_cast<const QSpinBox*>(form.Control(control));
         ASSERT_NE(field, nullptr) << control.toStdString();
