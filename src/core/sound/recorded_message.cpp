@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <strings.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -27,8 +28,12 @@ std::string RefuseMessageName(const std::string& name) {
     if (trimmed.empty()) {
         return "Please type a name for the message.";
     }
-    if (trimmed.size() > kMaxMessageNameBytes) {
-        return "The name is too long (at most " + std::to_string(kMaxMessageNameBytes) +
+    // UTF-8: every byte but a continuation byte starts a character.
+    const auto characters = std::count_if(trimmed.begin(), trimmed.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+    });
+    if (static_cast<std::size_t>(characters) > kMaxMessageNameCharacters) {
+        return "The name is too long (at most " + std::to_string(kMaxMessageNameCharacters) +
                " characters).";
     }
     for (const char c : trimmed) {

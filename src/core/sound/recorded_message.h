@@ -1,13 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // A recording the user keeps becomes "<name>.mp3" in the Messages folder of the configuration
 // folder. The name is the user's, so it is checked before it becomes a path: it must stay a plain
 // file name inside that folder and must not replace a file already there.
 
-// The longest name accepted, in bytes (".mp3" is added; file systems allow 255).
-inline constexpr std::size_t kMaxMessageNameBytes = 100;
+// The longest name accepted, in characters: even in four-byte characters it stays within the 255
+// bytes a file name may have, with ".mp3" added.
+inline constexpr std::size_t kMaxMessageNameCharacters = 60;
 
 // Why the name cannot be a message's name, or "" when it can. The name is used as typed; only
 // surrounding spaces are ignored (see MessageFileName).
