@@ -338,9 +338,7 @@ void GstVoiceRecorder::Shared::Finish() {
 }
 
 GstVoiceRecorder::GstVoiceRecorder()
-    : shared_(std::make_shared<Shared>()), jobs_(std::make_shared<GstJobRunner>()) {
-    FindInputs();
-}
+    : shared_(std::make_shared<Shared>()), jobs_(std::make_shared<GstJobRunner>()) {}
 
 GstVoiceRecorder::~GstVoiceRecorder() {
     jobs_->Run([shared = shared_] { shared->StopPipeline(); });

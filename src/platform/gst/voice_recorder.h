@@ -38,7 +38,7 @@ struct RecorderStatus {
 class VoiceRecorder {
 public:
     virtual ~VoiceRecorder() = default;
-    // Lists the inputs again (the first list is made when the recorder is made).
+    // Lists the inputs (again: a microphone may have been plugged in since).
     virtual void FindInputs() = 0;
     // Records from the input; the finished take will be written to `takePath` (an MP3).
     virtual void Start(const std::string& inputId, const std::string& takePath) = 0;
