@@ -65,7 +65,7 @@ std::string KeepRecordedMessage(const std::string& takePath, const std::string& 
     }
     std::error_code ignored;
     std::filesystem::create_directories(messagesFolder, ignored);
-    const std::string target = messagesFolder + MessageFileName(name);
+    std::string target = messagesFolder + MessageFileName(name);
     // The letter case of an existing name is ignored: the message lists compare names so.
     const std::string fileName = MessageFileName(name);
     for (const auto& entry : std::filesystem::directory_iterator(messagesFolder, ignored)) {

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -98,12 +99,45 @@ RecordMessageDialog::RecordMessageDialog(VoiceRecorder& recorder, Hooks hooks, Q
     connect(box, &QDialogButtonBox::rejected, this, &RecordMessageDialog::reject);
     connect(timer_, &QTimer::timeout, this, &RecordMessageDialog::Poll);
 
+    // The state and the name's problem take up to two lines; their room is kept, so the dialog
+    // does not jump as they change.
+    for (QLabel* label : {state_, problem_}) {
+        label->setMinimumHeight(label->fontMetrics().lineSpacing() * 2);
+    }
+    setMinimumWidth(fontMetrics().averageCharWidth() * 60);
+
     recorder_.FindInputs();
     ShowPhase(recorder_.Status());
     timer_->start(50);
 }
 
 RecordMessageDialog::~RecordMessageDialog() = default;
+
+void RecordMessageDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FitToText();
+}
+
+void RecordMessageDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width()) {
+        FitToText();  // narrower: more lines
+    }
+}
+
+void RecordMessageDialog::FitToText() {
+    // Wrapped texts need a height that depends on the width, which a dialog's minimum size does
+    // not follow by itself.
+    QLayout* box = layout();
+    box->activate();
+    const int needed = box->totalHeightForWidth(width());
+    if (needed > 0) {
+        setMinimumHeight(needed);
+        if (height() < needed) {
+            resize(width(), needed);
+        }
+    }
+}
 
 void RecordMessageDialog::reject() {
     // A take not kept goes with the dialog.

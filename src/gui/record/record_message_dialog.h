@@ -43,7 +43,13 @@ public:
 
     void reject() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // Makes the dialog tall enough for its wrapped texts at its width and font.
+    void FitToText();
     void Record();
     void Stop();
     void Play();

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <utility>
 
@@ -24,6 +24,11 @@ constexpr double kEncoderMargin = 0.5;
 std::string Caps() {
     return "audio/x-raw,format=F32LE,layout=interleaved,channels=1,rate=" +
            std::to_string(GstVoiceRecorder::kRate);
+}
+
+void RemoveFile(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);  // gone already is as good
 }
 
 bool EnsureGstreamer(std::string& error) {
@@ -312,7 +317,7 @@ void GstVoiceRecorder::Shared::Finish() {
             DecodeToMono(path, kRate, decoded, error);
         }
         if (!error.empty()) {
-            std::remove(path.c_str());
+            RemoveFile(path);
             Fail(error);
             return;
         }
@@ -328,7 +333,7 @@ void GstVoiceRecorder::Shared::Finish() {
     }
     std::lock_guard<std::mutex> lock(mutex);
     if (status.phase != RecorderStatus::Phase::Finishing) {
-        std::remove(path.c_str());  // discarded meanwhile
+        RemoveFile(path);  // discarded meanwhile
         return;
     }
     status.phase = RecorderStatus::Phase::Ready;
@@ -383,7 +388,7 @@ void GstVoiceRecorder::Discard() {
     jobs_->Run([shared = shared_, path] {
         shared->StopPipeline();
         if (!path.empty()) {
-            std::remove(path.c_str());
+            RemoveFile(path);
         }
         std::lock_guard<std::mutex> lock(shared->mutex);
         shared->samples.clear();

@@ -12,6 +12,7 @@ constexpr int kRate = 1000;  // 10 samples a window: small fixtures, same rules
 
 std::vector<float> Tone(int count, float level) {
     std::vector<float> samples;
+    samples.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         samples.push_back(level * static_cast<float>(std::sin(i * 0.7)));
     }

@@ -81,6 +81,7 @@ std::vector<float> Take(double lead, double voice, double tail, double level,
         return (static_cast<float>(noise >> 8) / 16777216.0F - 0.5F) * 0.0004F;  // about -70 dBFS
     };
     const double amplitude = std::pow(10.0, level / 20);
+    samples.reserve(static_cast<std::size_t>((lead + voice + tail) * kRate) + 1);
     for (int i = 0; i < static_cast<int>(lead * kRate); ++i) {
         samples.push_back(room());
     }
