@@ -70,7 +70,7 @@ void WriteWav(const std::string& path, const std::vector<float>& samples) {
 }
 
 // `lead` s of room noise, `voice` s of a vowel-like sound at `level` dBFS (a 220 Hz tone and its
-// harmonics, its loudness wavering 4 times a second), `tail` s of room noise; a click of
+// harmonics, its loudness wavering 4 times a second), `tail` s of room noise; a knock of
 // `clickDb` dBFS in the middle when asked.
 std::vector<float> Take(double lead, double voice, double tail, double level,
                         double clickDb = -200) {
@@ -98,8 +98,13 @@ std::vector<float> Take(double lead, double voice, double tail, double level,
         samples.push_back(room());
     }
     if (clickDb > -200) {
-        samples[static_cast<std::size_t>((lead + voice / 2) * kRate)] =
-            static_cast<float>(std::pow(10.0, clickDb / 20));
+        // 2 ms of a 1 kHz knock, too short to count for much in the loudness: brought to it, the
+        // knock would go far over the ceiling unless its peaks are held.
+        const auto at = static_cast<std::size_t>((lead + voice / 2) * kRate);
+        for (std::size_t i = 0; i < kRate / 500; ++i) {
+            samples[at + i] = static_cast<float>(std::pow(10.0, clickDb / 20) *
+                                                 std::sin(2 * M_PI * 1000 * i / kRate));
+        }
     }
     return samples;
 }
@@ -130,7 +135,7 @@ TEST(GstVoiceRecorder, TakesAreCutToTheVoiceAndBroughtToTheKnownLoudness) {
     const Case cases[] = {
         {"a soft voice between pauses", Take(1.5, 1.5, 2.0, -40), 1.8, 2.1},
         {"a loud voice", Take(0.5, 2.0, 0.5, -3), 2.3, 2.6},
-        {"a voice with a loud click", Take(1.0, 2.0, 1.0, -30, -1), 2.3, 2.6},
+        {"a soft voice with a loud knock", Take(1.0, 2.0, 1.0, -40, -1), 2.3, 2.6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
