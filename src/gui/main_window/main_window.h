@@ -21,6 +21,7 @@ class PlainTextLogView;
 class OptionsWindow;
 class TrainingDialog;
 class TrayWindowStates;
+class VoiceRecorder;
 
 // The desktop integration the main window works with. The tray and window states are always the
 // window's own (they need its menus and items). Every member left empty gets the real one: one
@@ -99,6 +100,8 @@ private:
     void FindMyVolume();
     // The pre-sleep training dialog, made at its first use and shown without blocking the window.
     void PreSleepTraining();
+    // "Record my own message": the recorder is made at its first use and kept to the end.
+    void RecordMessage();
     // "No sound output" as a balloon from the tray icon, when there is one showing.
     void ShowSoundOutputAlarm(const std::string& text);
     // The morning report, when a night is due for one (at the window's restore and at engage).
@@ -149,6 +152,7 @@ private:
     // The training's view of the night, then the dialog that uses it (destroyed first).
     std::unique_ptr<EngineTrainingNight> trainingNight_;
     std::unique_ptr<TrainingDialog> trainingDialog_;
+    std::shared_ptr<VoiceRecorder> recorder_;  // made at the first recording
 
     bool setupDone_ = false;
     bool ownCommandLinePending_ = false;

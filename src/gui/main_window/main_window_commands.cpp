@@ -123,6 +123,12 @@ std::span<const CommandRow> MainWindow::CommandTable() {
          .toolTip =
              "Before sleep: hear tonight's cue and practise the reality check it should bring",
          .run = [](MainWindow& w) { w.PreSleepTraining(); }},
+        {.id = Command::RecordMessage,
+         .objectName = "RecordMessageMenuItem",
+         .caption = "&Record my own message...",
+         .menu = M::Tools,
+         .toolTip = "Record the night's message in your own voice",
+         .run = [](MainWindow& w) { w.RecordMessage(); }},
         // Journal: disabled without a journal.
         {.id = Command::MorningReport,
          .objectName = "MorningReportMenuItem",

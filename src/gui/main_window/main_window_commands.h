@@ -25,6 +25,7 @@ enum class Command {
     OpenVolumeMixer,
     FindMyVolume,
     PreSleepTraining,
+    RecordMessage,
     MorningReport,
     Progress,
     ExportJournal,

@@ -17,3 +17,8 @@ using CreateAudioBackendFunction = AudioBackend*();
 // Loads the module from the program folder (ending with "/") and makes its back end. When that
 // fails, a back end whose every sound fails with the reason, so the night's errors say why.
 std::unique_ptr<AudioBackend> LoadAudioModule(const std::string& programFolder);
+
+// The module's second entry point: a new voice recorder (voice_recorder.h), owned by the caller.
+class VoiceRecorder;
+inline constexpr const char* kVoiceRecorderEntry = "SomnicueCreateVoiceRecorder";
+using CreateVoiceRecorderFunction = VoiceRecorder*();

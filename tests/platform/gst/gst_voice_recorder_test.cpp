@@ -1,0 +1,184 @@
+// The voice recorder on real GStreamer inputs (a WAV file, audiotestsrc) with no sound card: the
+// take is cut to its sound and its MP3 is decoded again and measured here with libebur128 on its
+// own, apart from the recorder's measuring.
+#include <ebur128.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/gst/gst_mp3_codec.h"
+#include "platform/gst/gst_voice_recorder.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+
+struct Measured {
+    double loudness = -200;
+    double truePeak = -200;
+    double seconds = 0;
+};
+
+// The file as a listener gets it: decoded, measured by libebur128 directly.
+Measured MeasureFile(const std::string& path) {
+    std::vector<float> samples;
+    std::string error;
+    EXPECT_TRUE(DecodeToMono(path, kRate, samples, error)) << error;
+    Measured measured;
+    measured.seconds = static_cast<double>(samples.size()) / kRate;
+    ebur128_state* state = ebur128_init(1, kRate, EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
+    ebur128_add_frames_float(state, samples.data(), samples.size());
+    ebur128_loudness_global(state, &measured.loudness);
+    double peak = 0;
+    ebur128_true_peak(state, 0, &peak);
+    measured.truePeak = 20 * std::log10(peak);
+    ebur128_destroy(&state);
+    return measured;
+}
+
+// A 16-bit mono WAV file of the samples.
+void WriteWav(const std::string& path, const std::vector<float>& samples) {
+    std::ofstream out(path, std::ios::binary);
+    auto put = [&](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            out.put(static_cast<char>((value >> (8 * i)) & 0xff));
+        }
+    };
+    const auto dataBytes = static_cast<uint32_t>(samples.size() * 2);
+    out.write("RIFF", 4);
+    put(36 + dataBytes, 4);
+    out.write("WAVEfmt ", 8);
+    put(16, 4);
+    put(1, 2);
+    put(1, 2);
+    put(kRate, 4);
+    put(kRate * 2, 4);
+    put(2, 2);
+    put(16, 2);
+    out.write("data", 4);
+    put(dataBytes, 4);
+    for (const float sample : samples) {
+        put(static_cast<uint16_t>(static_cast<int16_t>(std::lround(sample * 32767))), 2);
+    }
+}
+
+// `lead` s of room noise, `voice` s of a vowel-like sound at `level` dBFS (a 220 Hz tone and its
+// harmonics, its loudness wavering 4 times a second), `tail` s of room noise; a knock of
+// `clickDb` dBFS in the middle when asked.
+std::vector<float> Take(double lead, double voice, double tail, double level,
+                        double clickDb = -200) {
+    std::vector<float> samples;
+    uint32_t noise = 12345;
+    auto room = [&] {
+        noise = noise * 1664525U + 1013904223U;
+        return (static_cast<float>(noise >> 8) / 16777216.0F - 0.5F) * 0.0004F;  // about -70 dBFS
+    };
+    const double amplitude = std::pow(10.0, level / 20);
+    samples.reserve(static_cast<std::size_t>((lead + voice + tail) * kRate) + 1);
+    for (int i = 0; i < static_cast<int>(lead * kRate); ++i) {
+        samples.push_back(room());
+    }
+    for (int i = 0; i < static_cast<int>(voice * kRate); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        double value = 0;
+        for (int harmonic = 1; harmonic <= 5; ++harmonic) {
+            value += std::sin(2 * M_PI * 220 * harmonic * t) / harmonic;
+        }
+        const double waver = 0.6 + 0.4 * std::sin(2 * M_PI * 4 * t);
+        samples.push_back(static_cast<float>(amplitude * waver * value / 2.3) + room());
+    }
+    for (int i = 0; i < static_cast<int>(tail * kRate); ++i) {
+        samples.push_back(room());
+    }
+    if (clickDb > -200) {
+        // 2 ms of a 1 kHz knock, too short to count for much in the loudness: brought to it, the
+        // knock would go far over the ceiling unless its peaks are held.
+        const auto at = static_cast<std::size_t>((lead + voice / 2) * kRate);
+        for (std::size_t i = 0; i < kRate / 500; ++i) {
+            samples[at + i] = static_cast<float>(std::pow(10.0, clickDb / 20) *
+                                                 std::sin(2 * M_PI * 1000 * i / kRate));
+        }
+    }
+    return samples;
+}
+
+// Records the input to its end and answers the recorder's last status.
+RecorderStatus RecordToEnd(const std::string& input, const std::string& takePath) {
+    GstVoiceRecorder recorder;
+    recorder.Start(std::string(kPipelineInputPrefix) + input, takePath);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    RecorderStatus status = recorder.Status();
+    while ((status.phase != RecorderStatus::Phase::Ready &&
+            status.phase != RecorderStatus::Phase::Failed) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        status = recorder.Status();
+    }
+    return status;
+}
+
+TEST(GstVoiceRecorder, TakesAreCutToTheVoiceAndBroughtToTheKnownLoudness) {
+    struct Case {
+        const char* what;
+        std::vector<float> samples;
+        double minSeconds;
+        double maxSeconds;
+    };
+    // The kept sound: the voice, 0.15 s before it and 0.3 s after it, and the encoder's frame.
+    const Case cases[] = {
+        {"a soft voice between pauses", Take(1.5, 1.5, 2.0, -40), 1.8, 2.1},
+        {"a loud voice", Take(0.5, 2.0, 0.5, -3), 2.3, 2.6},
+        {"a soft voice with a loud knock", Take(1.0, 2.0, 1.0, -40, -1), 2.3, 2.6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        WriteWav(dir.file("in.wav"), c.samples);
+        const std::string take = dir.file(".take.mp3");
+        const RecorderStatus status =
+            RecordToEnd("filesrc location=" + dir.file("in.wav") + " ! wavparse", take);
+        ASSERT_EQ(status.phase, RecorderStatus::Phase::Ready) << status.error;
+        const Measured measured = MeasureFile(take);
+        EXPECT_NEAR(measured.loudness, -23.0, 1.0);
+        EXPECT_LE(measured.truePeak, -1.0);
+        EXPECT_GE(measured.seconds, c.minSeconds);
+        EXPECT_LE(measured.seconds, c.maxSeconds);
+        EXPECT_NEAR(status.loudness, measured.loudness, 0.1);
+    }
+}
+
+TEST(GstVoiceRecorder, RecordsFromALiveTestSource) {
+    TempDir dir;
+    const std::string take = dir.file(".take.mp3");
+    // 100 buffers of 1024 samples: 2.3 s of sound from its first sample to its last.
+    const RecorderStatus status = RecordToEnd(
+        "audiotestsrc wave=sine freq=440 volume=0.8 num-buffers=100 is-live=true", take);
+    ASSERT_EQ(status.phase, RecorderStatus::Phase::Ready) << status.error;
+    const Measured measured = MeasureFile(take);
+    EXPECT_NEAR(measured.loudness, -23.0, 1.0);
+    EXPECT_LE(measured.truePeak, -1.0);
+    EXPECT_NEAR(measured.seconds, 2.32, 0.1);
+}
+
+TEST(GstVoiceRecorder, SilenceAndMissingInputsAreRefusedWithAReason) {
+    TempDir dir;
+    const std::string take = dir.file(".take.mp3");
+    WriteWav(dir.file("silent.wav"), std::vector<float>(kRate * 2, 0.0F));
+    RecorderStatus status =
+        RecordToEnd("filesrc location=" + dir.file("silent.wav") + " ! wavparse", take);
+    EXPECT_EQ(status.phase, RecorderStatus::Phase::Failed);
+    EXPECT_NE(status.error.find("silence"), std::string::npos) << status.error;
+
+    status = RecordToEnd("filesrc location=" + dir.file("missing.wav") + " ! wavparse", take);
+    EXPECT_EQ(status.phase, RecorderStatus::Phase::Failed);
+    EXPECT_FALSE(status.error.empty());
+}
+
+}  // namespace
