@@ -92,7 +92,7 @@ public:
     std::unique_ptr<AudioDevice> CreateDevice() override {
         return std::make_unique<TimedDevice>(real_.CreateDevice(), timeline_);
     }
-    DeviceResult ProbeOutput() override { return real_.ProbeOutput(); }
+    void ProbeOutput(ProbeAnswer answer) override { real_.ProbeOutput(std::move(answer)); }
 
 private:
     GstAudioBackend real_;

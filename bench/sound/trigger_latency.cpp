@@ -158,14 +158,17 @@ int main(int argc, char** argv) {
         listening = true;
         const gint64 trigger = g_get_monotonic_time();
         const auto triggered = std::chrono::steady_clock::now();
-        const DeviceResult output = gentle.ProbeOutput();  // as each trigger checks the output
-        if (!output.ok) {
-            std::fprintf(stderr, "no sound output: %s\n", output.text.c_str());
-            ++errors;
-        }
-        const double probeMs = MsSince(triggered);
-        pendingLeadIn = leadInMs;
-        queue.QueueSoundFile(chime, 1000);
+        // As each trigger does: the output is checked, and the episode starts at its answer.
+        double probeMs = 0;
+        gentle.ProbeOutput([&](const DeviceResult& output) {
+            if (!output.ok) {
+                std::fprintf(stderr, "no sound output: %s\n", output.text.c_str());
+                ++errors;
+            }
+            probeMs = MsSince(triggered);
+            pendingLeadIn = leadInMs;
+            queue.QueueSoundFile(chime, 1000);
+        });
         heldMs = MsSince(triggered);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (heardAt == 0 && std::chrono::steady_clock::now() < deadline) {

@@ -46,9 +46,14 @@ private:
 class FakeAudioBackend : public AudioBackend {
 public:
     std::unique_ptr<AudioDevice> CreateDevice() override;
-    DeviceResult ProbeOutput() override {
+    // Answers at once, or keeps the answer for the test to give while `holdProbes` is set.
+    void ProbeOutput(ProbeAnswer answer) override {
         ++probes;
-        return probeResult;
+        if (holdProbes) {
+            heldProbes.push_back(std::move(answer));
+        } else {
+            answer(probeResult);
+        }
     }
 
     // Ends the play of the device now playing; false when none plays.
@@ -65,5 +70,7 @@ public:
     // What ProbeOutput answers, and how often it was asked.
     DeviceResult probeResult;
     int probes = 0;
+    bool holdProbes = false;
+    std::vector<ProbeAnswer> heldProbes;
     std::vector<FakeAudioDevice*> devices;  // alive
 };

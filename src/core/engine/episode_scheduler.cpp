@@ -117,14 +117,19 @@ int64_t EpisodeScheduler::ComputeTargetTime(int64_t minutes) {
     return SaturatingAdd(SaturatingAdd(clock_.Now(), SaturatingMinutesToSeconds(minutes)), shift);
 }
 
+bool EpisodeScheduler::EpisodeDue() const {
+    const int64_t now = clock_.Now();
+    // "At least 2 s left" is not due, written so that no target time, however far off,
+    // overflows.
+    return schedule_.engaged && !(schedule_.targetTime > now && schedule_.targetTime - 1 > now);
+}
+
 void EpisodeScheduler::CheckTriggerEvent() {
     // A tick that was already on its way when the user disengaged must not start an episode.
     if (!schedule_.engaged) {
         return;
     }
-    const int64_t now = clock_.Now();
-    // "At least 2 s left", written so that no target time, however far off, overflows.
-    if (schedule_.targetTime > now && schedule_.targetTime - 1 > now) {
+    if (!EpisodeDue()) {
         UpdateCountdownDisplay();
         return;
     }

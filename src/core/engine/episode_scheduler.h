@@ -41,6 +41,8 @@ public:
     int64_t ComputeTargetTime(int64_t minutes);
     // The body of the 5-second timer.
     void CheckTriggerEvent();
+    // Whether the trigger check would start an episode now: engaged, at most one second left.
+    bool EpisodeDue() const;
     // True when the configured number of episodes is reached and the scheduler has disengaged.
     // The episode just started keeps playing.
     bool CheckEpisodesFinished();

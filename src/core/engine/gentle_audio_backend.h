@@ -28,7 +28,7 @@ public:
         : inner_(inner), hooks_(std::move(hooks)) {}
 
     std::unique_ptr<AudioDevice> CreateDevice() override;
-    DeviceResult ProbeOutput() override { return inner_.ProbeOutput(); }
+    void ProbeOutput(ProbeAnswer answer) override { inner_.ProbeOutput(std::move(answer)); }
 
     // A volume on the 0..1000 scale held to a cap in percent (out-of-range caps are clamped).
     static int CappedVolume(int volume, int capPercent);

@@ -29,7 +29,7 @@ public:
     std::unique_ptr<AudioDevice> CreateDevice() override { return Real().CreateDevice(); }
 
     // Starts the real back end: engaging is the moment to learn whether the night can be heard.
-    DeviceResult ProbeOutput() override { return Real().ProbeOutput(); }
+    void ProbeOutput(ProbeAnswer answer) override { Real().ProbeOutput(std::move(answer)); }
 
     // Whether the real back end is made.
     bool IsStarted() const { return made_; }

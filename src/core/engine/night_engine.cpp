@@ -42,6 +42,7 @@ NightEngine::NightEngine(const NightServices& services)
           [this] { Beep(); },
           [this] { soundQueue_.StopAllSounds(); },
           [this](const std::string& path, int volume) { playback_.PlaySoundFile(path, volume); },
+          services.walkSoundsAside ? services.post : nullptr,
       }),
       episodeSounds_(soundLists_, soundQueue_),
       playback_(services.clock, settings_, *this, episodeSounds_, schedule_),
@@ -141,17 +142,31 @@ void NightEngine::ShowStateAfterStop() {
     }
 }
 
-bool NightEngine::CheckSoundOutput() {
-    return SoundOutputError().empty();
+void NightEngine::CheckSoundOutput() {
+    ProbeSoundOutput([this](const DeviceResult& output) {
+        if (!output.ok && schedule_.engaged) {
+            ReportNoSoundOutput(output);
+        }
+    });
 }
 
-std::string NightEngine::SoundOutputError() {
-    const DeviceResult result = audio_.ProbeOutput();
-    if (result.ok) {
-        return {};
-    }
+void NightEngine::ProbeSoundOutput(std::function<void(const DeviceResult&)> then) {
+    soundOutputAsked_ = true;
+    audio_.ProbeOutput([this, alive = std::weak_ptr<bool>(alive_),
+                        then = std::move(then)](const DeviceResult& output) {
+        if (alive.expired()) {
+            return;
+        }
+        soundOutputAsked_ = false;
+        if (!exitRequested_) {
+            then(output);
+        }
+    });
+}
+
+std::string NightEngine::ReportNoSoundOutput(const DeviceResult& output) {
     SetStatusText(std::string(kNoSoundOutputText) + ".", false);
-    std::string error = "ERROR: " + std::string(kNoSoundOutputText) + " (" + result.text + ").";
+    std::string error = "ERROR: " + std::string(kNoSoundOutputText) + " (" + output.text + ").";
     ReportError(error);
     if (soundOutputAlarm_) {
         soundOutputAlarm_(kNoSoundOutputText);
@@ -162,6 +177,19 @@ std::string NightEngine::SoundOutputError() {
 void NightEngine::CheckTriggerEvent() {
     // What a locked journal kept out is written soon after the lock goes.
     nightJournal_.WriteUnwritten();
+    if (soundOutputAsked_ || soundLists_.ListsPending()) {
+        return;  // the next step waits for the output's answer, or for the first sound lists
+    }
+    if (scheduler_.EpisodeDue()) {
+        // The episode starts once the output has answered, and tells what it answered.
+        soundOutputCheckDue_ = false;
+        ProbeSoundOutput([this](const DeviceResult& output) {
+            episodeOutput_ = output;
+            scheduler_.CheckTriggerEvent();  // nothing starts if the night disengaged meanwhile
+            episodeOutput_.reset();
+        });
+        return;
+    }
     scheduler_.CheckTriggerEvent();
     if (soundOutputCheckDue_) {
         soundOutputCheckDue_ = false;
@@ -172,7 +200,9 @@ void NightEngine::CheckTriggerEvent() {
 void NightEngine::TriggerEpisode(const std::string& label) {
     // The episode plays all the same: the output may be back by the time its sounds start.
     soundOutputCheckDue_ = false;
-    const std::string outputError = SoundOutputError();
+    const std::string outputError = episodeOutput_ && !episodeOutput_->ok
+                                        ? ReportNoSoundOutput(*episodeOutput_)
+                                        : std::string();
     EpisodeRecord episode;
     LeadIn([&] { episode = playback_.PlayEpisode(label); });
     if (!outputError.empty()) {
@@ -182,7 +212,7 @@ void NightEngine::TriggerEpisode(const std::string& label) {
 }
 
 void NightEngine::SimulateEpisode() {
-    LeadIn([this] { playback_.SimulateEpisode(); });
+    soundLists_.WhenListed([this] { LeadIn([this] { playback_.SimulateEpisode(); }); });
 }
 
 void NightEngine::LeadIn(const std::function<void()>& episode) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "core/config/app_folders.h"
@@ -42,6 +44,9 @@ struct NightServices {
     // engine's thread (the window's event loop). Without it the night writes through `journal`.
     JournalStore* nightJournal = nullptr;
     NightJournal::Post post = nullptr;
+    // With `post`: the sound folders are walked on a thread of their own, and the lists handed
+    // over through `post`; otherwise they are walked on the engine's thread.
+    bool walkSoundsAside = false;
     // The timer of the 5-second trigger check, on the engine's thread; none ticks never, and
     // whoever holds the engine runs CheckTriggerEvent itself.
     RepeatingTimer* triggerTimer = nullptr;
@@ -107,9 +112,11 @@ public:
     }
     // Makes sure the night can be heard, silently: at the first trigger check after engaging
     // (not in the engage itself, which may come with start-up: the check starts the media layer,
-    // which start-up does not pay for) and before each episode. When it cannot, says so in the
-    // status line, the history, the log and the alarm. Answers whether a sound can be played.
-    bool CheckSoundOutput();
+    // which start-up does not pay for) and before each episode, which starts when the output has
+    // answered. When it cannot, says so in the status line, the history, the log and the alarm,
+    // once the answer comes (not when the night has disengaged meanwhile). The check runs off
+    // this thread.
+    void CheckSoundOutput();
 
     // Start-up complete, no exit requested, the session not ending, settings not being loaded.
     bool IsRunningNormally() const;
@@ -135,7 +142,8 @@ public:
     // The journal the windows read and write (reports, trainings). Every call throws JournalError
     // while there is no usable journal ("The journal is not open: <why>"), or when it fails.
     JournalStore& Journal() { return journal_; }
-    // "Simulate/test episode": an episode out of the schedule, led in as a scheduled one is.
+    // "Simulate/test episode": an episode out of the schedule, led in as a scheduled one is; it
+    // waits for the sound lists while the first walk of the folders goes on.
     void SimulateEpisode();
 
 private:
@@ -157,8 +165,12 @@ private:
     void UpdateStayAwake();
     // EpisodeTrigger: the scheduler's episodes check the sound output first, and are recorded.
     void TriggerEpisode(const std::string& label) override;
-    // CheckSoundOutput, answering the error line it reported (empty when the output is fine).
-    std::string SoundOutputError();
+    // Asks the sound output off this thread and calls `then` with its answer, unless the engine
+    // is gone or the program ends by then. The trigger check waits for it.
+    void ProbeSoundOutput(std::function<void(const DeviceResult&)> then);
+    // Says that the sound output cannot be used (status line, history, log, alarm); answers the
+    // error line.
+    std::string ReportNoSoundOutput(const DeviceResult& output);
     NightSettings CurrentNightSettings() const;
     // After a stop, the status line (and so the tray icon) shows the night's state.
     void ShowStateAfterStop();
@@ -192,6 +204,11 @@ private:
     bool sessionEnding_ = false;
     bool exitOnSignal_ = false;
     bool soundOutputCheckDue_ = false;  // engaged since the last check
+    bool soundOutputAsked_ = false;     // a check of the output waits for its answer
+    // The output's answer for the episode the trigger check is starting.
+    std::optional<DeviceResult> episodeOutput_;
+    // Answers that come after the engine has gone find this gone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     // The silent lead-in the next sound opened starts with: armed as an episode starts, taken by
     // the episode's first sound.
     int pendingLeadInMs_ = 0;

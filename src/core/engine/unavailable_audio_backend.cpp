@@ -34,6 +34,6 @@ std::unique_ptr<AudioDevice> UnavailableAudioBackend::CreateDevice() {
     return std::make_unique<UnavailableDevice>(reason_);
 }
 
-DeviceResult UnavailableAudioBackend::ProbeOutput() {
-    return DeviceResult::Failure(ENODEV, reason_);
+void UnavailableAudioBackend::ProbeOutput(ProbeAnswer answer) {
+    answer(DeviceResult::Failure(ENODEV, reason_));
 }

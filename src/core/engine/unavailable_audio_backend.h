@@ -11,7 +11,7 @@ public:
     explicit UnavailableAudioBackend(std::string reason) : reason_(std::move(reason)) {}
 
     std::unique_ptr<AudioDevice> CreateDevice() override;
-    DeviceResult ProbeOutput() override;
+    void ProbeOutput(ProbeAnswer answer) override;
 
 private:
     std::string reason_;

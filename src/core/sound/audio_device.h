@@ -66,7 +66,10 @@ class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
     virtual std::unique_ptr<AudioDevice> CreateDevice() = 0;
-    // Makes sure a sound could be played now on the output sounds go to, without making one:
-    // the reason when it could not.
-    virtual DeviceResult ProbeOutput() = 0;
+    // Makes sure a sound could be played now on the output sounds go to, without making one, and
+    // without waiting on the output: `answer` is called once with the outcome (the reason when it
+    // could not), from the event loop within a few seconds, or before the call returns when the
+    // outcome is known at once.
+    using ProbeAnswer = std::function<void(const DeviceResult&)>;
+    virtual void ProbeOutput(ProbeAnswer answer) = 0;
 };

@@ -1,11 +1,26 @@
 #include "core/sound/sound_lists.h"
 
 #include <algorithm>
+#include <system_error>
+#include <utility>
 
 #include "core/sound/sound_folder_scan.h"
 #include "core/util/text_utils.h"
 
 namespace {
+
+// A walker that a flag stops before its next name.
+class CancellableWalker : public BasicSoundFolderWalker {
+public:
+    explicit CancellableWalker(std::shared_ptr<std::atomic<bool>> cancel)
+        : cancel_(std::move(cancel)) {}
+    bool KeepSearching() override {
+        return !cancel_->load() && BasicSoundFolderWalker::KeepSearching();
+    }
+
+private:
+    std::shared_ptr<std::atomic<bool>> cancel_;
+};
 
 auto FindDisabledLine(std::vector<std::string>& lines, const std::string& name) {
     const std::string key = LowerAscii(name);
@@ -82,7 +97,30 @@ std::string ChooseRandomEnabledFile(const BasicSoundFolderWalker& list,
     return "";
 }
 
-SoundLists::SoundLists(Hooks hooks) : hooks_(std::move(hooks)) {}
+// One walk of both kinds: made on the lists' thread, filled on the walk's own, handed back whole.
+struct SoundLists::Walk {
+    std::unique_ptr<BasicSoundFolderWalker> chimes;
+    std::unique_ptr<BasicSoundFolderWalker> messages;
+    std::vector<std::string> limits;  // what the walk's limit report said, in order
+};
+
+SoundLists::SoundLists(Hooks hooks)
+    : hooks_(std::move(hooks)),
+      chimes_(std::make_unique<BasicSoundFolderWalker>()),
+      messages_(std::make_unique<BasicSoundFolderWalker>()) {
+    if (!hooks_.scanFolder) {
+        hooks_.scanFolder = ScanSoundFolder;
+    }
+}
+
+SoundLists::~SoundLists() {
+    if (cancelWalk_) {
+        cancelWalk_->store(true);
+    }
+    if (walker_.joinable()) {
+        walker_.join();
+    }
+}
 
 void SoundLists::SetSoundFolders(const std::string& programSoundsFolder,
                                  const std::string& dataSoundsFolder) {
@@ -96,29 +134,104 @@ void SoundLists::SetListViews(SoundListView* chimeView, SoundListView* messageVi
 }
 
 void SoundLists::RefreshSoundLists() {
-    ScanSoundLists();
-    ApplyDisabledLists();
-    FillSoundListViews();
+    if (!hooks_.post) {
+        ScanSoundLists();
+        ApplyDisabledLists();
+        FillSoundListViews();
+        ListsScanned();
+    } else if (walking_) {
+        walkAgain_ = true;  // the folders may have changed since that walk read them
+    } else {
+        StartWalk();
+    }
+}
+
+void SoundLists::WhenListed(std::function<void()> then) {
+    if (ListsPending()) {
+        whenListed_.push_back(std::move(then));
+    } else {
+        then();
+    }
 }
 
 void SoundLists::ScanSoundLists() {
-    ScanSoundFolder(chimes_, "Chimes", programSoundsFolder_, dataSoundsFolder_);
-    ScanSoundFolder(messages_, "Messages", programSoundsFolder_, dataSoundsFolder_);
+    chimes_->SetLimitReport(limitReport_);
+    messages_->SetLimitReport(limitReport_);
+    hooks_.scanFolder(*chimes_, "Chimes", programSoundsFolder_, dataSoundsFolder_);
+    hooks_.scanFolder(*messages_, "Messages", programSoundsFolder_, dataSoundsFolder_);
+}
+
+void SoundLists::StartWalk() {
+    if (walker_.joinable()) {
+        walker_.join();  // the last walk's thread, which ended as it handed its lists over
+    }
+    walking_ = true;
+    cancelWalk_ = std::make_shared<std::atomic<bool>>(false);
+    auto walk = std::make_shared<Walk>();
+    walk->chimes = std::make_unique<CancellableWalker>(cancelWalk_);
+    walk->messages = std::make_unique<CancellableWalker>(cancelWalk_);
+    Walk* limits = walk.get();  // the walkers live in the walk: no reference back to it
+    for (BasicSoundFolderWalker* walker : {walk->chimes.get(), walk->messages.get()}) {
+        walker->SetLimitReport(
+            [limits](const std::string& text) { limits->limits.push_back(text); });
+    }
+    auto task = [walk, scan = hooks_.scanFolder, post = hooks_.post, program = programSoundsFolder_,
+                 data = dataSoundsFolder_, self = std::weak_ptr<SoundLists*>(self_)] {
+        scan(*walk->chimes, "Chimes", program, data);
+        scan(*walk->messages, "Messages", program, data);
+        post([walk, self] {
+            if (const std::shared_ptr<SoundLists*> lists = self.lock()) {
+                (*lists)->WalkDone(*walk);
+            }
+        });
+    };
+    try {
+        walker_ = std::thread(task);
+    } catch (const std::system_error&) {
+        task();  // no thread to be had: walked here, handed over all the same
+    }
+}
+
+void SoundLists::WalkDone(Walk& walk) {
+    walking_ = false;
+    for (const std::string& text : walk.limits) {
+        if (limitReport_) {
+            limitReport_(text);
+        }
+    }
+    RecordSoundListChecks();  // what was checked in the views meanwhile is kept, by name
+    chimes_ = std::move(walk.chimes);
+    messages_ = std::move(walk.messages);
+    ApplyDisabledLists();
+    FillSoundListViews();
+    ListsScanned();
+    if (std::exchange(walkAgain_, false)) {
+        StartWalk();
+    }
+}
+
+void SoundLists::ListsScanned() {
+    scanned_ = true;
+    std::vector<std::function<void()>> waiting = std::move(whenListed_);
+    whenListed_.clear();
+    for (const std::function<void()>& then : waiting) {
+        then();
+    }
 }
 
 void SoundLists::ApplyDisabledLists() {
-    ApplyDisabledList(chimes_, LinesOf(hooks_.disabledChimes));
-    ApplyDisabledList(messages_, LinesOf(hooks_.disabledMessages));
+    ApplyDisabledList(*chimes_, LinesOf(hooks_.disabledChimes));
+    ApplyDisabledList(*messages_, LinesOf(hooks_.disabledMessages));
 }
 
 void SoundLists::FillSoundListViews() {
-    FillView(chimes_, chimeView_);
-    FillView(messages_, messageView_);
+    FillView(*chimes_, chimeView_);
+    FillView(*messages_, messageView_);
 }
 
 void SoundLists::RecordSoundListChecks() {
-    RecordChecks(chimes_, hooks_.disabledChimes, chimeView_);
-    RecordChecks(messages_, hooks_.disabledMessages, messageView_);
+    RecordChecks(*chimes_, hooks_.disabledChimes, chimeView_);
+    RecordChecks(*messages_, hooks_.disabledMessages, messageView_);
 }
 
 void SoundLists::RecordChecks(BasicSoundFolderWalker& list, const DisabledFileList& disabled,

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/sound/sound_folder_walker.h"
@@ -48,8 +51,16 @@ std::string ChooseRandomEnabledFile(
 
 // The two sound lists (chimes and messages), their disabled-file lists and their list views. The
 // night engine owns them; the options dialog shows them.
+//
+// A user's sound folders may hold anything, up to a link to a large system folder, so with a
+// `post` the folders are walked on a thread of their own and the new lists replace the old ones
+// on the lists' thread once the walk is done; until then the lists (and the views) stay as they
+// were, empty before the first walk.
 class SoundLists {
 public:
+    using ScanFolder = std::function<void(BasicSoundFolderWalker& walker, const std::string& kind,
+                                          const std::string& programSoundsFolder,
+                                          const std::string& dataSoundsFolder)>;
     struct Hooks {
         DisabledFileList disabledChimes;
         DisabledFileList disabledMessages;
@@ -57,26 +68,40 @@ public:
         // The night's sound playing: empty the queue, and queue a checked file.
         std::function<void()> stopAllSounds;
         std::function<void(const std::string& path, int volume)> playSoundFile;
+        // Runs a task later on the lists' thread, called from any thread; none walks the folders
+        // on the calling thread.
+        std::function<void(std::function<void()> task)> post = nullptr;
+        // The walk of one kind's folders (ScanSoundFolder when none).
+        ScanFolder scanFolder = nullptr;
     };
 
     explicit SoundLists(Hooks hooks);
+    // Ends a walk still going on and waits for its thread, which stops at its next name.
+    ~SoundLists();
+    SoundLists(const SoundLists&) = delete;
+    SoundLists& operator=(const SoundLists&) = delete;
 
     // The folders whose Chimes and Messages subfolders are scanned (program's, configuration's).
     void SetSoundFolders(const std::string& programSoundsFolder,
                          const std::string& dataSoundsFolder);
     // Where a sound folder search that reached one of its limits says so (the operations log).
-    void SetLimitReport(const std::function<void(const std::string&)>& report) {
-        chimes_.SetLimitReport(report);
-        messages_.SetLimitReport(report);
+    void SetLimitReport(std::function<void(const std::string&)> report) {
+        limitReport_ = std::move(report);
     }
     // The options dialog's list views; either may be null while the dialog does not exist.
     void SetListViews(SoundListView* chimeView, SoundListView* messageView);
 
-    BasicSoundFolderWalker& chimes() { return chimes_; }
-    BasicSoundFolderWalker& messages() { return messages_; }
+    BasicSoundFolderWalker& chimes() { return *chimes_; }
+    BasicSoundFolderWalker& messages() { return *messages_; }
 
-    // Scan, apply the disabled-file lists, fill the views.
+    // Scan, apply the disabled-file lists, fill the views: now, or with a `post` once the walk
+    // is done. A refresh asked for while a walk goes on walks again after it.
     void RefreshSoundLists();
+    // The first walk has not handed its lists over yet: the lists are empty for now.
+    bool ListsPending() const { return walking_ && !scanned_; }
+    // Runs `then` once the first walk has handed its lists over: now if nothing is pending.
+    void WhenListed(std::function<void()> then);
+    // Walks the folders now, on the calling thread.
     void ScanSoundLists();
     void ApplyDisabledLists();
     void FillSoundListViews();
@@ -91,12 +116,27 @@ public:
                           int volume);
 
 private:
+    struct Walk;
+
     void RecordChecks(BasicSoundFolderWalker& list, const DisabledFileList& disabled,
                       const SoundListView* view);
+    // Starts the walk on a thread of its own; WalkDone takes its lists on this thread.
+    void StartWalk();
+    void WalkDone(Walk& walk);
+    void ListsScanned();
 
     Hooks hooks_;
-    BasicSoundFolderWalker chimes_;
-    BasicSoundFolderWalker messages_;
+    std::unique_ptr<BasicSoundFolderWalker> chimes_;
+    std::unique_ptr<BasicSoundFolderWalker> messages_;
+    std::function<void(const std::string&)> limitReport_;
+    bool scanned_ = false;
+    std::vector<std::function<void()>> whenListed_;
+    bool walking_ = false;
+    bool walkAgain_ = false;
+    std::shared_ptr<std::atomic<bool>> cancelWalk_;
+    std::thread walker_;
+    // Lists handed over after the lists are gone find this gone.
+    std::shared_ptr<SoundLists*> self_ = std::make_shared<SoundLists*>(this);
     std::string programSoundsFolder_;
     std::string dataSoundsFolder_;
     SoundListView* chimeView_ = nullptr;

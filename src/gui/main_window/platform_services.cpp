@@ -12,6 +12,7 @@ NightServices PlatformServices::Services() {
     NightServices services{paths, audio, messages, autostart, clock, &sleep, &deferredJournal};
     services.nightJournal = &nightJournal;
     services.triggerTimer = &triggerTimer;
+    services.walkSoundsAside = true;
     // Tasks posted from the journal's writer thread run on the window's thread; posted after the
     // application has gone, they are dropped.
     services.post = [](std::function<void()> task) {

@@ -18,7 +18,7 @@ public:
 
     std::unique_ptr<AudioDevice> CreateDevice() override;
     // gst_output_probe.cpp.
-    DeviceResult ProbeOutput() override;
+    void ProbeOutput(ProbeAnswer answer) override;
 
 private:
     std::shared_ptr<GstJobRunner> jobs_;

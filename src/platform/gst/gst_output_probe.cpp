@@ -3,25 +3,74 @@
 #include <gst/gst.h>
 
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "platform/gst/gst_audio_backend.h"
 #include "platform/gst/gst_helpers.h"
 
 namespace {
 
-// The answer of the helper thread, shared with the waiting caller, which may have left.
-struct ProbeAnswer {
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
+// One probe on its way to the caller's event loop: the helper thread's outcome or the time-out,
+// whichever comes first, answers; the other finds it answered. Shared by the helper thread and
+// both sources; `answered`, `timeoutId` and `answer` are touched on the caller's thread only.
+struct PendingProbe {
+    AudioBackend::ProbeAnswer answer;
+    GMainContext* context = nullptr;  // the caller's, referenced
+    guint timeoutId = 0;
+    bool answered = false;
+
+    ~PendingProbe() { g_main_context_unref(context); }
+
+    void Answer(const DeviceResult& result) {
+        if (answered) {
+            return;
+        }
+        answered = true;
+        if (timeoutId != 0) {
+            GSource* timeout = g_main_context_find_source_by_id(context, timeoutId);
+            if (timeout != nullptr) {
+                g_source_destroy(timeout);
+            }
+            timeoutId = 0;
+        }
+        AudioBackend::ProbeAnswer call = std::move(answer);
+        call(result);
+    }
+};
+
+// What one source carries: the probe, and the helper thread's outcome for the source that brings
+// it.
+struct ProbeSourceData {
+    std::shared_ptr<PendingProbe> probe;
     DeviceResult result;
 };
+
+// Attaches the source to the context; the source owns `data`. Answers the source's id.
+guint AttachProbeSource(GSource* source, GSourceFunc callback, ProbeSourceData* data,
+                        GMainContext* context) {
+    g_source_set_callback(source, callback, data,
+                          [](gpointer pointer) { delete static_cast<ProbeSourceData*>(pointer); });
+    const guint id = g_source_attach(source, context);
+    g_source_unref(source);
+    return id;
+}
+
+gboolean OnProbeDone(gpointer pointer) {
+    auto* data = static_cast<ProbeSourceData*>(pointer);
+    data->probe->Answer(data->result);
+    return G_SOURCE_REMOVE;
+}
+
+gboolean OnProbeTimeout(gpointer pointer) {
+    auto* data = static_cast<ProbeSourceData*>(pointer);
+    data->probe->timeoutId = 0;  // this source ends as it returns
+    data->probe->Answer(DeviceResult::Failure(ETIMEDOUT, "the sound output did not answer"));
+    return G_SOURCE_REMOVE;
+}
 
 bool IsFakeSink(GstElement* element) {
     GstElementFactory* factory = gst_element_get_factory(element);
@@ -73,7 +122,9 @@ DeviceResult RunProbe(GstElement* pipeline, GstElement* sink, GstClockTime timeo
 
 }  // namespace
 
-DeviceResult ProbeSoundOutput(int timeoutMs) {
+namespace {
+
+DeviceResult StartProbe(int timeoutMs, const std::shared_ptr<PendingProbe>& pending) {
     std::string sinkError;
     GstElement* sink = MakeAudioSink(sinkError);
     if (sink == nullptr) {
@@ -93,33 +144,41 @@ DeviceResult ProbeSoundOutput(int timeoutMs) {
         return DeviceResult::Failure(EINVAL, "the sound output takes no sound");
     }
 
-    auto answer = std::make_shared<ProbeAnswer>();
+    // A little beyond the probe's own time-out, which normally answers first.
+    pending->timeoutId =
+        AttachProbeSource(g_timeout_source_new(static_cast<guint>(timeoutMs + 500)), OnProbeTimeout,
+                          new ProbeSourceData{pending, {}}, pending->context);
     const GstClockTime timeout = static_cast<GstClockTime>(timeoutMs) * GST_MSECOND;
-    auto probe = [pipeline, sink, timeout, answer] {
+    auto probe = [pipeline, sink, timeout, pending] {
         const DeviceResult result = RunProbe(pipeline, sink, timeout);
         gst_object_unref(pipeline);
-        std::lock_guard<std::mutex> lock(answer->mutex);
-        answer->result = result;
-        answer->finished = true;
-        answer->done.notify_all();
+        AttachProbeSource(g_idle_source_new(), OnProbeDone, new ProbeSourceData{pending, result},
+                          pending->context);
     };
     try {
         std::thread(probe).detach();
     } catch (const std::system_error&) {
         probe();
     }
-    std::unique_lock<std::mutex> lock(answer->mutex);
-    // A little beyond the probe's own time-out, which normally answers first.
-    if (!answer->done.wait_for(lock, std::chrono::milliseconds(timeoutMs + 500),
-                               [&] { return answer->finished; })) {
-        return DeviceResult::Failure(ETIMEDOUT, "the sound output did not answer");
-    }
-    return answer->result;
+    return DeviceResult::Success();
 }
 
-DeviceResult GstAudioBackend::ProbeOutput() {
-    if (!initError_.empty()) {
-        return DeviceResult::Failure(EIO, initError_);
+}  // namespace
+
+void ProbeSoundOutput(int timeoutMs, AudioBackend::ProbeAnswer answer) {
+    auto pending = std::make_shared<PendingProbe>();
+    pending->answer = std::move(answer);
+    pending->context = g_main_context_ref_thread_default();
+    const DeviceResult refused = StartProbe(timeoutMs, pending);
+    if (!refused.ok) {
+        pending->Answer(refused);
     }
-    return ProbeSoundOutput(openTimeoutMs_);
+}
+
+void GstAudioBackend::ProbeOutput(ProbeAnswer answer) {
+    if (!initError_.empty()) {
+        answer(DeviceResult::Failure(EIO, initError_));
+        return;
+    }
+    ProbeSoundOutput(openTimeoutMs_, std::move(answer));
 }

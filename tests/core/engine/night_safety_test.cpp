@@ -263,6 +263,54 @@ TEST_F(NightSafetyTest, AMissingSoundOutputIsToldAfterEngagingAndBeforeEachEpiso
     EXPECT_NE(LogText().find("] " + line), std::string::npos);
 }
 
+// The output answers later, from the event loop: the episode starts at the answer, after the error
+// it tells, and a tick meanwhile neither asks again nor starts a second episode. A night
+// disengaged or an engine gone meanwhile takes the answer quietly.
+TEST_F(NightSafetyTest, AnEpisodeStartsWhenTheSoundOutputHasAnswered) {
+    audio.holdProbes = true;
+    const DeviceResult refused = DeviceResult::Failure(2, "Connection refused");
+    const std::string line =
+        "ERROR: No sound output: tonight's cues will not be heard (Connection refused).";
+    engine->Engage(true);
+    engine->CheckTriggerEvent();  // the check after engaging
+    ASSERT_EQ(audio.heldProbes.size(), 1u);
+    audio.heldProbes[0](DeviceResult::Success());
+
+    clock.Advance(60);
+    engine->CheckTriggerEvent();
+    engine->CheckTriggerEvent();
+    ASSERT_EQ(audio.heldProbes.size(), 2u);
+    EXPECT_TRUE(audio.Lines("play").empty());
+    EXPECT_EQ(view.Count("Triggering"), 0);
+    audio.heldProbes[1](refused);
+    EXPECT_EQ(audio.Lines("play"), std::vector<std::string>{chime});
+    const auto error = std::find(view.history.begin(), view.history.end(), line);
+    const auto triggering =
+        std::find_if(view.history.begin(), view.history.end(),
+                     [](const std::string& text) { return text.rfind("Triggering", 0) == 0; });
+    ASSERT_NE(triggering, view.history.end());
+    EXPECT_LT(error, triggering);
+    EXPECT_EQ(view.Count("Triggering"), 1);
+
+    // Disengaged while the output is asked, before the check after engaging and before an episode.
+    for (const int advance : {0, 60}) {
+        engine->Engage(true);
+        clock.Advance(advance);
+        engine->CheckTriggerEvent();
+        engine->Engage(false);
+        ASSERT_EQ(audio.heldProbes.size(), advance == 0 ? 3u : 4u);
+        audio.heldProbes.back()(refused);
+    }
+    EXPECT_EQ(view.Count(line), 1);
+    EXPECT_EQ(view.Count("Triggering"), 1);
+
+    engine->Engage(true);
+    engine->CheckTriggerEvent();
+    engine.reset();
+    audio.heldProbes.back()(refused);
+    EXPECT_EQ(view.Count(line), 1);
+}
+
 // After "Stop episode and sounds" or "I'm awake" the status line (which the tray's tool tip and
 // icon follow) tells the night's state, not the sound that was playing; "I'm awake" with nothing
 // to stop writes nothing down.

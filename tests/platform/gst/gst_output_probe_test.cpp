@@ -2,19 +2,35 @@
 // SOMNICUE_AUDIO_SINK: one that opens, and ones that cannot.
 #include <gtest/gtest.h>
 
+#include <glib.h>
+
 #include <cstdlib>
+#include <optional>
 
 #include "platform/gst/gst_audio_backend.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-// Sets the sink for one check and puts the tests' own sink back afterwards.
+// Sets the sink for one check, runs the main context until it answers, and puts the tests' own
+// sink back once the check's thread is done with it.
 DeviceResult ProbeWith(GstAudioBackend& backend, const std::string& sink) {
     setenv("SOMNICUE_AUDIO_SINK", sink.c_str(), 1);
-    DeviceResult result = backend.ProbeOutput();
+    std::optional<DeviceResult> result;
+    int answers = 0;
+    backend.ProbeOutput([&](const DeviceResult& answer) {
+        result = answer;
+        ++answers;
+    });
+    while (!result) {
+        g_main_context_iteration(nullptr, TRUE);
+    }
+    // Whatever comes later (the time-out's source) answers nothing more.
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
     setenv("SOMNICUE_AUDIO_SINK", "fakesink sync=true", 1);
-    return result;
+    EXPECT_EQ(answers, 1);
+    return *result;
 }
 
 }  // namespace

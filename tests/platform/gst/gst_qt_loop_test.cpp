@@ -10,11 +10,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/engine/lazy_audio_backend.h"
 #include "core/sound/sound_queue.h"
 #include "platform/gst/gst_audio_backend.h"
+#include "support/night_fixture.h"
 #include "support/qt_wait.h"
 #include "support/source_paths.h"
 #include "support/stall_detector.h"
@@ -116,6 +118,70 @@ TEST(GstQtLoopTest, AnEpisodesSoundsNeverHoldTheWindow) {
                 EXPECT_NE(error.find(one.error), std::string::npos) << error;
             }
         }
+        std::filesystem::remove(silentServer);
+    }
+    qputenv("SOMNICUE_AUDIO_SINK", oldSink);
+}
+
+// The output check before an episode runs off the window's thread too: on an output slow to take
+// its first buffer, or a sound server that never answers, the trigger check does not hold the
+// window, and the episode starts once the output has answered, after the error it tells.
+TEST(GstQtLoopTest, TheOutputCheckBeforeAnEpisodeNeverHoldsTheWindow) {
+    TempDir dir;
+    const std::string silentServer = dir.file("pulse");
+    const struct {
+        const char* name;
+        std::string sink;
+        const char* error;  // the history's line about the output, or "" for none
+    } cases[] = {
+        {"a slow output", "identity sleep-time=300000 eos-after=2 ! fakesink sync=true", ""},
+        {"a silent server", "pulsesink server=unix:" + silentServer,
+         "ERROR: No sound output: tonight's cues will not be heard (the sound output did not "
+         "answer)."},
+    };
+    const QByteArray oldSink = qgetenv("SOMNICUE_AUDIO_SINK");
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.name);
+        qputenv("SOMNICUE_AUDIO_SINK", QByteArray::fromStdString(one.sink));
+        GstAudioBackend backend(1000);
+        const SilentSoundServer server(silentServer);  // closed before the back end ends
+        ASSERT_TRUE(server.listening());
+        NightFixture night;
+        for (const std::string& sound : {night.chime, night.message}) {
+            std::filesystem::copy_file(SOMNICUE_BENCH_DATA_DIR "/tick.mp3", sound,
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+        NightServices services{night.paths, backend, night.messages, night.autostart, night.clock};
+        services.triggerTimer = &night.timer;
+        night.StartEngine(services, [](Settings& settings) {
+            settings.SetInt(kFirstEpisodeMinutes, 1);
+            settings.SetInt(kRandomizationPercent, 0);
+            settings.SetInt(kSubsequentEpisodeCount, 0);
+            settings.SetInt(kChimeRepeats, 1);
+        });
+        night.engine->Engage(true);
+        night.clock.Advance(60);
+
+        StallDetector stalls;
+        stalls.Run([&] { night.engine->CheckTriggerEvent(); });
+        ASSERT_TRUE(WaitUntil([&] { return night.view.Count("Triggering") == 1; }));
+        // From the trigger to the episode's start (what its sounds do is the test above's).
+        EXPECT_LT(stalls.Longest(), kNeverWaitsBound);
+        ASSERT_TRUE(WaitUntil([&] {
+            return !night.engine->Queue().IsSoundPlaying() &&
+                   night.engine->Queue().PendingSounds().empty();
+        }));
+        const auto& history = night.view.history;
+        const auto triggering = std::find_if(history.begin(), history.end(), [](const auto& line) {
+            return line.rfind("Triggering", 0) == 0;
+        });
+        if (one.error[0] == '\0') {
+            EXPECT_EQ(night.view.Count("No sound output"), 0);
+        } else {
+            const auto error = std::find(history.begin(), history.end(), one.error);
+            EXPECT_LT(error, triggering);
+        }
+        night.engine.reset();
         std::filesystem::remove(silentServer);
     }
     qputenv("SOMNICUE_AUDIO_SINK", oldSink);
