@@ -5,7 +5,6 @@
 
 #include <QGuiApplication>
 #include <QSessionManager>
-#include <QTimer>
 
 #include "core/engine/night_engine.h"
 #include "gui/desktop/info_options.h"
@@ -67,9 +66,6 @@ int main(int argc, char* argv[]) {
         if (!window.StartsHidden()) {
             window.show();
         }
-        // The media layer starts on a thread of its own once the window is up, so that the first
-        // episode does not pay for it on the window's thread.
-        QTimer::singleShot(0, &window, [&platform] { platform.audio.Prepare(); });
         // An error that escapes an event handler is also kept in the operations log.
         app.SetErrorLog([&engine](const std::string& text) { engine.Log().LogOperation(text); });
         const int code = app.exec();
