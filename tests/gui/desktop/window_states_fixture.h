@@ -33,7 +33,7 @@ public:
         context.isExiting = [] { return false; };
         context.isOptionsDialogVisible = [this] { return optionsVisible; };
         context.iconState = [this] { return iconState; };
-        context.iconFolder = SOMNICUE_SOURCE_DIR "/data/icons/";
+        context.iconFolder = SOMNICUE_PROGRAM_DIR "/icons/";
         context.placementChanged = [this](int place) { placements.push_back(place); };
         context.noTray = [this](const QString& text) { noTrayNotes << text; };
         states = std::make_unique<TrayWindowStates>(context, settings);
