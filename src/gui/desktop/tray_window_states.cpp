@@ -132,7 +132,7 @@ int TrayWindowStates::TrayMode() {
 QIcon TrayWindowStates::IconFor(TrayIconState state) const {
     static constexpr const char* kNames[] = {"somnicue-disengaged", "somnicue-engaged",
                                              "somnicue-playing"};
-    const QIcon icon = ProgramIcon(context_.iconFolder, kNames[static_cast<int>(state)]);
+    QIcon icon = ProgramIcon(context_.iconFolder, kNames[static_cast<int>(state)]);
     if (!icon.pixmap(16, 16).isNull()) {
         return icon;
     }
