@@ -38,8 +38,11 @@ protected:
                   return std::unique_ptr<AudioBackend>(std::make_unique<Forwarding>(fake_));
               },
               [this](std::function<void()> task) {
-                  const std::lock_guard lock(mutex_);
-                  posted_.push_back(std::move(task));
+                  {
+                      const std::lock_guard lock(mutex_);
+                      posted_.push_back(std::move(task));
+                  }
+                  postedChanged_.notify_all();
               }) {}
 
     void Release() {
@@ -50,15 +53,19 @@ protected:
         released_.notify_all();
     }
 
-    // Waits for the back end to be made, then runs what was posted.
+    // Waits for the back end to be made and its devices' hand-out posted, then runs what was
+    // posted.
     void FinishMaking() {
         Release();
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!lazy_.IsStarted() && std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        WaitForPost();
         ASSERT_TRUE(lazy_.IsStarted());
         RunPosted();
+    }
+
+    void WaitForPost() {
+        std::unique_lock lock(mutex_);
+        ASSERT_TRUE(postedChanged_.wait_for(lock, std::chrono::seconds(30),
+                                            [this] { return !posted_.empty(); }));
     }
 
     void RunPosted() {
@@ -81,6 +88,7 @@ protected:
     FakeAudioBackend fake_;
     std::mutex mutex_;
     std::condition_variable released_;
+    std::condition_variable postedChanged_;
     bool release_ = false;
     std::thread::id madeOn_;
     std::vector<std::function<void()>> posted_;
@@ -191,12 +199,14 @@ TEST_F(LazyBackendTest, DevicesKeepTheirOrderAndADroppedOneIsForgotten) {
     std::unique_ptr<AudioDevice> second = lazy_.CreateDevice();
     second->Open("second.mp3");
     EXPECT_TRUE(fake_.Lines("open").empty());
+    WaitForPost();
     RunPosted();
     EXPECT_EQ(fake_.Lines("open"), (std::vector<std::string>{"first.mp3", "second.mp3"}));
     // Once none waits, a device is a real one at once.
     std::unique_ptr<AudioDevice> third = lazy_.CreateDevice();
     third->Open("third.mp3");
-    EXPECT_EQ(fake_.log.back(), "open third.mp3");
+    EXPECT_EQ(fake_.Lines("open"),
+              (std::vector<std::string>{"first.mp3", "second.mp3", "third.mp3"}));
 }
 
 // An output check must answer: before anything was made it makes the back end where it is asked.
