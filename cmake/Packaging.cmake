@@ -104,11 +104,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${SOMNICUE_WEB_HOST}")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Libraries from what the binaries link; the media layer's plug-ins are loaded at run time, so
-# they are named here: playbin and the converters (base), the MP3 decoder (good), an audio sink;
-# so is Qt's SVG image plug-in, which draws the window and tray icons.
+# they are named here: playbin and the converters (base), the MP3 decoder (good), an audio sink.
+# The window and tray icons are PNGs drawn at build time, so Qt's SVG support is not needed.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-pulseaudio | gstreamer1.0-alsa, libqt6svg6")
+    "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-pulseaudio | gstreamer1.0-alsa")
 # The volume mixer that "Open volume mixer.." starts.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "pavucontrol | pavucontrol-qt")
 

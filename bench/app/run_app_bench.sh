@@ -3,7 +3,10 @@
 # minimal window and a window with the same kinds of controls and no program behind it, side by
 # side on one private Xvfb display:
 #   1. start-up until the main window is mapped: goal within 1.05x of the same-controls window;
-#   2. resident memory one second after start-up: goal within 1.10x of the same-controls window;
+#   2. resident memory one second after start-up: goal within 1.10x of the same-controls window.
+#      The media layer is started at the first sound or output check, not at start-up: with the
+#      night engaged at start, that is the one-off output check at the first trigger check (5 s
+#      after start), after this reading; the tray's reading (5.) comes after it;
 #   3. shared libraries the dynamic loader loads at start (what `ldd` lists): goal at most 55; for
 #      context, the shared objects mapped one second after start-up, Qt's plug-ins included;
 #   4. idle cost while engaged and waiting for a distant episode: goal below 0.05 % of one core and
@@ -12,7 +15,9 @@
 #      check of the sound output at the first trigger check (at most 5 s after start), which loads
 #      the media layer and, without a sound server, waits for it a few seconds; Qt's pooled worker
 #      threads of start-up end 30 s after their last task. The count starts 40 s after start, past
-#      both, and the CPU time until then (start-up, engaging and that check) is shown on its own;
+#      both, and the CPU time until then (start-up, engaging and that check) is shown on its own.
+#      The wake-ups of each thread are shown too: the window's thread wakes for the 5-second check
+#      (12 a minute), and repainting the countdown each minute adds none;
 #   5. resident memory hidden in the tray with memory mode 1 (trim when hidden), on a tray from
 #      `trayer`: the window is hidden by `somnicue -minimize` 10 s after start, past the one-off
 #      output check that loads the media layer, and the memory is read 6 s later, past one more
@@ -122,8 +127,8 @@ startup_cpu_ms=$(awk '{printf "%.0f", ($14 + $15) * 1000 / '"$(getconf CLK_TCK)"
 # wake-up. Per thread, so that a thread that ends meanwhile takes its count with it.
 switches() {
     for task in /proc/"$app_pid"/task/*; do
-        awk -v t="${task##*/}" '/^voluntary_ctxt_switches:/ {s += $2} END {print t, s + 0}' \
-            "$task/status" 2>/dev/null || true
+        awk -v t="${task##*/}" '/^Name:/ {n = $2} /^voluntary_ctxt_switches:/ {s += $2}
+            END {print t, s + 0, n}' "$task/status" 2>/dev/null || true
     done
 }
 before=$(cpu_ns)
@@ -133,6 +138,10 @@ after=$(cpu_ns)
 switches >"$work/switches_after.txt"
 # Threads that ran through the whole count; one started meanwhile counts from zero.
 wakeups=$(awk 'NR == FNR {b[$1] = $2; next} {s += $2 - ($1 in b ? b[$1] : 0)} END {print s + 0}' \
+    "$work/switches_before.txt" "$work/switches_after.txt")
+# Per thread, by name (the window's thread has the program's name).
+thread_wakeups=$(awk 'NR == FNR {b[$1] = $2; next}
+    {printf "%s%s %d", (n++ ? ", " : ""), $3, $2 - ($1 in b ? b[$1] : 0)}' \
     "$work/switches_before.txt" "$work/switches_after.txt")
 kill -TERM "$app_pid"
 wait "$app_pid" || true
@@ -176,6 +185,9 @@ echo "Resident memory after start-up: somnicue ${som_kb} kB, minimal Qt ${min_kb
 echo "Libraries loaded at start: somnicue ${som_start_libs}, minimal Qt ${min_start_libs}, same controls ${text_start_libs}: $libs_line"
 echo "For context, shared objects mapped 1 s after start-up: somnicue ${som_libs}, minimal Qt ${min_libs}, same controls ${text_libs}"
 echo "Idle while engaged: $idle_line"
+echo "For context, wake-ups per thread over the ${idle_seconds} s: ${thread_wakeups}"
 echo "For context, CPU time of start-up, engaging and the one-off output check: ${startup_cpu_ms} ms"
+echo "  (the count starts 40 s after start: the one-off output check after engaging, at the first"
+echo "  trigger check 5 s after start, falls before it and is counted in this CPU time only)"
 echo "Hidden in the tray with memory mode 1: $tray_line"
 if echo "$start_line $rss_line $libs_line $idle_line $tray_line" | grep -q FAIL; then exit 1; fi

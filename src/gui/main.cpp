@@ -5,7 +5,6 @@
 
 #include <QGuiApplication>
 #include <QSessionManager>
-#include <QTimer>
 
 #include "core/engine/night_engine.h"
 #include "gui/desktop/info_options.h"
@@ -23,7 +22,19 @@ int main(int argc, char* argv[]) {
     if (const std::optional<int> code = HandleInfoOptions(argc, argv, std::cout)) {
         return *code;
     }
+    // Qt's X11 back end paints into memory it shares with the X server, and before it paints
+    // again over what it showed last it waits for the server to have read it: each minute's
+    // countdown then costs the waiting night two wake-ups beyond its 5-second check. The window
+    // is small, so its pixels go over the X connection instead. Read as the connection opens,
+    // and taken back after, so that the programs this one starts keep their own way.
+    const bool chosenByUser = qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
+    if (!chosenByUser) {
+        qputenv("QT_XCB_NO_MITSHM", "1");
+    }
     SomnicueApplication app(argc, argv);
+    if (!chosenByUser) {
+        qunsetenv("QT_XCB_NO_MITSHM");
+    }
     try {
         // Made in this order and destroyed in reverse: the window goes first, then the night
         // (which writes the log's end banner), then the services both use.
@@ -67,9 +78,6 @@ int main(int argc, char* argv[]) {
         if (!window.StartsHidden()) {
             window.show();
         }
-        // The media layer starts on a thread of its own once the window is up, so that the first
-        // episode does not pay for it on the window's thread.
-        QTimer::singleShot(0, &window, [&platform] { platform.audio.Prepare(); });
         // An error that escapes an event handler is also kept in the operations log.
         app.SetErrorLog([&engine](const std::string& text) { engine.Log().LogOperation(text); });
         const int code = app.exec();

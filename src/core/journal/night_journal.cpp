@@ -135,8 +135,9 @@ void NightJournal::WriteUnwritten() {
 }
 
 void NightJournal::OpenNow(const std::string& path) {
+    // Opened at the first write: a day may pass without a night, and starting SQLite on the file
+    // costs the program's start its time and memory.
     path_ = path;
-    EnsureOpen();
 }
 
 bool NightJournal::EnsureOpen() {

@@ -54,7 +54,8 @@ public:
     NightJournal(const NightJournal&) = delete;
     NightJournal& operator=(const NightJournal&) = delete;
 
-    // Opens the journal; when it cannot, says so and tries again at each later call.
+    // Names the journal's file, opened at the first write; when it cannot be, says so and tries
+    // again at each later call.
     void Open(const std::string& path);
     void NightEngaged(int64_t at, const NightSettings& settings);
     // Idempotent: the user's disengage, the last episode, "I'm awake" and the program's end may

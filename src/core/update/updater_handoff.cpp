@@ -116,6 +116,12 @@ bool WriteUpdaterRedirectFile(const std::string& name, const std::string& folder
     std::string content = folder;
     StripTrailingSlash(content);
     std::string error;
+    // Written at every start, but rarely changed: a file that already says so is left alone,
+    // sparing the start its wait for the disk.
+    std::string old;
+    if (ReadWholeFile(path, old, error, content.size() + 1) && old == content) {
+        return true;
+    }
     return WriteFileAtomically(path, content, error);
 }
 

@@ -21,6 +21,20 @@ constexpr int kModeAlways = 0;
 constexpr int kModeWhenHidden = 1;
 constexpr int kModeNever = 2;
 
+// The program's icon of this name, from the PNGs the build draws from its SVG at the sizes title
+// bars, panels and trays ask for (loaded when first drawn); null when none is there. An SVG
+// would load Qt's SVG engine and its image plug-ins at every start.
+QIcon ProgramIcon(const QString& folder, const char* name) {
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128}) {
+        const QString path = folder + QString("%1-%2.png").arg(name).arg(size);
+        if (QFile::exists(path)) {
+            icon.addFile(path, QSize(size, size));
+        }
+    }
+    return icon;
+}
+
 }  // namespace
 
 TrayWindowStates::TrayWindowStates(Context context, Settings& settings)
@@ -29,8 +43,8 @@ TrayWindowStates::TrayWindowStates(Context context, Settings& settings)
       settings_(settings),
       docking_(context_.window, settings) {
     // One icon for every window of the program (main window, options, About).
-    const QIcon appIcon(context_.iconFolder + "somnicue.svg");
-    if (QFile::exists(context_.iconFolder + "somnicue.svg")) {
+    const QIcon appIcon = ProgramIcon(context_.iconFolder, "somnicue");
+    if (!appIcon.isNull()) {
         QApplication::setWindowIcon(appIcon);
         context_.window->setWindowIcon(appIcon);
     }
@@ -116,16 +130,13 @@ int TrayWindowStates::TrayMode() {
 }
 
 QIcon TrayWindowStates::IconFor(TrayIconState state) const {
-    static constexpr const char* kFiles[] = {"somnicue-disengaged.svg", "somnicue-engaged.svg",
-                                             "somnicue-playing.svg"};
-    const QString path = context_.iconFolder + kFiles[static_cast<int>(state)];
-    if (QFile::exists(path)) {
-        QIcon icon(path);
-        if (!icon.pixmap(16, 16).isNull()) {
-            return icon;
-        }
+    static constexpr const char* kNames[] = {"somnicue-disengaged", "somnicue-engaged",
+                                             "somnicue-playing"};
+    QIcon icon = ProgramIcon(context_.iconFolder, kNames[static_cast<int>(state)]);
+    if (!icon.pixmap(16, 16).isNull()) {
+        return icon;
     }
-    // Without the program's icons (or the SVG support to draw them) a stock icon still shows.
+    // Without the program's icons a stock icon still shows.
     return QApplication::style()->standardIcon(QStyle::SP_MediaVolume);
 }
 

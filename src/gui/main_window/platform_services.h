@@ -12,10 +12,10 @@
 #include "platform/xdg/xdg_system_paths.h"
 
 // The real services of the night engine on a Linux desktop: XDG folders, GStreamer (loaded at the
-// first sound), the XDG autostart entry, the wall clock, the trigger timer on Qt's event loop,
-// message boxes, logind's sleep inhibitor and the SQLite journal (the windows' connection opened at
-// its first read or write; the night's written on a thread of its own). Made first and destroyed
-// last, so it outlives the engine and the windows.
+// first sound or output check, on a thread of its own), the XDG autostart entry, the wall clock,
+// the trigger timer on Qt's event loop, message boxes, logind's sleep inhibitor and the SQLite
+// journal (the windows' connection opened at its first read or write; the night's written on a
+// thread of its own). Made first and destroyed last, so it outlives the engine and the windows.
 struct PlatformServices {
     PlatformServices();
 

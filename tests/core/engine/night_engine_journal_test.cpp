@@ -20,14 +20,15 @@ protected:
 
 TEST_F(NightEngineJournalTest, ANightIsRecordedWithItsSettingsEpisodesAndEnd) {
     Start(&store);
-    EXPECT_EQ(store.openedPath, journalPath);
     Settings& settings = engine->CurrentSettings();
     settings.SetInt(kChimeRepeats, 2);
     settings.SetInt(kChimeVolume, 40);
     settings.SetInt(kMessageVolume, 70);
     settings.SetInt(kFadeInMs, 2500);
     settings.SetInt(kVolumeCap, 90);
+    EXPECT_TRUE(store.openedPath.empty());  // opened at the night's first write
     engine->Engage(true);
+    EXPECT_EQ(store.openedPath, journalPath);
     clock.Advance(60);
     engine->CheckTriggerEvent();  // the primary episode: two chimes and the message
     ASSERT_TRUE(audio.EndPlaying());

@@ -57,7 +57,8 @@ TEST_F(NightJournalTest, EachFailureAfterASuccessIsToldOnceAndWhatFailedIsWritte
     recorder.NightEngaged(kEngage, {});
     recorder.EpisodePlayed(Episode("primary episode"));
     recorder.ImAwake(kEngage + 100);
-    ASSERT_EQ(told, std::vector<std::string>{"The journal cannot be read (database is locked): "
+    // The first write is the one that opens the file.
+    ASSERT_EQ(told, std::vector<std::string>{"The journal cannot be opened (database is locked): "
                                              "tonight's cues play all the same."});
     EXPECT_EQ(recorder.CurrentNightId(), 0);
     EXPECT_TRUE(recorder.HasUnwritten());
@@ -93,6 +94,24 @@ TEST_F(NightJournalTest, EachFailureAfterASuccessIsToldOnceAndWhatFailedIsWritte
     EXPECT_EQ(store.nights[0].night.disengagedAt, kEngage + 200);
     EXPECT_EQ(store.nights[1].night.engagedAt, kEngage + 86400);
     EXPECT_EQ(recorder.CurrentNightId(), store.nights[1].night.id);
+}
+
+// Naming the file opens nothing: SQLite starts at the night's first write, and a journal that
+// cannot be opened is told then.
+TEST(NightJournal, TheFileIsOpenedAtTheFirstWrite) {
+    FakeJournalStore store;
+    store.failing = true;
+    std::vector<std::string> told;
+    NightJournal recorder{&store, [&](const std::string& text) { told.push_back(text); }};
+    recorder.Open("/config/Journal.sqlite");
+    recorder.WriteUnwritten();
+    EXPECT_TRUE(told.empty());
+    store.failing = false;
+    EXPECT_TRUE(store.openedPath.empty());
+    recorder.NightEngaged(kEngage, {});
+    EXPECT_EQ(store.openedPath, "/config/Journal.sqlite");
+    EXPECT_EQ(store.nights.size(), 1u);
+    EXPECT_TRUE(told.empty());
 }
 
 // The journal never opened this run (it was locked at start-up): the night is written once it

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "core/update/update_switches.h"
 #include "core/update/updater_handoff.h"
 #include "support/fake_system_paths.h"
@@ -90,6 +92,15 @@ TEST(UpdaterRedirectFile, HoldsTheProgramFolderAndIsNotWrittenWhenPortable) {
     folders.portableMode = false;
     EXPECT_TRUE(WriteUpdaterRedirectFileAtSetUp(folders, paths));
     EXPECT_EQ(ReadFile(file), "/opt/somnicue");
+    // The next start finds it right and leaves it: the same file, not a new one renamed over it.
+    const auto inode = [&] {
+        struct stat status {};
+        stat(file.c_str(), &status);
+        return status.st_ino;
+    };
+    const ino_t written = inode();
+    EXPECT_TRUE(WriteUpdaterRedirectFileAtSetUp(folders, paths));
+    EXPECT_EQ(inode(), written);
     folders.programFolder = "/elsewhere/";
     EXPECT_TRUE(WriteUpdaterRedirectFileAtSetUp(folders, paths));
     EXPECT_EQ(ReadFile(file), "/elsewhere");

@@ -34,7 +34,7 @@ public:
         context.isExiting = [] { return false; };
         context.isOptionsDialogVisible = [this] { return optionsVisible; };
         context.iconState = [this] { return iconState; };
-        context.iconFolder = QString::fromStdString(SourceFile("data/icons/"));
+        context.iconFolder = QString::fromStdString(ProgramFolder() + "/icons/");
         context.placementChanged = [this](int place) { placements.push_back(place); };
         context.noTray = [this](const QString& text) { noTrayNotes << text; };
         states = std::make_unique<TrayWindowStates>(context, settings);

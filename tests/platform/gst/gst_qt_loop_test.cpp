@@ -2,6 +2,7 @@
 // each sound are dispatched by Qt on the user-interface thread, with no loop of our own.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -11,7 +12,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "core/engine/lazy_audio_backend.h"
 #include "core/sound/sound_queue.h"
@@ -72,11 +75,11 @@ private:
     bool listening_ = false;
 };
 
-// The media layer made ahead on a thread of its own, as the program does once its window is up,
-// and each sound opened and prerolled off the window's thread: an episode's sounds start, play
-// and end without holding the window, also on a sound output slow to take the first buffer (an
-// identity element that sleeps before passing each buffer on, and ends the sound after two) or
-// on a sound server that never answers.
+// The media layer made at the first sound on a thread of its own, as in the program, here slow to
+// start (as with a fresh plug-in registry), and each sound opened and prerolled off the window's
+// thread: an episode's sounds start, play and end without holding the window, also on a sound
+// output slow to take the first buffer (an identity element that sleeps before passing each
+// buffer on, and ends the sound after two) or on a sound server that never answers.
 TEST(GstQtLoopTest, AnEpisodesSoundsNeverHoldTheWindow) {
     TempDir dir;
     const std::string silentServer = dir.file("pulse");
@@ -94,9 +97,15 @@ TEST(GstQtLoopTest, AnEpisodesSoundsNeverHoldTheWindow) {
         SCOPED_TRACE(one.name);
         qputenv("SOMNICUE_AUDIO_SINK", QByteArray::fromStdString(one.sink));
         StallDetector stalls;
-        LazyAudioBackend backend([] { return std::make_unique<GstAudioBackend>(1000); });
-        backend.Prepare();
-        ASSERT_TRUE(WaitUntil([&] { return backend.IsStarted(); }));
+        LazyAudioBackend backend(
+            [] {
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                return std::make_unique<GstAudioBackend>(1000);
+            },
+            [](std::function<void()> task) {
+                QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task),
+                                          Qt::QueuedConnection);
+            });
         const SilentSoundServer server(silentServer);  // closed before the back end ends
         ASSERT_TRUE(server.listening());
 
@@ -148,7 +157,7 @@ TEST(GstQtLoopTest, TheOutputCheckBeforeAnEpisodeNeverHoldsTheWindow) {
         ASSERT_TRUE(server.listening());
         NightFixture night;
         for (const std::string& sound : {night.chime, night.message}) {
-            std::filesystem::copy_file(SOMNICUE_BENCH_DATA_DIR "/tick.mp3", sound,
+            std::filesystem::copy_file(SourceFile("bench/sound/data/tick.mp3"), sound,
                                        std::filesystem::copy_options::overwrite_existing);
         }
         NightServices services{night.paths, backend, night.messages, night.autostart, night.clock};
