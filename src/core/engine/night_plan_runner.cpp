@@ -25,6 +25,7 @@ const char* NightPlanRunner::PlanName(long long plan) {
 
 void NightPlanRunner::Start(int64_t engagedAt, const NightPlanRecord& plan) {
     night_.reset();
+    toneAnswered_ = true;  // no tone yet
     plan_ = plan;
     engagedAt_ = engagedAt;
     if (settings_.Int(kNightPlan) != kPlanSleepWindows) {
@@ -68,6 +69,7 @@ void NightPlanRunner::Check(int64_t now) {
             break;
         case SleepWindowsNight::Action::PlayReplyTone:
             output_.LogOperation("Reply tone.");
+            toneAnswered_ = false;
             hooks_.playReplyTone();
             break;
         case SleepWindowsNight::Action::SoundAlarm:
@@ -90,7 +92,10 @@ bool NightPlanRunner::Replied(int64_t now) {
         case SleepWindowsNight::Phase::FindingOnset:
         case SleepWindowsNight::Phase::FindingOnsetAgain:
             night_->Replied(now);
-            output_.LogOperation("Reply tone answered.");
+            if (!toneAnswered_) {
+                toneAnswered_ = true;
+                output_.LogOperation("Reply tone answered.");
+            }
             return true;
         case SleepWindowsNight::Phase::Practice:
             night_->PracticeEnded(now);

@@ -73,4 +73,6 @@ private:
     std::optional<SleepWindowsNight> night_;
     int64_t engagedAt_ = 0;
     NightPlanRecord plan_;
+    // The latest reply tone was answered (or none has played): later answers are not logged.
+    bool toneAnswered_ = true;
 };
