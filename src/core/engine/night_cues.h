@@ -54,4 +54,4 @@ private:
 // latest night that had an episode, two steps lower when one of its cues woke the sleeper ("I'm
 // awake" within kWokeWithinSeconds after a cue that sounded, or a morning report saying so).
 int CueStartOffset(const std::vector<JournalNight>& nights);
-inline constexpr int64_t kWokeWithinSeconds = 3 * 60;
+inline constexpr int64_t kWokeWithinSeconds = int64_t{3} * 60;
