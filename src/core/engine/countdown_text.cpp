@@ -24,3 +24,23 @@ std::optional<std::string> CountdownText(const EpisodeSchedule& schedule, int64_
            " until next episode triggers (" + IntToText(SaturatingAdd(schedule.episodeCount, 1)) +
            " of " + IntToText(SaturatingAdd(subsequentEpisodeCount, 1)) + ").";
 }
+
+std::string PlanCountdownText(const PlanCountdown& countdown, int64_t now, bool hideCountdown) {
+    const auto until = [&](const std::string& what) {
+        return hideCountdown
+                   ? "Waiting for " + what + "."
+                   : CountdownSpanText(SaturatingSub(countdown.at, now)) + " until " + what + ".";
+    };
+    switch (countdown.next) {
+        case PlanCountdown::Next::SleepOnset:
+            return "Finding sleep onset: answer the soft tones with any key while awake.";
+        case PlanCountdown::Next::Alarm:
+            return until("the wake-back-to-bed alarm");
+        case PlanCountdown::Next::Practice:
+            return "Practice round: press any key when you are ready to sleep again.";
+        case PlanCountdown::Next::Window:
+            break;
+    }
+    return until("late REM window " + IntToText(countdown.window) + " of " +
+                 IntToText(countdown.windows));
+}

@@ -15,3 +15,17 @@ std::optional<std::string> CountdownText(const EpisodeSchedule& schedule, int64_
 
 // A span of seconds in at most two units, "less than a second" below one second.
 std::string CountdownSpanText(int64_t seconds);
+
+// What comes next on a night of the "Sleep windows" plan, for its countdown.
+struct PlanCountdown {
+    enum class Next { SleepOnset, Alarm, Practice, Window };
+    Next next = Next::SleepOnset;
+    // When it is due (the alarm, the window); unused for sleep onset and the practice.
+    int64_t at = 0;
+    // The window's number (1 for the first) and how many the night has.
+    int64_t window = 0;
+    int64_t windows = 0;
+};
+
+// "2 hours, 5 minutes until late REM window 1 of 3."; with hideCountdown no time is given.
+std::string PlanCountdownText(const PlanCountdown& countdown, int64_t now, bool hideCountdown);

@@ -37,6 +37,18 @@ private:
     std::vector<std::string>*& slot_;
 };
 
+// Sets the playback's withholding flag while a withheld episode plays.
+class Withholding {
+public:
+    Withholding(bool& flag, bool on) : flag_(flag) { flag_ = on; }
+    ~Withholding() { flag_ = false; }
+    Withholding(const Withholding&) = delete;
+    Withholding& operator=(const Withholding&) = delete;
+
+private:
+    bool& flag_;
+};
+
 }  // namespace
 
 int VolumeFromPercent(int64_t percent) {
@@ -55,13 +67,15 @@ EpisodePlayback::EpisodePlayback(const Clock& clock, const Settings& settings, E
                                  EpisodeSounds& sounds, EpisodeSchedule& schedule)
     : clock_(clock), settings_(settings), output_(output), sounds_(sounds), schedule_(schedule) {}
 
-EpisodeRecord EpisodePlayback::PlayEpisode(const std::string& label) {
+EpisodeRecord EpisodePlayback::PlayEpisode(const std::string& label,
+                                           const std::optional<EpisodeCue>& cue) {
     EpisodeRecord episode;
     episode.label = label;
     episode.dueAt = schedule_.targetTime;
     episode.firedAt = clock_.Now();
     std::vector<std::string> errors;
     const NotedErrors noting(episodeErrors_, errors);
+    const Withholding withholding(withholding_, cue && cue->withheld);
 
     TriggeringFlag triggering(schedule_.triggering);
     output_.AddHistoryLine("Triggering " + label + " on " + NowText(false, true, clock_) + ".");
@@ -73,11 +87,19 @@ EpisodeRecord EpisodePlayback::PlayEpisode(const std::string& label) {
 
     episode.chime = chime;
     episode.message = message;
-    episode.chimeVolume = settings_.Int(kChimeVolume);
-    episode.messageVolume = settings_.Int(kMessageVolume);
+    episode.chimeVolume = cue ? cue->chimePercent : settings_.Int(kChimeVolume);
+    episode.messageVolume = cue ? cue->messagePercent : settings_.Int(kMessageVolume);
+    if (cue && cue->levelSteps) {
+        episode.levelSteps = *cue->levelSteps;
+        output_.AddHistoryLine(".. cue level " + std::string(*cue->levelSteps > 0 ? "+" : "") +
+                               IntToText(*cue->levelSteps) + " steps of 3 dB (chime " +
+                               IntToText(episode.chimeVolume) + "%, message " +
+                               IntToText(episode.messageVolume) + "%)");
+    }
+    episode.cueWithheld = cue && cue->withheld;
 
     if (!chime.empty()) {
-        episode.chimeRepeats = QueueChimes(chime);
+        episode.chimeRepeats = QueueChimes(chime, episode.chimeVolume);
     } else {
         Report("ERROR: No chime file found to play.");
     }
@@ -106,8 +128,8 @@ int64_t EpisodePlayback::MostChimes() {
     return kChimeRepeats.entry().maxValue;
 }
 
-int64_t EpisodePlayback::QueueChimes(const std::string& chime) {
-    const int volume = VolumeFromPercent(settings_.Int(kChimeVolume));
+int64_t EpisodePlayback::QueueChimes(const std::string& chime, int64_t volumePercent) {
+    const int volume = VolumeFromPercent(volumePercent);
     const int64_t times = std::min<int64_t>(settings_.Int(kChimeRepeats), MostChimes());
     for (int64_t i = 1; i <= times; ++i) {
         const std::string text = times == 1 ? ".. playing chime file: " + chime
@@ -143,6 +165,9 @@ void EpisodePlayback::PlaySoundFile(const std::string& name, int volume) {
         output_.Beep();
         Report("Sound file not found: '" + path + "'.");
         return;
+    }
+    if (withholding_) {
+        return;  // told like any other, but not heard
     }
     try {
         sounds_.QueueSoundFile(path, volume);

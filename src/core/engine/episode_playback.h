@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,16 @@
 #include "core/engine/episode_schedule.h"
 #include "core/journal/journal_records.h"
 #include "core/util/clock.h"
+
+// How an episode's cue sounds when the night decides it beyond the options' volumes.
+struct EpisodeCue {
+    int chimePercent = 0;
+    int messagePercent = 0;
+    // Steps of 3 dB above the calibrated volume, when the volume steps up through the night.
+    std::optional<int> levelSteps;
+    // A fair night without cues: the episode runs and is told as usual, but nothing sounds.
+    bool withheld = false;
+};
 
 // Plays episodes: one random enabled chime a set number of times, then one random enabled
 // message. The whole episode is queued at once; the sound queue plays it in the background.
@@ -32,7 +43,9 @@ public:
     // schedule's target) and start, the chosen files, the chimes queued, the volumes in percent
     // and the errors it met while queueing, one per line as the history shows them. The night id
     // is left to the journal.
-    EpisodeRecord PlayEpisode(const std::string& label);
+    // With `cue`, its volumes replace the options' ones and its level is told and recorded.
+    EpisodeRecord PlayEpisode(const std::string& label,
+                              const std::optional<EpisodeCue>& cue = std::nullopt);
     // An episode outside the schedule, for trying the sounds out.
     void SimulateEpisode();
     // Turns a sound name into a file and queues it: "None" or empty text plays nothing, a name
@@ -45,7 +58,7 @@ public:
 
 private:
     // Answers how many times the chime was queued.
-    int64_t QueueChimes(const std::string& chime);
+    int64_t QueueChimes(const std::string& chime, int64_t volumePercent);
     // ReportError, noting the text for the episode being played (if any).
     void Report(const std::string& text);
 
@@ -56,6 +69,7 @@ private:
     EpisodeSchedule& schedule_;
     std::string programSoundsFolder_;
     std::vector<std::string>* episodeErrors_ = nullptr;  // while PlayEpisode runs
+    bool withholding_ = false;                           // while a withheld episode plays
 };
 
 // Percent of the options to the 0..1000 scale of the sound queue, saturating at the int range.

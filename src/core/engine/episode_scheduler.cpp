@@ -155,7 +155,25 @@ bool EpisodeScheduler::CheckEpisodesFinished() {
     return true;
 }
 
+void EpisodeScheduler::TriggerPlannedEpisode(int64_t dueAt) {
+    if (!schedule_.engaged) {
+        return;
+    }
+    schedule_.targetTime = dueAt;
+    trigger_.TriggerEpisode(EpisodeLabel(schedule_.episodeCount, SubsequentEpisodeCount()));
+    schedule_.episodeCount += 1;
+    if (!CheckEpisodesFinished()) {
+        UpdateCountdownDisplay();
+    }
+}
+
 void EpisodeScheduler::UpdateCountdownDisplay() {
+    if (countdownSource_ && schedule_.engaged && !schedule_.triggering) {
+        if (const auto planned = countdownSource_()) {
+            output_.SetStatusText(*planned, false);
+            return;
+        }
+    }
     const auto text = CountdownText(schedule_, clock_.Now(), settings_.Bool(kHideCountdown),
                                     SubsequentEpisodeCount());
     if (text) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/config/settings.h"
@@ -48,6 +49,13 @@ public:
     bool CheckEpisodesFinished();
     // Writes the countdown to the status line (nothing while disengaged or triggering).
     void UpdateCountdownDisplay();
+    // An episode a night plan has timed is due at `dueAt`: it starts now and counts as the
+    // timer's would, and after the last one the night disengages.
+    void TriggerPlannedEpisode(int64_t dueAt);
+    // While it answers a text, the countdown shows that instead of the timer's (a night plan's).
+    void SetCountdownSource(std::function<std::optional<std::string>()> source) {
+        countdownSource_ = std::move(source);
+    }
     // The last step of start-up: a first draw, then engage when the options ask for it.
     void StartUp();
 
@@ -65,6 +73,7 @@ private:
     EpisodeSounds& sounds_;
     EpisodeTrigger& trigger_;
     RandomFunction random_;
+    std::function<std::optional<std::string>()> countdownSource_;
     // Set while the finish check disengages: the last episode must play to its end.
     bool finishing_ = false;
 };

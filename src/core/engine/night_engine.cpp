@@ -3,8 +3,18 @@
 #include <filesystem>
 #include <utility>
 
+#include "core/config/settings_table.h"
 #include "core/update/updater_handoff.h"
+#include "core/util/random.h"
 #include "core/util/time_text.h"
+
+namespace {
+
+// The nights read back for the stepping volume's start: enough to find the latest with an
+// episode after a holiday.
+constexpr int64_t kCueHistorySeconds = int64_t{60} * 24 * 3600;
+
+}  // namespace
 
 NightEngine::NightEngine(const NightServices& services)
     : services_(services),
@@ -46,8 +56,14 @@ NightEngine::NightEngine(const NightServices& services)
       }),
       episodeSounds_(soundLists_, soundQueue_),
       playback_(services.clock, settings_, *this, episodeSounds_, schedule_),
-      scheduler_(schedule_, services.clock, settings_, *this, *this, episodeSounds_, *this) {
+      scheduler_(schedule_, services.clock, settings_, *this, *this, episodeSounds_, *this),
+      nightCues_(settings_, services.random ? services.random : RandomUniform),
+      planRunner_(settings_, *this, PlanHooks(),
+                  services.random ? services.random : RandomUniform) {
     settingsManager_.AddFollower(this);
+    scheduler_.SetCountdownSource([this] {
+        return planRunner_.Countdown(services_.clock.Now(), settings_.Bool(kHideCountdown));
+    });
 }
 
 NightEngine::~NightEngine() {
@@ -180,7 +196,10 @@ void NightEngine::CheckTriggerEvent() {
     if (soundOutputAsked_ || soundLists_.ListsPending()) {
         return;  // the next step waits for the output's answer, or for the first sound lists
     }
-    if (scheduler_.EpisodeDue()) {
+    if (planRunner_.Active() && schedule_.engaged) {
+        planRunner_.Check(services_.clock.Now());
+        scheduler_.UpdateCountdownDisplay();
+    } else if (scheduler_.EpisodeDue()) {
         // The episode starts once the output has answered, and tells what it answered.
         soundOutputCheckDue_ = false;
         ProbeSoundOutput([this](const DeviceResult& output) {
@@ -189,8 +208,9 @@ void NightEngine::CheckTriggerEvent() {
             episodeOutput_.reset();
         });
         return;
+    } else {
+        scheduler_.CheckTriggerEvent();
     }
-    scheduler_.CheckTriggerEvent();
     if (soundOutputCheckDue_) {
         soundOutputCheckDue_ = false;
         CheckSoundOutput();
@@ -203,8 +223,14 @@ void NightEngine::TriggerEpisode(const std::string& label) {
     const std::string outputError = episodeOutput_ && !episodeOutput_->ok
                                         ? ReportNoSoundOutput(*episodeOutput_)
                                         : std::string();
+    std::optional<EpisodeCue> cue;
+    if (nightCues_.LevelSteps() || nightCues_.Withheld()) {
+        cue = EpisodeCue{nightCues_.ChimePercent(), nightCues_.MessagePercent(),
+                         nightCues_.LevelSteps(), nightCues_.Withheld()};
+    }
     EpisodeRecord episode;
-    LeadIn([&] { episode = playback_.PlayEpisode(label); });
+    LeadIn([&] { episode = playback_.PlayEpisode(label, cue); });
+    nightCues_.EpisodePlayed();
     if (!outputError.empty()) {
         episode.errors = outputError + (episode.errors.empty() ? "" : "\n") + episode.errors;
     }
@@ -213,6 +239,69 @@ void NightEngine::TriggerEpisode(const std::string& label) {
 
 void NightEngine::SimulateEpisode() {
     soundLists_.WhenListed([this] { LeadIn([this] { playback_.SimulateEpisode(); }); });
+}
+
+bool NightEngine::SleeperReplied() {
+    if (!schedule_.engaged || !planRunner_.Replied(services_.clock.Now())) {
+        return false;
+    }
+    scheduler_.UpdateCountdownDisplay();
+    return true;
+}
+
+void NightEngine::StartNightPlan() {
+    const int64_t now = services_.clock.Now();
+    NightPlanRecord plan;
+    plan.plan = NightPlanRunner::PlanName(settings_.Int(kNightPlan));
+    plan.condition = nightCues_.StartNight();
+    replyToneChime_.clear();
+    nightJournal_.NightEngaged(now, CurrentNightSettings(), plan);
+    if (settings_.Bool(kStepUpCueVolume)) {
+        nightJournal_.ReadNights(now - kCueHistorySeconds, now,
+                                 [this](const std::vector<JournalNight>& nights) {
+                                     nightCues_.SetStartOffset(CueStartOffset(nights));
+                                 });
+    }
+    planRunner_.Start(now, plan);
+}
+
+NightPlanRunner::Hooks NightEngine::PlanHooks() {
+    return NightPlanRunner::Hooks{
+        [this] { PlayReplyTone(); },
+        [this](int64_t dueAt) {
+            // As on the timer's night, the episode starts once the output has answered.
+            ProbeSoundOutput([this, dueAt](const DeviceResult& output) {
+                episodeOutput_ = output;
+                scheduler_.TriggerPlannedEpisode(dueAt);  // nothing if the night disengaged
+                episodeOutput_.reset();
+            });
+        },
+        [this] { PlayPracticeCue(); },
+        [this] {
+            SetStatusText("Episodes finished, shutting down.", false);
+            scheduler_.SetEngaged(false);
+        },
+        [this](const NightPlanRecord& plan) { nightJournal_.NightPlanChanged(plan); },
+    };
+}
+
+void NightEngine::PlayReplyTone() {
+    if (replyToneChime_.empty()) {
+        replyToneChime_ = episodeSounds_.ChooseChimeFile();
+    }
+    if (!replyToneChime_.empty()) {
+        playback_.PlaySoundFile(replyToneChime_,
+                                VolumeFromPercent(settings_.Int(kReplyToneVolume)));
+    }
+}
+
+void NightEngine::PlayPracticeCue() {
+    if (replyToneChime_.empty()) {
+        replyToneChime_ = episodeSounds_.ChooseChimeFile();
+    }
+    playback_.PlaySoundFile(replyToneChime_, VolumeFromPercent(settings_.Int(kChimeVolume)));
+    playback_.PlaySoundFile(episodeSounds_.ChooseMessageFile(),
+                            VolumeFromPercent(settings_.Int(kMessageVolume)));
 }
 
 void NightEngine::LeadIn(const std::function<void()>& episode) {
@@ -279,8 +368,9 @@ void NightEngine::EngagedChanged(bool engaged) {
     UpdateStayAwake();
     soundOutputCheckDue_ = engaged;
     if (engaged) {
-        nightJournal_.NightEngaged(services_.clock.Now(), CurrentNightSettings());
+        StartNightPlan();
     } else {
+        planRunner_.Stop();
         nightJournal_.NightDisengaged(services_.clock.Now());
     }
 }

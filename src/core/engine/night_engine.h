@@ -15,6 +15,8 @@
 #include "core/engine/episode_schedule.h"
 #include "core/engine/episode_scheduler.h"
 #include "core/engine/gentle_audio_backend.h"
+#include "core/engine/night_cues.h"
+#include "core/engine/night_plan_runner.h"
 #include "core/engine/operations_log.h"
 #include "core/engine/queue_episode_sounds.h"
 #include "core/engine/repeating_timer.h"
@@ -50,6 +52,9 @@ struct NightServices {
     // The timer of the 5-second trigger check, on the engine's thread; none ticks never, and
     // whoever holds the engine runs CheckTriggerEvent itself.
     RepeatingTimer* triggerTimer = nullptr;
+    // The draws of the night plans (reply tones, windows, fair nights): a whole number in
+    // [low, high], every value equally likely; none draws from the program's generator.
+    std::function<int(int low, int high)> random = nullptr;
 };
 
 // The night: the settings and their file, the sound lists and the sound queue, the episode
@@ -145,6 +150,10 @@ public:
     // "Simulate/test episode": an episode out of the schedule, led in as a scheduled one is; it
     // waits for the sound lists while the first walk of the folders goes on.
     void SimulateEpisode();
+    // The sleeper answered (any key or click in the main window, the tray icon): counts while the
+    // night plan's reply tones look for sleep onset, and ends the wake-back-to-bed practice.
+    // Answers whether the plan was waiting for it.
+    bool SleeperReplied();
 
 private:
     // EngineOutput: the history, status line and beep go to the view, log lines to the log.
@@ -176,6 +185,14 @@ private:
     void ShowStateAfterStop();
     // Runs `episode` with the silent lead-in armed for its first sound.
     void LeadIn(const std::function<void()>& episode);
+    // The night plan's part of the engage: the night's cues are decided, the plan starts, and
+    // the journal learns both.
+    void StartNightPlan();
+    NightPlanRunner::Hooks PlanHooks();
+    // The night plan's reply tone: the night's chime at the reply-tone volume.
+    void PlayReplyTone();
+    // The wake-back-to-bed practice: the night's cue, as an episode plays it.
+    void PlayPracticeCue();
 
     const NightServices services_;
     NightView* view_ = nullptr;
@@ -198,6 +215,9 @@ private:
     QueueEpisodeSounds episodeSounds_;  // soundLists_, soundQueue_
     EpisodePlayback playback_;          // schedule_, settings_, episodeSounds_
     EpisodeScheduler scheduler_;        // schedule_, settings_, episodeSounds_, playback_
+    NightCues nightCues_;               // settings_
+    NightPlanRunner planRunner_;        // settings_, scheduler_, playback_, nightJournal_
+    std::string replyToneChime_;        // the night's chime for reply tones, once chosen
 
     bool startupComplete_ = false;
     bool exitRequested_ = false;

@@ -111,8 +111,37 @@ void NightJournal::Open(const std::string& path) {
     Do([this, path] { OpenNow(path); });
 }
 
-void NightJournal::NightEngaged(int64_t at, const NightSettings& settings) {
-    Do([this, at, settings] { NightEngagedNow(at, settings); });
+void NightJournal::NightEngaged(int64_t at, const NightSettings& settings,
+                                const NightPlanRecord& plan) {
+    Do([this, at, settings, plan] { NightEngagedNow(at, settings, plan); });
+}
+
+void NightJournal::NightPlanChanged(const NightPlanRecord& plan) {
+    Do([this, plan] {
+        if (engagedKey_ != 0) {
+            Add(engagedKey_, {Step::Kind::Plan, {}, plan, 0});
+        }
+    });
+}
+
+void NightJournal::ReadNights(int64_t from, int64_t to,
+                              std::function<void(std::vector<JournalNight> nights)> done) {
+    Do([this, from, to, done = std::move(done)] {
+        WriteIfDue();  // the nights read include what was recorded before
+        std::vector<JournalNight> nights;
+        if (EnsureOpen()) {
+            Try([&] { nights = store_->Nights(from, to); }, "read");
+        }
+        if (!post_) {
+            done(std::move(nights));
+            return;
+        }
+        post_([alive = std::weak_ptr<Report>(report_), done, nights = std::move(nights)] {
+            if (alive.lock()) {
+                done(nights);
+            }
+        });
+    });
 }
 
 void NightJournal::NightDisengaged(int64_t at) {
@@ -209,6 +238,9 @@ void NightJournal::Write() {
                         case Step::Kind::ImAwake:
                             store_->MarkImAwake(id, step.at);
                             break;
+                        case Step::Kind::Plan:
+                            store_->UpdateNightPlan(id, step.plan);
+                            break;
                     }
                 },
                 "written");
@@ -229,7 +261,8 @@ bool NightJournal::TrainedBefore(int64_t at) {
     });
 }
 
-void NightJournal::NightEngagedNow(int64_t at, const NightSettings& settings) {
+void NightJournal::NightEngagedNow(int64_t at, const NightSettings& settings,
+                                   const NightPlanRecord& plan) {
     NightDisengagedNow(at);  // a night never ended (engaged twice) ends here
     if (store_ == nullptr) {
         return;
@@ -239,6 +272,7 @@ void NightJournal::NightEngagedNow(int64_t at, const NightSettings& settings) {
     Unwritten& entry = Entry(engagedKey_);
     entry.night.engagedAt = at;
     entry.night.settings = settings;
+    entry.night.plan = plan;
 }
 
 void NightJournal::NightDisengagedNow(int64_t at) {
@@ -255,7 +289,7 @@ void NightJournal::NightDisengagedNow(int64_t at) {
     lastEpisodeAt_ = 0;
     engagedKey_ = 0;
     engagedId_ = 0;
-    Add(key, {Step::Kind::Disengaged, {}, at});
+    Add(key, {Step::Kind::Disengaged, {}, {}, at});
 }
 
 void NightJournal::EpisodePlayedNow(EpisodeRecord episode) {
@@ -263,14 +297,14 @@ void NightJournal::EpisodePlayedNow(EpisodeRecord episode) {
         return;
     }
     lastEpisodeAt_ = episode.firedAt;
-    Add(engagedKey_, {Step::Kind::Episode, std::move(episode), 0});
+    Add(engagedKey_, {Step::Kind::Episode, std::move(episode), {}, 0});
 }
 
 void NightJournal::ImAwakeNow(int64_t at) {
     if (engagedKey_ != 0) {
-        Add(engagedKey_, {Step::Kind::ImAwake, {}, at});
+        Add(engagedKey_, {Step::Kind::ImAwake, {}, {}, at});
     } else if (lastNightKey_ != 0 && lastNightEndedByEpisode_ && at >= lastNightEnd_ &&
                at - lastNightEnd_ <= kImAwakeAfterEnd) {
-        Add(lastNightKey_, {Step::Kind::ImAwake, {}, at});
+        Add(lastNightKey_, {Step::Kind::ImAwake, {}, {}, at});
     }
 }

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/journal/journal_records.h"
 #include "core/journal/journal_store.h"
@@ -57,7 +58,15 @@ public:
     // Names the journal's file, opened at the first write; when it cannot be, says so and tries
     // again at each later call.
     void Open(const std::string& path);
-    void NightEngaged(int64_t at, const NightSettings& settings);
+    void NightEngaged(int64_t at, const NightSettings& settings,
+                      const NightPlanRecord& plan = NightPlanRecord{});
+    // What the engaged night's plan has found so far (onset, wake back to bed).
+    void NightPlanChanged(const NightPlanRecord& plan);
+    // Reads the nights engaged at or after `from` and before `to` (after what is recorded before
+    // this call is written) and hands them to `done` on the recording thread; a journal that
+    // cannot be read hands none.
+    void ReadNights(int64_t from, int64_t to,
+                    std::function<void(std::vector<JournalNight> nights)> done);
     // Idempotent: the user's disengage, the last episode, "I'm awake" and the program's end may
     // each come.
     void NightDisengaged(int64_t at);
@@ -76,8 +85,9 @@ public:
 private:
     // What happened to a night after its engage, to be written in this order.
     struct Step {
-        enum class Kind { Episode, Disengaged, ImAwake } kind;
+        enum class Kind { Episode, Disengaged, ImAwake, Plan } kind;
         EpisodeRecord episode;
+        NightPlanRecord plan;
         int64_t at = 0;
     };
     // A night with something not yet in the journal: the night itself (id 0), or steps.
@@ -93,7 +103,7 @@ private:
     void WriterLoop();
     void Tell(const std::string& text);
     void OpenNow(const std::string& path);
-    void NightEngagedNow(int64_t at, const NightSettings& settings);
+    void NightEngagedNow(int64_t at, const NightSettings& settings, const NightPlanRecord& plan);
     void NightDisengagedNow(int64_t at);
     void EpisodePlayedNow(EpisodeRecord episode);
     void ImAwakeNow(int64_t at);

@@ -109,6 +109,9 @@ bool TrayWindowStates::HasTray() {
     tray_->setToolTip(status_);
     tray_->setContextMenu(context_.trayMenu);
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (context_.activated) {
+            context_.activated();
+        }
         if (r == QSystemTrayIcon::DoubleClick) {
             ToggleTrayVisibility();
         } else if (r == QSystemTrayIcon::Trigger && IsWindowHidden()) {

@@ -45,6 +45,8 @@ public:
         std::function<void(int place)> placementChanged;
         // Told once, when a tray icon is first wanted and the desktop has no tray.
         std::function<void(const QString& text)> noTray;
+        // The icon was clicked or activated in any way (the sleeper's answer to a soft tone).
+        std::function<void()> activated;
     };
 
     // Reads its options from the settings at the moment of use, and writes back the first-minimise

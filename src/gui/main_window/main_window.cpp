@@ -11,6 +11,7 @@
 #include "gui/desktop/tray_window_states.h"
 #include "gui/journal/journal_windows.h"
 #include "gui/main_window/plain_text_log_view.h"
+#include "gui/main_window/sleeper_replies.h"
 #include "gui/options/desktop_limits.h"
 #include "gui/options/options_controller.h"
 #include "gui/options/options_window.h"
@@ -40,6 +41,8 @@ MainWindow::MainWindow(NightEngine& engine, const MainWindowEnvironment& environ
     KeepMinimumSizeForControls();
 
     BuildDesktopParts(environment);
+    // Any key or click in the window answers the night's soft tones; it does its usual job too.
+    new SleeperReplies(this, [this] { engine_.SleeperReplied(); });
     engine_.SetView(this);
     engine_.SetSoundOutputAlarm([this](const std::string& text) { ShowSoundOutputAlarm(text); });
     engine_.SettingsFile().SetWindowPlace(this);

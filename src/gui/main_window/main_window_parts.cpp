@@ -43,6 +43,7 @@ void MainWindow::BuildDesktopParts(const MainWindowEnvironment& environment) {
                     engine_.Log().LogOperation(text.toStdString());
                     AddHistoryLine(text.toStdString());
                 },
+            .activated = [this] { engine_.SleeperReplied(); },
         },
         engine_.CurrentSettings());
 

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 #include "support/fake_journal_store.h"
 
 namespace {
@@ -184,4 +190,51 @@ TEST_F(NightJournalTest, AnEpisodeOutsideANightAndANullJournalRecordNothing) {
     none.NightDisengaged(kEngage + 60);
     EXPECT_TRUE(told.empty());
     EXPECT_EQ(none.CurrentNightId(), 0);
+}
+
+// The plan's findings reach the night's record, and the nights are read on the writer thread and
+// handed back only through the post, on the recording thread.
+TEST(NightJournal, ThePlanIsKeptAndNightsReadOnTheWriterThreadComeBackThroughThePost) {
+    FakeJournalStore store;
+    std::mutex mutex;
+    std::vector<std::function<void()>> posted;
+    NightJournal recorder(
+        &store, [](const std::string&) {},
+        [&](std::function<void()> task) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            posted.push_back(std::move(task));
+        });
+    recorder.Open("/config/Journal.sqlite");
+    NightPlanRecord plan;
+    plan.plan = "sleep windows";
+    plan.condition = "cued";
+    recorder.NightEngaged(kEngage, {}, plan);
+    plan.onsetAt = kEngage + 900;
+    recorder.NightPlanChanged(plan);
+    recorder.NightDisengaged(kEngage + 3600);
+    std::vector<JournalNight> read;
+    bool handed = false;
+    recorder.ReadNights(0, kEngage + 7200, [&](std::vector<JournalNight> nights) {
+        read = std::move(nights);
+        handed = true;
+    });
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::function<void()> task;
+    while (!task && std::chrono::steady_clock::now() < deadline) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (!posted.empty()) {
+                task = posted.front();
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(task) << "nothing was posted back";
+    EXPECT_FALSE(handed);
+    task();
+    ASSERT_TRUE(handed);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].night.plan, plan);
+    EXPECT_EQ(read[0].night.disengagedAt, kEngage + 3600);
 }

@@ -104,6 +104,8 @@ TEST_F(TrayTest, DoubleClickOnTheIconHidesAndRestores) {
     s.HideToTray();
     emit s.TrayIcon()->activated(QSystemTrayIcon::Trigger);
     EXPECT_FALSE(Hidden());
+    // Every activation is also told (the sleeper's answer to a soft tone).
+    EXPECT_EQ(activations, 4);
 }
 
 TEST_F(TrayTest, TheFirstHideEverShowsTheHelloBalloonAndNoLaterOne) {

@@ -37,6 +37,7 @@ public:
         context.iconFolder = QString::fromStdString(ProgramFolder() + "/icons/");
         context.placementChanged = [this](int place) { placements.push_back(place); };
         context.noTray = [this](const QString& text) { noTrayNotes << text; };
+        context.activated = [this] { ++activations; };
         states = std::make_unique<TrayWindowStates>(context, settings);
         QObject::connect(
             states.get(), &TrayWindowStates::BalloonShown,
@@ -55,5 +56,6 @@ public:
     std::vector<int> placements;
     QStringList balloons;
     QStringList noTrayNotes;
+    int activations = 0;  // of the tray icon
     std::unique_ptr<TrayWindowStates> states;
 };

@@ -444,6 +444,38 @@ TEST_F(MainWindowTest, ImAwakeStopsTheEpisodeAndDisengages) {
     EXPECT_NE(ReadFile(config + "OperationsLog.txt").find("] " + line), std::string::npos);
 }
 
+// While the soft tones look for sleep onset, any key or click in the window answers them, and
+// the keys keep their own work (Ctrl+I is still "I'm awake").
+TEST_F(MainWindowTest, AnyKeyOrClickInTheWindowAnswersTheSoftTones) {
+    Start([](Settings& settings) {
+        settings.SetInt(kNightPlan, kPlanSleepWindows);
+        settings.SetInt(kReplyToneDelayMinutes, 0);
+    });
+    const auto answers = [&] {
+        const std::string log = ReadFile(config + "OperationsLog.txt");
+        long count = 0;
+        for (size_t at = 0; (at = log.find("Reply tone answered.", at)) != std::string::npos;
+             ++at) {
+            ++count;
+        }
+        return count;
+    };
+    QTest::keyClick(window.get(), Qt::Key_A);
+    EXPECT_EQ(answers(), 0);  // not engaged: nothing to answer
+    window->Controls().checkBoxEngage->setChecked(true);
+    timer.Advance(5);
+    ASSERT_EQ(audio.Lines("play").size(), 1u);  // the first soft tone
+    QTest::keyClick(window->Controls().eventHistory, Qt::Key_Space);
+    EXPECT_EQ(answers(), 1);
+    ASSERT_TRUE(audio.EndPlaying());
+    timer.Advance(240);
+    ASSERT_EQ(audio.Lines("play").size(), 2u);  // the next tone
+    QTest::mouseClick(window->Controls().eventHistory->viewport(), Qt::LeftButton);
+    EXPECT_EQ(answers(), 2);
+    QTest::keyClick(window.get(), Qt::Key_I, Qt::ControlModifier);
+    EXPECT_FALSE(engine->Engaged());
+}
+
 // From the Tools menu and from the Sound Volumes page; cancelled, it changes no setting.
 TEST_F(MainWindowTest, FindMyVolumeOpensFromTheToolsMenuAndTheVolumesPage) {
     Start();
