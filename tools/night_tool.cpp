@@ -135,7 +135,7 @@ public:
     std::unique_ptr<AudioDevice> CreateDevice() override {
         return std::make_unique<HeardDevice>(inner_.CreateDevice());
     }
-    DeviceResult ProbeOutput() override { return inner_.ProbeOutput(); }
+    void ProbeOutput(ProbeAnswer answer) override { inner_.ProbeOutput(std::move(answer)); }
 
 private:
     GstAudioBackend inner_;
