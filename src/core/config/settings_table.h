@@ -129,6 +129,7 @@ inline constexpr std::array kTable = {
     SettingEntry{"NumberEditTrainingMinutes.Value", "NumberEditTrainingMinutes", K::Int, kOpt, "15",
                  5, 20},
     SettingEntry{"NumberEditLeadInMs.Value", "NumberEditLeadInMs", K::Int, kOpt, "0", 0, 60000},
+    SettingEntry{"CheckBoxListenForCue.Checked", "CheckBoxListenForCue", K::Bool, kOpt, "False"},
 
     // Main-window values (section "MainForm.rsPropSaver"): placement and docking geometry.
     SettingEntry{"MRUFiles.pFFiles", "MRUFiles", K::Lines, kMain, ""},
@@ -245,6 +246,7 @@ inline constexpr IntKey kFadeInMs{"NumberEditFadeInMs"};
 inline constexpr IntKey kVolumeCap{"NumberEditVolumeCap"};
 inline constexpr IntKey kTrainingMinutes{"NumberEditTrainingMinutes"};
 inline constexpr IntKey kLeadInMs{"NumberEditLeadInMs"};
+inline constexpr BoolKey kListenForCue{"CheckBoxListenForCue"};
 // Main-window values:
 inline constexpr LinesKey kRecentFiles{"MRUFiles"};
 inline constexpr IntKey kPlace{"Place"};

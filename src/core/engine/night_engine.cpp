@@ -19,6 +19,15 @@ NightEngine::NightEngine(const NightServices& services)
                               [this](const std::string& text) { ReportError(text); }, services.post)
                         : NightJournal(services.journal != nullptr ? &journal_ : nullptr,
                                        [this](const std::string& text) { ReportError(text); })),
+      roomCheck_(services.room, RoomCheck::Hooks{
+                                    [this] { return settings_.Bool(kListenForCue); },
+                                    [this](EpisodeRecord episode) {
+                                        nightJournal_.EpisodePlayed(std::move(episode));
+                                    },
+                                    [this](const std::string& text) { ReportError(text); },
+                                    [this](const std::string& text) { LogOperation(text); },
+                                    [this](const std::string& text) { Alarm(text); },
+                                }),
       stayAwake_(services.sleep, *this),
       audio_(services.audio, GentleAudioBackend::Hooks{
                                  [this] { return static_cast<int>(settings_.Int(kFadeInMs)); },
@@ -47,6 +56,10 @@ NightEngine::NightEngine(const NightServices& services)
       playback_(services.clock, settings_, *this, episodeSounds_, schedule_),
       scheduler_(schedule_, services.clock, settings_, *this, *this, episodeSounds_, *this) {
     settingsManager_.AddFollower(this);
+    nightJournal_.SetCueWarning([this](const std::string& text) {
+        ReportError(text);
+        Alarm(text);
+    });
 }
 
 NightEngine::~NightEngine() {
@@ -55,6 +68,7 @@ NightEngine::~NightEngine() {
     exitRequested_ = true;
     stayAwake_.Follow(false);
     soundQueue_.ReleaseSoundPlayer();
+    roomCheck_.Finish();  // a cue still listened for goes to its night
     nightJournal_.NightDisengaged(services_.clock.Now());
     nightJournal_.WriteUnwritten();  // the last chance for what a locked journal kept out
     operationsLog_.Finish();
@@ -107,6 +121,7 @@ void NightEngine::ShutDown() {
     triggerTimer_.Stop();
     soundQueue_.ReleaseSoundPlayer();
     UpdateStayAwake();
+    roomCheck_.Finish();
     nightJournal_.NightDisengaged(services_.clock.Now());
 }
 
@@ -153,15 +168,20 @@ std::string NightEngine::SoundOutputError() {
     SetStatusText(std::string(kNoSoundOutputText) + ".", false);
     std::string error = "ERROR: " + std::string(kNoSoundOutputText) + " (" + result.text + ").";
     ReportError(error);
-    if (soundOutputAlarm_) {
-        soundOutputAlarm_(kNoSoundOutputText);
-    }
+    Alarm(kNoSoundOutputText);
     return error;
+}
+
+void NightEngine::Alarm(const std::string& text) {
+    if (soundOutputAlarm_) {
+        soundOutputAlarm_(text);
+    }
 }
 
 void NightEngine::CheckTriggerEvent() {
     // What a locked journal kept out is written soon after the lock goes.
     nightJournal_.WriteUnwritten();
+    CheckRoom();
     scheduler_.CheckTriggerEvent();
     if (soundOutputCheckDue_) {
         soundOutputCheckDue_ = false;
@@ -178,7 +198,32 @@ void NightEngine::TriggerEpisode(const std::string& label) {
     if (!outputError.empty()) {
         episode.errors = outputError + (episode.errors.empty() ? "" : "\n") + episode.errors;
     }
-    nightJournal_.EpisodePlayed(std::move(episode));
+    RecordEpisode(std::move(episode));
+}
+
+void NightEngine::RecordEpisode(EpisodeRecord episode) {
+    // A cue that sounds is listened for; a withheld one, or one with nothing to play, is not.
+    const bool cueSounds =
+        !episode.cueWithheld && (!episode.chime.empty() || !episode.message.empty());
+    if (!cueSounds || !roomCheck_.CueQueued(episode, static_cast<int>(settings_.Int(kLeadInMs)))) {
+        nightJournal_.EpisodePlayed(std::move(episode));
+    }
+}
+
+void NightEngine::CheckRoom() {
+    roomCheck_.Check();
+    // The scheduler fires an episode once fewer than 2 s are left (episode_scheduler.cpp): this
+    // check is the last before it when the next one will fire it.
+    const int64_t now = services_.clock.Now();
+    const int64_t interval = kTriggerCheckIntervalMs / 1000;
+    if (schedule_.engaged && schedule_.targetTime - 1 > now &&
+        schedule_.targetTime - 1 <= now + interval) {
+        roomCheck_.EpisodeDueSoon();
+    }
+}
+
+CueSounds NightEngine::CurrentCueSounds() {
+    return {EnabledFiles(soundLists_.chimes()), EnabledFiles(soundLists_.messages())};
 }
 
 void NightEngine::SimulateEpisode() {
@@ -249,7 +294,9 @@ void NightEngine::EngagedChanged(bool engaged) {
     UpdateStayAwake();
     soundOutputCheckDue_ = engaged;
     if (engaged) {
-        nightJournal_.NightEngaged(services_.clock.Now(), CurrentNightSettings());
+        roomCheck_.NightEngaged();
+        nightJournal_.NightEngaged(services_.clock.Now(), CurrentNightSettings(),
+                                   CurrentCueSounds());
     } else {
         nightJournal_.NightDisengaged(services_.clock.Now());
     }

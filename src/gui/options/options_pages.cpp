@@ -266,6 +266,12 @@ void BuildNightSafety(QStackedWidget* stack) {
                   "Silent lead-in before the first sound of an episode, in milliseconds (0 = none)",
                   "For outputs that wake up late (Bluetooth, HDMI): the output is fed silence this "
                   "long first, so it wakes on silence instead of the chime's first notes");
+    Group(page, " Room check ")
+        .Check("CheckBoxListenForCue", "&Listen for the cue with the microphone")
+        ->setToolTip(
+            "Around each cue only, the microphone's level is measured to learn whether the cue "
+            "sounded in the room. Nothing is recorded or kept but two levels: the room's before "
+            "the cue and during it");
     EndPage(page);
 }
 
