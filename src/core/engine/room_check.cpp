@@ -105,6 +105,13 @@ void RoomCheck::Check() {
     }
 }
 
+void RoomCheck::NightEngaged() {
+    if (pending_) {
+        Judge();
+    }
+    toldNoMicrophone_ = false;
+}
+
 void RoomCheck::Finish() {
     if (pending_) {
         Judge();

@@ -28,8 +28,9 @@
 // - No reading before the cue, or none within the window (no microphone, or one that failed),
 //   is "no microphone": nothing can be said about the room. It is told in the history once a
 //   night and in the log each time.
-// - The episode goes to the journal once judged: a few hundred milliseconds after it fired, or
-//   at the next trigger check when the microphone went quiet, or at the night's end.
+// - The episode goes to the journal once judged: a few hundred milliseconds after it fired, or,
+//   when the microphone went quiet, at the next trigger check (the next engage once the night
+//   has ended) or at the program's end.
 enum class RoomVerdict { Heard, NotHeard, NoMicrophone };
 
 inline constexpr double kHeardRiseDb = 6.0;
@@ -74,8 +75,9 @@ public:
     bool CueQueued(EpisodeRecord episode, int leadInMs);
     // The trigger check: a cue the microphone went quiet on is judged with what came.
     void Check();
-    // A new night: "no microphone" may be told in the history again.
-    void NightEngaged() { toldNoMicrophone_ = false; }
+    // A new night: a cue of the night before still waiting (its microphone went quiet after the
+    // night ended) is judged, and "no microphone" may be told in the history again.
+    void NightEngaged();
     // The program ends: a cue still listened for is judged now, the microphone closes.
     void Finish();
 

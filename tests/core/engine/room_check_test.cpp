@@ -203,6 +203,13 @@ TEST_F(RoomCheckTest, WithoutAMicrophoneTheHistoryHearsOfItOnceANight) {
     check.Check();
     ASSERT_EQ(recorded.size(), 5u);
     EXPECT_EQ(recorded[4].roomCheck, "no microphone");
+    // Gone quiet after the night ended, when no trigger check comes: the next engage judges it.
+    check.EpisodeDueSoon();
+    microphone.Hear(-50, microphone.nowMs + 1500);
+    check.CueQueued(Episode(), 0);
+    check.NightEngaged();
+    EXPECT_EQ(recorded.size(), 6u);
+    EXPECT_FALSE(microphone.listening);
 }
 
 TEST_F(RoomCheckTest, WithTheOptionOffNothingListensAndTheCallerRecords) {

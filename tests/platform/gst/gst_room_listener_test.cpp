@@ -138,6 +138,7 @@ protected:
             "--log-target=stderr", "--log-level=0",
             "--load=" + protocol,  "--load=module-null-sink sink_name=somnicue_room"};
         std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
         for (std::string& arg : args) {
             argv.push_back(arg.data());
         }
