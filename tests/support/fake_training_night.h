@@ -1,5 +1,7 @@
 #pragma once
 
+#include <future>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +30,13 @@ struct FakeTrainingNight : TrainingNight {
         playing.clear();
     }
     bool NightEngaged() const override { return engaged; }
+    // The cue read at once; none as for a file that cannot be read.
+    std::optional<CueFingerprint> cue = CueFingerprint{"00000000000000b1", "00000000000000d2"};
+    std::future<std::optional<CueFingerprint>> ReadCue() override {
+        std::promise<std::optional<CueFingerprint>> read;
+        read.set_value(cue);
+        return read.get_future();
+    }
 
     // The sounds asked for since the last call.
     std::vector<QueuedSound> TakeAsked() { return std::exchange(asked, {}); }

@@ -219,6 +219,7 @@ inline constexpr std::array kTable = {
                  "False"},
     SettingEntry{"ComboBoxFairNights.ItemIndex", "ComboBoxFairNights", K::Int, kOpt, "0", 0, 3,
                  kRefuse},
+    SettingEntry{"CheckBoxListenForCue.Checked", "CheckBoxListenForCue", K::Bool, kOpt, "False"},
 
     // Main-window values (section "MainForm.rsPropSaver"): placement and docking geometry.
     SettingEntry{"MRUFiles.pFFiles", "MRUFiles", K::Lines, kMain, ""},
@@ -346,6 +347,7 @@ inline constexpr BoolKey kWakeBackToBed{"CheckBoxWakeBackToBed"};
 inline constexpr IntKey kWakeBackToBedMinutes{"NumberEditWakeBackToBedMinutes"};
 inline constexpr BoolKey kStepUpCueVolume{"CheckBoxStepUpCueVolume"};
 inline constexpr IntKey kFairNights{"ComboBoxFairNights"};
+inline constexpr BoolKey kListenForCue{"CheckBoxListenForCue"};
 // Main-window values:
 inline constexpr LinesKey kRecentFiles{"MRUFiles"};
 inline constexpr IntKey kPlace{"Place"};

@@ -29,6 +29,15 @@ NightEngine::NightEngine(const NightServices& services)
                               [this](const std::string& text) { ReportError(text); }, services.post)
                         : NightJournal(services.journal != nullptr ? &journal_ : nullptr,
                                        [this](const std::string& text) { ReportError(text); })),
+      roomCheck_(services.room, RoomCheck::Hooks{
+                                    [this] { return settings_.Bool(kListenForCue); },
+                                    [this](EpisodeRecord episode) {
+                                        nightJournal_.EpisodePlayed(std::move(episode));
+                                    },
+                                    [this](const std::string& text) { ReportError(text); },
+                                    [this](const std::string& text) { LogOperation(text); },
+                                    [this](const std::string& text) { Alarm(text); },
+                                }),
       stayAwake_(services.sleep, *this),
       audio_(services.audio, GentleAudioBackend::Hooks{
                                  [this] { return static_cast<int>(settings_.Int(kFadeInMs)); },
@@ -64,6 +73,10 @@ NightEngine::NightEngine(const NightServices& services)
     scheduler_.SetCountdownSource([this] {
         return planRunner_.Countdown(services_.clock.Now(), settings_.Bool(kHideCountdown));
     });
+    nightJournal_.SetCueWarning([this](const std::string& text) {
+        ReportError(text);
+        Alarm(text);
+    });
 }
 
 NightEngine::~NightEngine() {
@@ -72,6 +85,7 @@ NightEngine::~NightEngine() {
     exitRequested_ = true;
     stayAwake_.Follow(false);
     soundQueue_.ReleaseSoundPlayer();
+    roomCheck_.Finish();  // a cue still listened for goes to its night
     nightJournal_.NightDisengaged(services_.clock.Now());
     nightJournal_.WriteUnwritten();  // the last chance for what a locked journal kept out
     operationsLog_.Finish();
@@ -124,6 +138,7 @@ void NightEngine::ShutDown() {
     triggerTimer_.Stop();
     soundQueue_.ReleaseSoundPlayer();
     UpdateStayAwake();
+    roomCheck_.Finish();
     nightJournal_.NightDisengaged(services_.clock.Now());
 }
 
@@ -184,10 +199,14 @@ std::string NightEngine::ReportNoSoundOutput(const DeviceResult& output) {
     SetStatusText(std::string(kNoSoundOutputText) + ".", false);
     std::string error = "ERROR: " + std::string(kNoSoundOutputText) + " (" + output.text + ").";
     ReportError(error);
-    if (soundOutputAlarm_) {
-        soundOutputAlarm_(kNoSoundOutputText);
-    }
+    Alarm(kNoSoundOutputText);
     return error;
+}
+
+void NightEngine::Alarm(const std::string& text) {
+    if (soundOutputAlarm_) {
+        soundOutputAlarm_(text);
+    }
 }
 
 void NightEngine::CheckTriggerEvent() {
@@ -196,6 +215,7 @@ void NightEngine::CheckTriggerEvent() {
     if (soundOutputAsked_ || soundLists_.ListsPending()) {
         return;  // the next step waits for the output's answer, or for the first sound lists
     }
+    CheckRoom();
     if (planRunner_.Active() && schedule_.engaged) {
         planRunner_.Check(services_.clock.Now());
         scheduler_.UpdateCountdownDisplay();
@@ -234,7 +254,36 @@ void NightEngine::TriggerEpisode(const std::string& label) {
     if (!outputError.empty()) {
         episode.errors = outputError + (episode.errors.empty() ? "" : "\n") + episode.errors;
     }
-    nightJournal_.EpisodePlayed(std::move(episode));
+    RecordEpisode(std::move(episode));
+}
+
+void NightEngine::RecordEpisode(EpisodeRecord episode) {
+    // A cue that sounds is listened for; a withheld one, or one with nothing to play, is not.
+    const bool cueSounds =
+        !episode.cueWithheld && (!episode.chime.empty() || !episode.message.empty());
+    if (!cueSounds || !roomCheck_.CueQueued(episode, static_cast<int>(settings_.Int(kLeadInMs)))) {
+        nightJournal_.EpisodePlayed(std::move(episode));
+    }
+}
+
+void NightEngine::CheckRoom() {
+    roomCheck_.Check();
+    if (!schedule_.engaged) {
+        return;
+    }
+    // This check is the last before the one that fires the next episode: the scheduler fires one
+    // once fewer than 2 s are left (episode_scheduler.cpp), the night plan at its window's time.
+    const int64_t now = services_.clock.Now();
+    const int64_t interval = kTriggerCheckIntervalMs / 1000;
+    const std::optional<int64_t> fires =
+        planRunner_.Active() ? planRunner_.NextEpisodeDue() : schedule_.targetTime - 1;
+    if (fires && *fires > now && *fires <= now + interval) {
+        roomCheck_.EpisodeDueSoon();
+    }
+}
+
+CueSounds NightEngine::CurrentCueSounds() {
+    return {EnabledFiles(soundLists_.chimes()), EnabledFiles(soundLists_.messages())};
 }
 
 void NightEngine::SimulateEpisode() {
@@ -255,7 +304,7 @@ void NightEngine::StartNightPlan() {
     plan.plan = NightPlanRunner::PlanName(settings_.Int(kNightPlan));
     plan.condition = nightCues_.StartNight();
     replyToneChime_.clear();
-    nightJournal_.NightEngaged(now, CurrentNightSettings(), plan);
+    nightJournal_.NightEngaged(now, CurrentNightSettings(), plan, CurrentCueSounds());
     if (settings_.Bool(kStepUpCueVolume)) {
         nightJournal_.ReadNights(now - kCueHistorySeconds, now,
                                  [this](const std::vector<JournalNight>& nights) {
@@ -368,6 +417,7 @@ void NightEngine::EngagedChanged(bool engaged) {
     UpdateStayAwake();
     soundOutputCheckDue_ = engaged;
     if (engaged) {
+        roomCheck_.NightEngaged();
         StartNightPlan();
     } else {
         planRunner_.Stop();

@@ -20,6 +20,7 @@
 #include "core/engine/operations_log.h"
 #include "core/engine/queue_episode_sounds.h"
 #include "core/engine/repeating_timer.h"
+#include "core/engine/room_check.h"
 #include "core/engine/sleep_inhibitor.h"
 #include "core/engine/stay_awake.h"
 #include "core/journal/guarded_journal.h"
@@ -55,6 +56,8 @@ struct NightServices {
     // The draws of the night plans (reply tones, windows, fair nights): a whole number in
     // [low, high], every value equally likely; none draws from the program's generator.
     std::function<int(int low, int high)> random = nullptr;
+    // The microphone's level, for the room check (an option); none judges "no microphone".
+    RoomListener* room = nullptr;
 };
 
 // The night: the settings and their file, the sound lists and the sound queue, the episode
@@ -110,8 +113,9 @@ public:
     // "Stop episode and sounds": silence at once, and the status line and tray icon show the
     // night's state again (the countdown while engaged) instead of the sound that was playing.
     void StopSounds();
-    // Where "No sound output" is raised beyond the history, log and status line (a tray
-    // balloon); empty (the default) raises it nowhere else.
+    // Where "No sound output", a cue other than the trained one and a cue not heard in the room
+    // are raised beyond the history, log and status line (a tray balloon); empty (the default)
+    // raises them nowhere else.
     void SetSoundOutputAlarm(std::function<void(const std::string& text)> alarm) {
         soundOutputAlarm_ = std::move(alarm);
     }
@@ -193,6 +197,15 @@ private:
     void PlayReplyTone();
     // The wake-back-to-bed practice: the night's cue, as an episode plays it.
     void PlayPracticeCue();
+    // The room check's part of the trigger check: the microphone opens at the check before an
+    // episode, and a cue it went quiet on is judged.
+    void CheckRoom();
+    // The episode goes to the journal, after the room check when that listens for its cue.
+    void RecordEpisode(EpisodeRecord episode);
+    // The engaged night's cue: the enabled chimes and messages.
+    CueSounds CurrentCueSounds();
+    // A balloon, where one is raised.
+    void Alarm(const std::string& text);
 
     const NightServices services_;
     NightView* view_ = nullptr;
@@ -207,6 +220,7 @@ private:
     OperationsLog operationsLog_;
     GuardedJournal journal_;     // the journal service
     NightJournal nightJournal_;  // journal_, reports through this engine
+    RoomCheck roomCheck_;        // settings_, nightJournal_, reports through this engine
     StayAwake stayAwake_;        // reports through this engine
     GentleAudioBackend audio_;   // settings_, the audio service
     SoundQueue soundQueue_;      // audio_, reports through this engine

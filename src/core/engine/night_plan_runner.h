@@ -50,6 +50,10 @@ public:
     void Stop() { night_.reset(); }
     // The sleep-windows plan runs this night.
     bool Active() const { return night_.has_value(); }
+    // When the plan's next episode is due, if one is planned yet.
+    std::optional<int64_t> NextEpisodeDue() const {
+        return night_ ? night_->NextEpisodeDue() : std::nullopt;
+    }
     // The trigger check.
     void Check(int64_t now);
     // The sleeper answered (key, click, tray icon); answers whether the plan was waiting for it.

@@ -82,6 +82,13 @@ struct EpisodeRecord {
     int64_t levelSteps = 0;
     // A fair night without cues: the episode ran its course but no cue sounded.
     bool cueWithheld = false;
+    // What the microphone made of the cue (room_check.h): empty when it did not listen, else
+    // "heard in the room", "not heard in the room" or "no microphone". The room's level in dB
+    // (full scale) over the second before the cue and its loudest within the cue's first half
+    // second are all that is kept of it.
+    std::string roomCheck{};
+    double roomLevelBefore = 0;
+    double roomLevelDuring = 0;
 
     bool operator==(const EpisodeRecord&) const = default;
 };
@@ -103,6 +110,15 @@ struct MorningReport {
     bool operator==(const MorningReport&) const = default;
 };
 
+// The sounds a cue is made of, by content: the hashes of the chime files and of the message files
+// it can play (cue_fingerprint.h), each sorted and joined with ",".
+struct CueFingerprint {
+    std::string chimes;
+    std::string messages;
+
+    bool operator==(const CueFingerprint&) const = default;
+};
+
 // One pre-sleep cue training session.
 struct TrainingRecord {
     int64_t id = 0;
@@ -113,6 +129,9 @@ struct TrainingRecord {
     int64_t roundsConfirmed = 0;
     // Ran to its end rather than being cancelled.
     bool completed = false;
+    // The chimes and messages its rounds drew from; none when they were not known (a session
+    // of an older version, or a sound that could not be read).
+    std::optional<CueFingerprint> cue = std::nullopt;
 
     bool operator==(const TrainingRecord&) const = default;
 };

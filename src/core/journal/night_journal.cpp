@@ -1,6 +1,7 @@
 #include "core/journal/night_journal.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -96,11 +97,15 @@ void NightJournal::Published() {
 }
 
 void NightJournal::Tell(const std::string& text) {
+    Tell(report_, text);
+}
+
+void NightJournal::Tell(const std::shared_ptr<Report>& to, const std::string& text) {
     if (!post_) {
-        (*report_)(text);
+        (*to)(text);
         return;
     }
-    post_([report = std::weak_ptr<Report>(report_), text] {
+    post_([report = std::weak_ptr<Report>(to), text] {
         if (const std::shared_ptr<Report> alive = report.lock()) {
             (*alive)(text);
         }
@@ -112,8 +117,10 @@ void NightJournal::Open(const std::string& path) {
 }
 
 void NightJournal::NightEngaged(int64_t at, const NightSettings& settings,
-                                const NightPlanRecord& plan) {
-    Do([this, at, settings, plan] { NightEngagedNow(at, settings, plan); });
+                                const NightPlanRecord& plan, std::optional<CueSounds> cue) {
+    Do([this, at, settings, plan, cue = std::move(cue)]() mutable {
+        NightEngagedNow(at, settings, plan, std::move(cue));
+    });
 }
 
 void NightJournal::NightPlanChanged(const NightPlanRecord& plan) {
@@ -210,7 +217,7 @@ void NightJournal::Write() {
             // Read once: a read that works between failing writes would tell them again.
             if (!entry.trainingRead) {
                 entry.trainingRead = true;
-                entry.night.trained = TrainedBefore(entry.night.engagedAt);
+                entry.night.trained = TrainedBefore(entry.night.engagedAt, entry.cue);
             }
             if (!Try([&] { entry.night.id = store_->AddNight(entry.night); }, "written")) {
                 return;
@@ -253,16 +260,27 @@ void NightJournal::Write() {
     }
 }
 
-bool NightJournal::TrainedBefore(int64_t at) {
+bool NightJournal::TrainedBefore(int64_t at, const std::optional<CueSounds>& cue) {
     std::vector<TrainingRecord> trainings;
-    Try([&] { trainings = store_->Trainings(at - kTrainingLookBack, at + 1); }, "read");
-    return std::any_of(trainings.begin(), trainings.end(), [&](const TrainingRecord& t) {
-        return t.roundsConfirmed > 0 && t.endedAt <= at && at - t.endedAt <= kTrainedWithin;
-    });
+    // The cue is compared with the last training however long ago it was.
+    const int64_t from = cue ? std::numeric_limits<int64_t>::min() : at - kTrainingLookBack;
+    Try([&] { trainings = store_->Trainings(from, at + 1); }, "read");
+    const bool recent =
+        std::any_of(trainings.begin(), trainings.end(), [&](const TrainingRecord& t) {
+            return t.roundsConfirmed > 0 && t.endedAt <= at && at - t.endedAt <= kTrainedWithin;
+        });
+    if (!cue) {
+        return recent;
+    }
+    const TrainedCueVerdict verdict = CheckTrainedCue(trainings, FingerprintCue(*cue));
+    if (verdict == TrainedCueVerdict::Different) {
+        Tell(cueWarning_ ? cueWarning_ : report_, kUntrainedCueText);
+    }
+    return TrainedWithVerdict(recent, verdict);
 }
 
 void NightJournal::NightEngagedNow(int64_t at, const NightSettings& settings,
-                                   const NightPlanRecord& plan) {
+                                   const NightPlanRecord& plan, std::optional<CueSounds> cue) {
     NightDisengagedNow(at);  // a night never ended (engaged twice) ends here
     if (store_ == nullptr) {
         return;
@@ -273,6 +291,7 @@ void NightJournal::NightEngagedNow(int64_t at, const NightSettings& settings,
     entry.night.engagedAt = at;
     entry.night.settings = settings;
     entry.night.plan = plan;
+    entry.cue = std::move(cue);
 }
 
 void NightJournal::NightDisengagedNow(int64_t at) {
@@ -293,11 +312,15 @@ void NightJournal::NightDisengagedNow(int64_t at) {
 }
 
 void NightJournal::EpisodePlayedNow(EpisodeRecord episode) {
-    if (engagedKey_ == 0) {
-        return;
+    if (engagedKey_ != 0) {
+        lastEpisodeAt_ = episode.firedAt;
+        Add(engagedKey_, {Step::Kind::Episode, std::move(episode), {}, 0});
+    } else if (lastNightKey_ != 0 && episode.firedAt != 0 && episode.firedAt <= lastNightEnd_) {
+        // Fired before its night ended, and recorded after (the room check listens for the cue
+        // first): the night's last episode.
+        lastNightEndedByEpisode_ = lastNightEnd_ - episode.firedAt <= kEpisodeEndsNightWithin;
+        Add(lastNightKey_, {Step::Kind::Episode, std::move(episode), {}, 0});
     }
-    lastEpisodeAt_ = episode.firedAt;
-    Add(engagedKey_, {Step::Kind::Episode, std::move(episode), {}, 0});
 }
 
 void NightJournal::ImAwakeNow(int64_t at) {

@@ -7,12 +7,14 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/journal/journal_records.h"
 #include "core/journal/journal_store.h"
+#include "core/journal/trained_cue_check.h"
 
 // Records the night in the journal as the engine lives it: the engage, each episode, "I'm awake"
 // and the disengage. The journal must never stop the night: a failing call is reported once (the
@@ -28,7 +30,9 @@
 // Decided here:
 // - A night is "trained" when a training session with at least one confirmed round ended within
 //   kTrainedWithin before the engage: long enough for a session before going to bed, short
-//   enough that yesterday afternoon's does not count.
+//   enough that yesterday afternoon's does not count. Given the night's cue, it must also be the
+//   last training's (trained_cue_check.h); when it is not, the warning is told once, as the night
+//   is first written (the files are read there, so never on the recording thread).
 // - "I'm awake" while no night is engaged is not recorded on a night that the user ended
 //   (disengage, "I'm awake", quitting). It marks the night that ended last in this run only when
 //   that night ended with its last episode (the episode fired at most kEpisodeEndsNightWithin
@@ -58,8 +62,11 @@ public:
     // Names the journal's file, opened at the first write; when it cannot be, says so and tries
     // again at each later call.
     void Open(const std::string& path);
+    // `plan`: the night's plan so far (its name and fair-night condition). `cue`: the sounds the
+    // night's episodes draw from; without it the cue is not compared.
     void NightEngaged(int64_t at, const NightSettings& settings,
-                      const NightPlanRecord& plan = NightPlanRecord{});
+                      const NightPlanRecord& plan = NightPlanRecord{},
+                      std::optional<CueSounds> cue = std::nullopt);
     // What the engaged night's plan has found so far (onset, wake back to bed).
     void NightPlanChanged(const NightPlanRecord& plan);
     // Reads the nights engaged at or after `from` and before `to` (after what is recorded before
@@ -67,10 +74,17 @@ public:
     // cannot be read hands none.
     void ReadNights(int64_t from, int64_t to,
                     std::function<void(std::vector<JournalNight> nights)> done);
+    // Where the warning that tonight's cue is not the trained one is told (on the recording
+    // thread); unset, it goes where failures go.
+    void SetCueWarning(Report warning) {
+        cueWarning_ = std::make_shared<Report>(std::move(warning));
+    }
     // Idempotent: the user's disengage, the last episode, "I'm awake" and the program's end may
     // each come.
     void NightDisengaged(int64_t at);
-    // The engaged night's episode; its night id is filled in here. Ignored outside a night.
+    // The engaged night's episode; its night id is filled in here. An episode that fired before
+    // the last night ended goes to that night (the room check records it after listening);
+    // any other outside a night is ignored.
     void EpisodePlayed(EpisodeRecord episode);
     void ImAwake(int64_t at);
 
@@ -95,6 +109,7 @@ private:
         int64_t key = 0;  // this run's number for the night
         NightRecord night;
         bool trainingRead = false;  // night.trained is known
+        std::optional<CueSounds> cue;
         std::deque<Step> steps;
     };
 
@@ -102,8 +117,10 @@ private:
     void Do(std::function<void()> task);
     void WriterLoop();
     void Tell(const std::string& text);
+    void Tell(const std::shared_ptr<Report>& to, const std::string& text);
     void OpenNow(const std::string& path);
-    void NightEngagedNow(int64_t at, const NightSettings& settings, const NightPlanRecord& plan);
+    void NightEngagedNow(int64_t at, const NightSettings& settings, const NightPlanRecord& plan,
+                         std::optional<CueSounds> cue);
     void NightDisengagedNow(int64_t at);
     void EpisodePlayedNow(EpisodeRecord episode);
     void ImAwakeNow(int64_t at);
@@ -124,11 +141,13 @@ private:
     template <typename Call>
     bool Try(Call&& call, const char* what);
     bool EnsureOpen();
-    bool TrainedBefore(int64_t at);
+    // Whether the night engaged at `at` counts as trained, telling the cue warning when due.
+    bool TrainedBefore(int64_t at, const std::optional<CueSounds>& cue);
 
     JournalStore* store_;
     // Shared with posted reports, which do nothing once the recorder is gone.
     std::shared_ptr<Report> report_;
+    std::shared_ptr<Report> cueWarning_;
     Post post_;  // empty: no writer thread
 
     // What the writer thread is asked to do, in order.

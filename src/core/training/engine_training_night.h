@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/engine/night_engine.h"
+#include "core/journal/trained_cue_check.h"
 #include "core/sound/sound_lists.h"
 #include "core/training/training_night.h"
 
@@ -27,6 +28,10 @@ public:
     }
     void StopAllSounds() override { engine_.Queue().StopAllSounds(); }
     bool NightEngaged() const override { return engine_.Schedule().engaged; }
+    std::future<std::optional<CueFingerprint>> ReadCue() override {
+        return FingerprintCueInBackground(
+            {EnabledFiles(engine_.Sounds().chimes()), EnabledFiles(engine_.Sounds().messages())});
+    }
 
 private:
     NightEngine& engine_;

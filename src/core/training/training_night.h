@@ -1,6 +1,10 @@
 #pragma once
 
+#include <future>
+#include <optional>
 #include <string>
+
+#include "core/journal/journal_records.h"
 
 // What a pre-sleep training session works with: the night's own sounds, played the way an
 // episode plays them, and whether the night is engaged. The night engine implements it
@@ -19,4 +23,7 @@ public:
     virtual bool SoundsBusy() = 0;
     virtual void StopAllSounds() = 0;
     virtual bool NightEngaged() const = 0;
+    // The cue the rounds draw from (the enabled chimes and messages), read by content off the
+    // caller's thread; none when a file cannot be read.
+    virtual std::future<std::optional<CueFingerprint>> ReadCue() = 0;
 };

@@ -1,5 +1,8 @@
 #include "core/training/training_session.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "core/config/settings_table.h"
 #include "core/engine/episode_playback.h"
 
@@ -16,6 +19,7 @@ bool TrainingSession::Start(int64_t plannedMinutes) {
     record_.plannedMinutes = *InRange(kTrainingMinutes.entry(), plannedMinutes);
     ending_ = Ending::None;
     journalProblem_.clear();
+    cue_ = night_.ReadCue();
     EnterStep(Step::Opening);
     night_.PlaySoundFile(kOpeningSound, VolumeFromPercent(settings_.Int(kMessageVolume)));
     return true;
@@ -135,6 +139,9 @@ void TrainingSession::Finish(Ending ending) {
     record_.completed = step_ == Step::Closing;
     ending_ = ending;
     record_.endedAt = clock_.Now();
+    if (cue_.valid() && cue_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        record_.cue = cue_.get();
+    }
     EnterStep(Step::Finished);
     if (journal_ == nullptr) {
         return;

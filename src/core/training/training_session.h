@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
+#include <optional>
 #include <string>
 
 #include "core/config/settings.h"
@@ -30,6 +32,9 @@
 //   not fire during training.
 // - Cancel stops every sound at once. A session that has reached the closing instruction counts
 //   as completed even when it is cancelled or the night is engaged during it.
+// - The session's cue is the enabled chimes and messages as they stand at its start, read by
+//   content on another thread; a cue not read by the session's end (it lasts minutes) or with a
+//   file that cannot be read is written down as not known.
 // - At its end the session writes one TrainingRecord. A journal that fails does not stop
 //   anything: the failure is kept for the window to show.
 class TrainingSession {
@@ -99,5 +104,6 @@ private:
     Ending ending_ = Ending::None;
     int64_t stepStartedAt_ = 0;
     TrainingRecord record_;
+    std::future<std::optional<CueFingerprint>> cue_;
     std::string journalProblem_;
 };

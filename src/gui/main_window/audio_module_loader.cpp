@@ -1,5 +1,6 @@
 #include <dlfcn.h>
 
+#include "core/engine/lazy_room_listener.h"
 #include "core/engine/unavailable_audio_backend.h"
 #include "platform/gst/audio_module.h"
 
@@ -19,4 +20,22 @@ std::unique_ptr<AudioBackend> LoadAudioModule(const std::string& programFolder) 
             "The sound output could not be started: " + path + " is not Somnicue's audio module");
     }
     return std::unique_ptr<AudioBackend>(backend);
+}
+
+std::unique_ptr<RoomListener> LoadRoomListener(const std::string& programFolder) {
+    const std::string path = programFolder + kAudioModuleFile;
+    // The module is loaded already when the sound output has been started; this only counts it.
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+        const char* error = dlerror();
+        return std::make_unique<UnavailableRoomListener>("the microphone cannot be opened: " +
+                                                         std::string(error ? error : path));
+    }
+    auto* create = reinterpret_cast<CreateRoomListenerFunction*>(dlsym(module, kRoomListenerEntry));
+    RoomListener* listener = create != nullptr ? create() : nullptr;
+    if (listener == nullptr) {
+        return std::make_unique<UnavailableRoomListener>(
+            "the microphone cannot be opened: " + path + " is not Somnicue's audio module");
+    }
+    return std::unique_ptr<RoomListener>(listener);
 }

@@ -18,13 +18,15 @@ void PostToWindowThread(std::function<void()> task) {
 }  // namespace
 
 PlatformServices::PlatformServices()
-    : audio([this] { return LoadAudioModule(ProgramFolder("", paths)); }, PostToWindowThread) {}
+    : audio([this] { return LoadAudioModule(ProgramFolder("", paths)); }, PostToWindowThread),
+      room([this] { return LoadRoomListener(ProgramFolder("", paths)); }) {}
 
 NightServices PlatformServices::Services() {
     NightServices services{paths, audio, messages, autostart, clock, &sleep, &deferredJournal};
     services.nightJournal = &nightJournal;
     services.triggerTimer = &triggerTimer;
     services.walkSoundsAside = true;
+    services.room = &room;
     // Tasks posted from the journal's writer thread run on the window's thread.
     services.post = PostToWindowThread;
     return services;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/engine/lazy_audio_backend.h"
+#include "core/engine/lazy_room_listener.h"
 #include "core/engine/night_engine.h"
 #include "gui/main_window/message_boxes.h"
 #include "platform/clock/qt_repeating_timer.h"
@@ -23,6 +24,7 @@ struct PlatformServices {
 
     XdgSystemPaths paths;
     LazyAudioBackend audio;
+    LazyRoomListener room;  // the microphone's level, made at its first use
     XdgAutostartEntry autostart;
     SystemClock clock;
     QtRepeatingTimer triggerTimer;

@@ -252,6 +252,12 @@ void BuildNightSafety(QStackedWidget* stack) {
         .Check("CheckBoxKeepAwake", "&Keep the computer awake while engaged")
         ->setToolTip("A computer that suspends in the night plays no cues");
     Group(page, " Gentle sounds ").Numbers(OptionsGroup::GentleSounds);
+    Group(page, " Room check ")
+        .Check("CheckBoxListenForCue", "&Listen for the cue with the microphone")
+        ->setToolTip(
+            "Around each cue only, the microphone's level is measured to learn whether the cue "
+            "sounded in the room. Nothing is recorded or kept but two levels: the room's before "
+            "the cue and during it");
     EndPage(page);
 }
 

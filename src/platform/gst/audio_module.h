@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/sound/audio_device.h"
+#include "core/sound/room_listener.h"
 
 // The GStreamer audio back end lives in a module beside the executable, loaded at the first sound.
 // The program itself does not link GStreamer, so starting it costs neither the media layer's
@@ -22,3 +23,11 @@ std::unique_ptr<AudioBackend> LoadAudioModule(const std::string& programFolder);
 class VoiceRecorder;
 inline constexpr const char* kVoiceRecorderEntry = "SomnicueCreateVoiceRecorder";
 using CreateVoiceRecorderFunction = VoiceRecorder*();
+
+// The room check's microphone level, from the same module: a new listener, owned by the caller.
+inline constexpr const char* kRoomListenerEntry = "SomnicueCreateRoomListener";
+using CreateRoomListenerFunction = RoomListener*();
+
+// Loads the module as LoadAudioModule does and makes its listener; when that fails, a listener
+// whose every start fails with the reason.
+std::unique_ptr<RoomListener> LoadRoomListener(const std::string& programFolder);

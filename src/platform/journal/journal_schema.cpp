@@ -88,6 +88,20 @@ void MigrateToVersion3(sqlite3* db) {
          "PRAGMA user_version = 3;");
 }
 
+// The trained cue and the room check: which chimes and messages each training session drew from
+// (by content), and what the microphone made of each episode's cue. Older sessions' cues are not
+// known; older episodes were not listened for.
+void MigrateToVersion4(sqlite3* db) {
+    Exec(db,
+         "ALTER TABLE trainings ADD COLUMN cue_known INTEGER NOT NULL DEFAULT 0;"
+         "ALTER TABLE trainings ADD COLUMN chime_hashes TEXT NOT NULL DEFAULT '';"
+         "ALTER TABLE trainings ADD COLUMN message_hashes TEXT NOT NULL DEFAULT '';"
+         "ALTER TABLE episodes ADD COLUMN room_check TEXT NOT NULL DEFAULT '';"
+         "ALTER TABLE episodes ADD COLUMN room_level_before REAL NOT NULL DEFAULT 0;"
+         "ALTER TABLE episodes ADD COLUMN room_level_during REAL NOT NULL DEFAULT 0;"
+         "PRAGMA user_version = 4;");
+}
+
 void RefuseNewer(int version) {
     if (version > kJournalSchemaVersion) {
         throw JournalError("the journal is of version " + std::to_string(version) +
@@ -98,7 +112,7 @@ void RefuseNewer(int version) {
 
 }  // namespace
 
-static_assert(kJournalSchemaVersion == 3, "each version needs its step in BringSchemaUpToDate");
+static_assert(kJournalSchemaVersion == 4, "each version needs its step in BringSchemaUpToDate");
 
 void BringSchemaUpToDate(sqlite3* db) {
     // Read first, outside a write transaction: a current journal on a read-only disk still opens.
@@ -118,6 +132,9 @@ void BringSchemaUpToDate(sqlite3* db) {
     }
     if (version < 3) {
         MigrateToVersion3(db);
+    }
+    if (version < 4) {
+        MigrateToVersion4(db);
     }
     transaction.Commit();
 }

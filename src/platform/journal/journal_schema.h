@@ -9,7 +9,9 @@
 // journal, not only on old ones.
 //   3  each night's plan, fair-night condition, onset and wake-back-to-bed times; each episode's
 //      cue level and whether its cue was withheld (older nights: timer plan, no draw).
-inline constexpr int kJournalSchemaVersion = 3;
+//   4  each training session's cue by content (unknown for older sessions); each episode's room
+//      check and its two levels (older episodes: not listened for).
+inline constexpr int kJournalSchemaVersion = 4;
 
 // Brings the open journal's schema up to kJournalSchemaVersion in one transaction; a journal that
 // is already current is only read. A journal from a newer program is refused (JournalError) and

@@ -55,6 +55,9 @@ EpisodeRecord ReadEpisode(const SqliteStatement& row) {
     episode.imAwake = row.Int(11) != 0;
     episode.levelSteps = row.Int(12);
     episode.cueWithheld = row.Int(13) != 0;
+    episode.roomCheck = row.Text(14);
+    episode.roomLevelBefore = row.Real(15);
+    episode.roomLevelDuring = row.Real(16);
     return episode;
 }
 
@@ -214,7 +217,8 @@ int64_t SqliteJournalStore::AddEpisode(const EpisodeRecord& episode) {
         db,
         "INSERT INTO episodes (night_id, label, due_at, fired_at, chime, message,"
         " chime_repeats, chime_volume, message_volume, errors, im_awake, level_steps,"
-        " cue_withheld) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)")
+        " cue_withheld, room_check, room_level_before, room_level_during)"
+        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)")
         .Bind(1, episode.nightId)
         .Bind(2, episode.label)
         .Bind(3, episode.dueAt)
@@ -228,6 +232,9 @@ int64_t SqliteJournalStore::AddEpisode(const EpisodeRecord& episode) {
         .Bind(11, int64_t{episode.imAwake})
         .Bind(12, episode.levelSteps)
         .Bind(13, int64_t{episode.cueWithheld})
+        .Bind(14, episode.roomCheck)
+        .Bind(15, episode.roomLevelBefore)
+        .Bind(16, episode.roomLevelDuring)
         .Run();
     const int64_t id = sqlite3_last_insert_rowid(db);
     transaction.Commit();
@@ -239,13 +246,17 @@ int64_t SqliteJournalStore::AddTraining(const TrainingRecord& training) {
     SqliteTransaction transaction(db);
     SqliteStatement(db,
                     "INSERT INTO trainings (started_at, ended_at, planned_minutes, rounds_played,"
-                    " rounds_confirmed, completed) VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
+                    " rounds_confirmed, completed, cue_known, chime_hashes, message_hashes)"
+                    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")
         .Bind(1, training.startedAt)
         .Bind(2, training.endedAt)
         .Bind(3, training.plannedMinutes)
         .Bind(4, training.roundsPlayed)
         .Bind(5, training.roundsConfirmed)
         .Bind(6, int64_t{training.completed})
+        .Bind(7, int64_t{training.cue.has_value()})
+        .Bind(8, training.cue ? training.cue->chimes : std::string())
+        .Bind(9, training.cue ? training.cue->messages : std::string())
         .Run();
     const int64_t id = sqlite3_last_insert_rowid(db);
     transaction.Commit();
@@ -294,7 +305,8 @@ std::vector<JournalNight> SqliteJournalStore::Nights(int64_t from, int64_t to) c
         db,
         "SELECT e.id, e.night_id, e.label, e.due_at, e.fired_at, e.chime, e.message,"
         " e.chime_repeats, e.chime_volume, e.message_volume, e.errors, e.im_awake,"
-        " e.level_steps, e.cue_withheld FROM nights n JOIN episodes e ON e.night_id = n.id"
+        " e.level_steps, e.cue_withheld, e.room_check, e.room_level_before,"
+        " e.room_level_during FROM nights n JOIN episodes e ON e.night_id = n.id"
         " WHERE n.engaged_at >= ?1 AND n.engaged_at < ?2 ORDER BY e.id");
     episodeRows.Bind(1, from).Bind(2, to);
     while (episodeRows.Step()) {
@@ -320,7 +332,8 @@ std::vector<TrainingRecord> SqliteJournalStore::Trainings(int64_t from, int64_t 
     sqlite3* db = Db();
     SqliteStatement rows(db,
                          "SELECT id, started_at, ended_at, planned_minutes, rounds_played,"
-                         " rounds_confirmed, completed FROM trainings"
+                         " rounds_confirmed, completed, cue_known, chime_hashes, message_hashes"
+                         " FROM trainings"
                          " WHERE started_at >= ?1 AND started_at < ?2 ORDER BY started_at, id");
     rows.Bind(1, from).Bind(2, to);
     std::vector<TrainingRecord> trainings;
@@ -333,6 +346,9 @@ std::vector<TrainingRecord> SqliteJournalStore::Trainings(int64_t from, int64_t 
         training.roundsPlayed = rows.Int(4);
         training.roundsConfirmed = rows.Int(5);
         training.completed = rows.Int(6) != 0;
+        if (rows.Int(7) != 0) {
+            training.cue = CueFingerprint{rows.Text(8), rows.Text(9)};
+        }
         trainings.push_back(training);
     }
     return trainings;

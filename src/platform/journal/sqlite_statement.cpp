@@ -41,6 +41,13 @@ SqliteStatement& SqliteStatement::Bind(int index, const std::string& text) {
     return *this;
 }
 
+SqliteStatement& SqliteStatement::Bind(int index, double value) {
+    if (sqlite3_bind_double(statement_, index, value) != SQLITE_OK) {
+        Fail(db_);
+    }
+    return *this;
+}
+
 bool SqliteStatement::Step() {
     const int result = sqlite3_step(statement_);
     if (result == SQLITE_ROW) {
@@ -66,6 +73,10 @@ std::string SqliteStatement::Text(int column) const {
     return text == nullptr
                ? std::string()
                : std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement_, column)));
+}
+
+double SqliteStatement::Real(int column) const {
+    return sqlite3_column_double(statement_, column);
 }
 
 SqliteTransaction::SqliteTransaction(sqlite3* db, Kind kind) : db_(db) {

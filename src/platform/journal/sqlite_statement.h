@@ -23,6 +23,7 @@ public:
     // Parameters count from 1, as in SQL's ?1, ?2, ...
     SqliteStatement& Bind(int index, int64_t value);
     SqliteStatement& Bind(int index, const std::string& text);
+    SqliteStatement& Bind(int index, double value);
     // Answers true while there is a row to read.
     bool Step();
     // Steps to the end; for statements without rows.
@@ -30,6 +31,7 @@ public:
     // Columns count from 0.
     int64_t Int(int column) const;
     std::string Text(int column) const;
+    double Real(int column) const;
 
 private:
     sqlite3* db_;

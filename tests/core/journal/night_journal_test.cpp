@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/fake_journal_store.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -53,6 +54,38 @@ TEST_F(NightJournalTest, ATrainingCountsWhenItEndedWithinThreeHoursWithARoundCon
             << c.endedBefore << " s before, " << c.confirmed << " confirmed";
         recorder.NightDisengaged(kEngage + 60);
     }
+    EXPECT_TRUE(told.empty());
+}
+
+TEST_F(NightJournalTest, ANightWithAnotherCueThanTheLastTrainingsIsUntrainedAndSaysSoOnce) {
+    TempDir dir;
+    WriteFile(dir.file("bell.mp3"), "bell");
+    WriteFile(dir.file("gong.mp3"), "gong");
+    WriteFile(dir.file("dream.mp3"), "dream");
+    const CueSounds bell{{dir.file("bell.mp3")}, {dir.file("dream.mp3")}};
+    const CueSounds gong{{dir.file("gong.mp3")}, {dir.file("dream.mp3")}};
+    std::vector<std::string> warned;
+    recorder.SetCueWarning([&](const std::string& text) { warned.push_back(text); });
+    store.trainings = {{1, kEngage - 1800, kEngage - 600, 15, 5, 3, true, FingerprintCue(bell)}};
+
+    recorder.NightEngaged(kEngage, {}, {}, bell);
+    EXPECT_TRUE(store.nights.back().night.trained);
+    recorder.EpisodePlayed(Episode("primary episode"));
+    recorder.NightDisengaged(kEngage + 7200);
+    EXPECT_TRUE(warned.empty());
+
+    recorder.NightEngaged(kEngage + 7200, {}, {}, gong);
+    recorder.EpisodePlayed(Episode("primary episode"));
+    recorder.EpisodePlayed(Episode("subsequent episode (1 of 1)"));
+    recorder.NightDisengaged(kEngage + 9000);
+    EXPECT_FALSE(store.nights.back().night.trained);
+    EXPECT_EQ(warned, std::vector<std::string>{"Tonight's cue is not the one you trained with"});
+
+    // Never trained: nothing to compare, nothing said, and untrained as ever.
+    store.trainings.clear();
+    recorder.NightEngaged(kEngage + 86400, {}, {}, gong);
+    EXPECT_FALSE(store.nights.back().night.trained);
+    EXPECT_EQ(warned.size(), 1u);
     EXPECT_TRUE(told.empty());
 }
 
@@ -237,4 +270,22 @@ TEST(NightJournal, ThePlanIsKeptAndNightsReadOnTheWriterThreadComeBackThroughThe
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0].night.plan, plan);
     EXPECT_EQ(read[0].night.disengagedAt, kEngage + 3600);
+}
+
+TEST_F(NightJournalTest, AnEpisodeRecordedAfterItsNightEndedGoesToThatNight) {
+    // The room check records the last episode once it has listened; the episode ended the night
+    // as it started.
+    recorder.NightEngaged(kEngage, {});
+    recorder.NightDisengaged(kEngage + 3600);
+    recorder.EpisodePlayed(Episode("subsequent episode (1 of 1)"));  // fired at kEngage + 3600
+    ASSERT_EQ(store.nights.size(), 1u);
+    ASSERT_EQ(store.nights[0].episodes.size(), 1u);
+    recorder.ImAwake(kEngage + 3900);  // it woke the sleeper
+    EXPECT_EQ(store.nights[0].night.imAwakeAt, kEngage + 3900);
+    EXPECT_TRUE(store.nights[0].episodes[0].imAwake);
+
+    EpisodeRecord later = Episode("manual episode test");
+    later.firedAt = kEngage + 4000;
+    recorder.EpisodePlayed(later);
+    EXPECT_EQ(store.nights[0].episodes.size(), 1u);
 }

@@ -85,3 +85,15 @@ TEST_F(EngineTrainingNightTest, CancelStopsThePlayingSoundAndAMissingInstruction
     EXPECT_FALSE(night.SoundsBusy());
     EXPECT_TRUE(engine->Queue().PendingSounds().empty());  // the rest of the cue is dropped
 }
+
+TEST_F(EngineTrainingNightTest, TheCueIsTheEnabledChimesAndMessagesReadByContent) {
+    WriteFile(AddSound("Chimes/gong.mp3"), "another sound");
+    engine->Sounds().RefreshSoundLists();
+    EngineTrainingNight night(*engine);
+    // Waits for the reading thread; the window's thread never does (the session asks only
+    // whether it is ready).
+    const std::optional<CueFingerprint> cue = night.ReadCue().get();
+    EXPECT_EQ(cue, FingerprintCue({{Sound("Chimes/bell.mp3"), Sound("Chimes/gong.mp3")},
+                                   {Sound("Messages/dream.mp3")}}));
+    EXPECT_NE(cue, FingerprintCue({{Sound("Chimes/bell.mp3")}, {Sound("Messages/dream.mp3")}}));
+}

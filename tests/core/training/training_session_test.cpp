@@ -180,9 +180,11 @@ TEST_F(TrainingSessionTest, ThePlannedLengthEndsTheSessionAfterTheRoundUnderWay)
     EXPECT_EQ(written.roundsPlayed, 6);
     EXPECT_EQ(written.roundsConfirmed, 6);
     EXPECT_TRUE(written.completed);
+    EXPECT_EQ(written.cue, night.cue);  // read as the session started
     EXPECT_EQ(session.Record().id, written.id);
 
     // A round without a confirmation waits its full minute; the plan is checked after the pause.
+    night.cue.reset();  // a sound that cannot be read: the cue is not known
     session.Start(5);
     int rounds = 0;
     while (session.Running() && rounds < 100) {
@@ -193,6 +195,7 @@ TEST_F(TrainingSessionTest, ThePlannedLengthEndsTheSessionAfterTheRoundUnderWay)
         }
     }
     EXPECT_EQ(rounds, 4);  // starting at 0, 90, 180 and 270 s
+    EXPECT_FALSE(journal.trainings.back().cue.has_value());
     EXPECT_EQ(journal.trainings.back().roundsConfirmed, 0);
     EXPECT_TRUE(journal.trainings.back().completed);
 }

@@ -129,6 +129,9 @@ TEST_F(SqliteJournalTest, EveryFieldComesBackAsWritten) {
     EpisodeRecord first = SomeEpisode(night.id, kNight + 3 * 3600);
     first.levelSteps = -2;
     first.cueWithheld = true;
+    first.roomCheck = "not heard in the room";
+    first.roomLevelBefore = -61.25;
+    first.roomLevelDuring = -58.5;
     first.id = store.AddEpisode(first);
     EpisodeRecord second = SomeEpisode(night.id, kNight + 4 * 3600);
     second.label = "primary episode";
@@ -160,6 +163,75 @@ TEST_F(SqliteJournalTest, EveryFieldComesBackAsWritten) {
     second.imAwake = true;  // the night's latest episode when "I'm awake" was said
     EXPECT_EQ(nights[0].episodes, (std::vector<EpisodeRecord>{first, second}));
     EXPECT_EQ(nights[0].report, report);
+}
+
+TEST_F(SqliteJournalTest, ATrainingKeepsItsCueOrThatItWasNotKnown) {
+    store.Open(path);
+    TrainingRecord known{0,
+                         kNight - 1800,
+                         kNight - 600,
+                         15,
+                         4,
+                         3,
+                         true,
+                         CueFingerprint{"0123456789abcdef", "aaaaaaaaaaaaaaaa,bbbbbbbbbbbbbbbb"}};
+    TrainingRecord noneEnabled = known;
+    noneEnabled.startedAt += 1;
+    noneEnabled.cue = CueFingerprint{};  // no chime, no message: known, and empty
+    TrainingRecord unknown = known;
+    unknown.startedAt += 2;
+    unknown.cue.reset();
+    known.id = store.AddTraining(known);
+    noneEnabled.id = store.AddTraining(noneEnabled);
+    unknown.id = store.AddTraining(unknown);
+    SqliteJournalStore reader;
+    reader.Open(path);
+    EXPECT_EQ(reader.Trainings(0, kAll),
+              (std::vector<TrainingRecord>{known, noneEnabled, unknown}));
+}
+
+TEST_F(SqliteJournalTest, AVersion3JournalGainsTheCueAndRoomColumns) {
+    // A version 3 file: today's tables without what version 4 added, with a row in each.
+    store.Open(path);
+    store.Close();
+    {
+        RawDb raw(path);
+        raw.Exec(
+            "ALTER TABLE trainings DROP COLUMN cue_known;"
+            "ALTER TABLE trainings DROP COLUMN chime_hashes;"
+            "ALTER TABLE trainings DROP COLUMN message_hashes;"
+            "ALTER TABLE episodes DROP COLUMN room_check;"
+            "ALTER TABLE episodes DROP COLUMN room_level_before;"
+            "ALTER TABLE episodes DROP COLUMN room_level_during;"
+            "INSERT INTO trainings VALUES (5, 900, 1800, 15, 6, 5, 1);"
+            "INSERT INTO nights (id, engaged_at, trained, first_episode_minutes,"
+            " subsequent_minutes, subsequent_episodes, randomization_percent, chime_repeats,"
+            " chime_volume, message_volume, fade_in_ms, volume_cap, plan)"
+            " VALUES (7, 2000, 1, 180, 60, 1, 50, 1, 100, 90, 0, 100, 'sleep windows');"
+            "INSERT INTO episodes (id, night_id, label, due_at, fired_at, chime, message,"
+            " chime_repeats, chime_volume, message_volume, errors, level_steps)"
+            " VALUES (3, 7, 'primary episode', 2500, 2502, '/c.mp3', '/m.mp3', 1, 100, 90, '', 2);"
+            "PRAGMA user_version = 3;");
+    }
+    store.Open(path);
+    EXPECT_EQ(store.Trainings(0, kAll),
+              (std::vector<TrainingRecord>{{5, 900, 1800, 15, 6, 5, true, std::nullopt}}));
+    const std::vector<JournalNight> nights = store.Nights(0, kAll);
+    ASSERT_EQ(nights.size(), 1u);
+    EXPECT_TRUE(nights[0].night.trained);
+    EXPECT_EQ(nights[0].night.plan.plan, "sleep windows");
+    ASSERT_EQ(nights[0].episodes.size(), 1u);
+    EXPECT_EQ(nights[0].episodes[0].levelSteps, 2);
+    EXPECT_EQ(nights[0].episodes[0].roomCheck, "");  // not listened for
+
+    EpisodeRecord episode = SomeEpisode(7, 2600);
+    episode.roomCheck = "heard in the room";
+    episode.roomLevelBefore = -50;
+    episode.roomLevelDuring = -20;
+    episode.id = store.AddEpisode(episode);
+    EXPECT_EQ(store.Nights(0, kAll).at(0).episodes.back(), episode);
+    store.Close();
+    EXPECT_EQ(RawDb(path).Int("PRAGMA user_version"), kJournalSchemaVersion);
 }
 
 TEST_F(SqliteJournalTest, NightsAreChosenByTheirEngagedTimeOldestFirst) {
@@ -209,7 +281,7 @@ TEST_F(SqliteJournalTest, AJournalOfANewerProgramIsRefusedUntouched) {
         ADD_FAILURE() << "opened";
     } catch (const JournalError& error) {
         EXPECT_STREQ(error.what(),
-                     "the journal is of version 9, newer than this program knows (3)");
+                     "the journal is of version 9, newer than this program knows (4)");
     }
     EXPECT_EQ(ReadFile(path), before);
 }

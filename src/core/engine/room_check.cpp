@@ -1,0 +1,184 @@
+#include "core/engine/room_check.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+// How long after the window a microphone that went quiet is waited for, at the trigger checks.
+constexpr int64_t kQuietMs = 2000;
+
+double Floored(double db) {
+    return std::isnan(db) ? kSilenceDb : std::max(db, kSilenceDb);
+}
+
+std::string DbText(double db) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f dB", db);
+    return text;
+}
+
+}  // namespace
+
+const char* RoomVerdictText(RoomVerdict verdict) {
+    switch (verdict) {
+        case RoomVerdict::Heard:
+            return "heard in the room";
+        case RoomVerdict::NotHeard:
+            return "not heard in the room";
+        case RoomVerdict::NoMicrophone:
+            break;
+    }
+    return "no microphone";
+}
+
+RoomJudgement JudgeRoomLevels(const std::vector<RoomLevel>& levels, int64_t cueStartMs) {
+    double power = 0;
+    int before = 0;
+    std::optional<double> loudest;
+    for (const RoomLevel& level : levels) {
+        const double db = Floored(level.db);
+        if (level.atMs > cueStartMs - kBaselineMs && level.atMs <= cueStartMs) {
+            power += std::pow(10.0, db / 10.0);
+            ++before;
+        } else if (level.atMs > cueStartMs && level.atMs <= cueStartMs + kCueWindowMs) {
+            loudest = std::max(loudest.value_or(kSilenceDb), db);
+        }
+    }
+    RoomJudgement judgement;
+    if (before == 0 || !loudest) {
+        return judgement;
+    }
+    judgement.before = Floored(10.0 * std::log10(power / before));
+    judgement.during = *loudest;
+    // Levels are measurements: a rise of 6 dB give or take the rounding of the mean is 6 dB.
+    constexpr double kRounding = 1e-9;
+    judgement.verdict = judgement.during - judgement.before >= kHeardRiseDb - kRounding
+                            ? RoomVerdict::Heard
+                            : RoomVerdict::NotHeard;
+    return judgement;
+}
+
+RoomCheck::RoomCheck(RoomListener* listener, Hooks hooks)
+    : listener_(listener), hooks_(std::move(hooks)) {}
+
+void RoomCheck::EpisodeDueSoon() {
+    if (hooks_.enabled()) {
+        Listen();
+    }
+}
+
+void RoomCheck::Listen() {
+    if (listener_ == nullptr || listener_->Listening()) {
+        return;
+    }
+    failure_.clear();
+    levels_.clear();
+    listener_->Start([this](const RoomLevel& level) { OnLevel(level); },
+                     [this](const std::string& why) { OnFailure(why); });
+}
+
+bool RoomCheck::CueQueued(EpisodeRecord episode, int leadInMs) {
+    if (!hooks_.enabled()) {
+        return false;
+    }
+    if (pending_) {
+        Judge();  // an episode never comes that soon after another; if it does, it is not lost
+    }
+    // Without a warning (a trigger check skipped by a suspended computer), the microphone opens
+    // now, too late for the second before: the cue is then "no microphone".
+    Listen();
+    pending_ = std::move(episode);
+    cueStartMs_ = (listener_ != nullptr ? listener_->NowMs() : 0) + std::max(leadInMs, 0);
+    if (listener_ == nullptr || !listener_->Listening()) {
+        Judge();
+    }
+    return true;
+}
+
+void RoomCheck::Check() {
+    if (pending_ && (listener_ == nullptr || !listener_->Listening() ||
+                     listener_->NowMs() > cueStartMs_ + kCueWindowMs + kQuietMs)) {
+        Judge();
+    }
+}
+
+void RoomCheck::NightEngaged() {
+    if (pending_) {
+        Judge();
+    }
+    toldNoMicrophone_ = false;
+}
+
+void RoomCheck::Finish() {
+    if (pending_) {
+        Judge();
+    }
+    if (listener_ != nullptr) {
+        listener_->Stop();
+    }
+}
+
+void RoomCheck::OnLevel(const RoomLevel& level) {
+    levels_.push_back(level);
+    if (pending_) {
+        if (level.atMs > cueStartMs_ + kCueWindowMs) {
+            Judge();
+        }
+        return;
+    }
+    // Waiting for the cue: only the last second is needed.
+    const int64_t keepFrom = level.atMs - kBaselineMs;
+    levels_.erase(std::remove_if(levels_.begin(), levels_.end(),
+                                 [&](const RoomLevel& l) { return l.atMs <= keepFrom; }),
+                  levels_.end());
+}
+
+void RoomCheck::OnFailure(const std::string& why) {
+    failure_ = why;
+    if (pending_) {
+        Judge();
+    }
+}
+
+void RoomCheck::Judge() {
+    EpisodeRecord episode = std::move(*pending_);
+    pending_.reset();
+    if (listener_ != nullptr) {
+        listener_->Stop();
+    }
+    const RoomJudgement judgement = JudgeRoomLevels(levels_, cueStartMs_);
+    levels_.clear();
+    episode.roomCheck = RoomVerdictText(judgement.verdict);
+    episode.roomLevelBefore = judgement.before;
+    episode.roomLevelDuring = judgement.during;
+    const std::string head = "Room check, " + episode.label + ": " + episode.roomCheck;
+    const std::string levels = " (the room at " + DbText(judgement.before) + " before the cue, " +
+                               DbText(judgement.during) + " during it)";
+    switch (judgement.verdict) {
+        case RoomVerdict::Heard:
+            hooks_.log(head + levels + ".");
+            break;
+        case RoomVerdict::NotHeard:
+            hooks_.report(head + levels + ": check the speaker, its volume and the sound output.");
+            hooks_.alarm("The cue was " + episode.roomCheck + ".");
+            break;
+        case RoomVerdict::NoMicrophone: {
+            std::string why = failure_.empty() ? "the microphone gave no level" : failure_;
+            if (listener_ == nullptr) {
+                why = "the microphone cannot be opened";
+            }
+            const std::string text = head + " (" + why + ").";
+            if (toldNoMicrophone_) {
+                hooks_.log(text);
+            } else {
+                toldNoMicrophone_ = true;
+                hooks_.report(text);
+            }
+            break;
+        }
+    }
+    hooks_.record(std::move(episode));
+}

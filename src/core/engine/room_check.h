@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/journal/journal_records.h"
+#include "core/sound/room_listener.h"
+
+// Did the cue sound in the room? With the option on, the microphone listens around each cue,
+// and the episode is marked "heard in the room" when the room's level rises by at least
+// kHeardRiseDb over the second before the cue within kCueWindowMs of its start, otherwise "not
+// heard in the room" (a muted, unplugged or wrong output). Nothing of the sound is kept: only
+// the level before and the loudest level during the cue's first half second.
+//
+// Decided here:
+// - The microphone opens at the trigger check before the episode's (at most one check, 5 s,
+//   early), so the second before the cue is there to compare with; it closes once the cue's
+//   first half second has been measured. Opening it never waits: a microphone that is not ready
+//   in time gives no level before the cue, and the cue plays all the same.
+// - The cue starts when its first sound starts: the moment it is queued plus the silent lead-in.
+// - The level before is the mean power over the second before the cue; the level during is the
+//   loudest reading within the window. Digital silence reads as kSilenceDb.
+// - A rise of exactly 6 dB counts as heard. A rise after the window does not: a cue heard that
+//   late is something else in the room.
+// - No reading before the cue, or none within the window (no microphone, or one that failed),
+//   is "no microphone": nothing can be said about the room. It is told in the history once a
+//   night and in the log each time.
+// - The episode goes to the journal once judged: a few hundred milliseconds after it fired, or,
+//   when the microphone went quiet, at the next trigger check (the next engage once the night
+//   has ended) or at the program's end.
+enum class RoomVerdict { Heard, NotHeard, NoMicrophone };
+
+inline constexpr double kHeardRiseDb = 6.0;
+inline constexpr int64_t kBaselineMs = 1000;
+inline constexpr int64_t kCueWindowMs = 500;
+inline constexpr double kSilenceDb = -100.0;
+
+struct RoomJudgement {
+    RoomVerdict verdict = RoomVerdict::NoMicrophone;
+    double before = kSilenceDb;
+    double during = kSilenceDb;
+};
+
+// "heard in the room", "not heard in the room", "no microphone": the journal's words.
+const char* RoomVerdictText(RoomVerdict verdict);
+
+// Judges the readings (any order) around a cue that started at `cueStartMs` on their clock: the
+// second before is (start - 1 s, start], the window (start, start + 500 ms].
+RoomJudgement JudgeRoomLevels(const std::vector<RoomLevel>& levels, int64_t cueStartMs);
+
+// The room check of the night's episodes, on the engine's thread.
+class RoomCheck {
+public:
+    struct Hooks {
+        // The option "Listen for the cue with the microphone".
+        std::function<bool()> enabled;
+        // The judged episode, for the journal.
+        std::function<void(EpisodeRecord episode)> record;
+        // History and log; the log only; the balloon.
+        std::function<void(const std::string& text)> report;
+        std::function<void(const std::string& text)> log;
+        std::function<void(const std::string& text)> alarm;
+    };
+
+    // `listener` may be null: the option then judges every cue "no microphone".
+    RoomCheck(RoomListener* listener, Hooks hooks);
+
+    // An episode fires at the next trigger check: the microphone opens, with the option on.
+    void EpisodeDueSoon();
+    // The episode's sounds are queued, the first to start after `leadInMs`. Answers false when
+    // the cue is not listened for (the option is off): the caller records the episode itself.
+    bool CueQueued(EpisodeRecord episode, int leadInMs);
+    // The trigger check: a cue the microphone went quiet on is judged with what came.
+    void Check();
+    // A new night: a cue of the night before still waiting (its microphone went quiet after the
+    // night ended) is judged, and "no microphone" may be told in the history again.
+    void NightEngaged();
+    // The program ends: a cue still listened for is judged now, the microphone closes.
+    void Finish();
+
+private:
+    void OnLevel(const RoomLevel& level);
+    void OnFailure(const std::string& why);
+    void Listen();
+    void Judge();
+
+    RoomListener* listener_;
+    Hooks hooks_;
+    std::vector<RoomLevel> levels_;
+    std::optional<EpisodeRecord> pending_;
+    int64_t cueStartMs_ = 0;
+    std::string failure_;
+    bool toldNoMicrophone_ = false;
+};

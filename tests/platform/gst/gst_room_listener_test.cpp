@@ -1,0 +1,221 @@
+// The microphone's level through GStreamer: on test sources, and on a loop-back where a private
+// PulseAudio's null sink is the output and its monitor the microphone.
+#include "platform/gst/gst_room_listener.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "core/engine/room_check.h"
+#include "platform/gst/gst_audio_backend.h"
+#include "support/source_paths.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string kChime = SourceFile("data/Sounds/Chimes/soft-bell.mp3");
+
+// Runs the main loop, as the program's event loop does, until the condition holds or time is up.
+bool RunLoopUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        if (!g_main_context_iteration(nullptr, FALSE)) {
+            g_usleep(2000);
+        }
+    }
+    return true;
+}
+
+// The listener on a source the test describes, with what it gives.
+struct Listening {
+    explicit Listening(const std::string& source) {
+        setenv("SOMNICUE_AUDIO_SOURCE", source.c_str(), 1);
+        listener.Start([this](const RoomLevel& level) { levels.push_back(level); },
+                       [this](const std::string& why) { failures.push_back(why); });
+    }
+    ~Listening() { unsetenv("SOMNICUE_AUDIO_SOURCE"); }
+
+    GstRoomListener listener;
+    std::vector<RoomLevel> levels;
+    std::vector<std::string> failures;
+};
+
+}  // namespace
+
+TEST(GstRoomListener, LevelsComeOnTheListenersClockUntilItStops) {
+    Listening sine("audiotestsrc is-live=true wave=sine volume=0.5");
+    EXPECT_TRUE(sine.listener.Listening());
+    ASSERT_TRUE(RunLoopUntil([&] { return sine.levels.size() >= 5; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(sine.failures.empty());
+    // A sine of half the full scale: RMS -9 dB.
+    EXPECT_NEAR(sine.levels.back().db, -9.03, 0.2);
+    // Stamped with the end of the stretch measured, on NowMs's clock.
+    const int64_t now = sine.listener.NowMs();
+    EXPECT_LT(sine.levels.back().atMs, now + 1000);
+    EXPECT_GT(sine.levels.back().atMs, now - 5000);
+    EXPECT_GT(sine.levels.back().atMs, sine.levels.front().atMs);
+
+    sine.listener.Stop();
+    EXPECT_FALSE(sine.listener.Listening());
+    const size_t got = sine.levels.size();
+    for (int i = 0; i < 50; ++i) {
+        g_main_context_iteration(nullptr, FALSE);
+        g_usleep(2000);
+    }
+    EXPECT_EQ(sine.levels.size(), got);
+
+    Listening silence("audiotestsrc is-live=true wave=silence");
+    ASSERT_TRUE(RunLoopUntil([&] { return !silence.levels.empty(); }, std::chrono::seconds(10)));
+    EXPECT_LT(silence.levels.back().db, -90);
+}
+
+TEST(GstRoomListener, AMicrophoneThatCannotBeOpenedFailsOnce) {
+    Listening missing("no-such-element-at-all");
+    ASSERT_EQ(missing.failures.size(), 1u);
+    EXPECT_EQ(missing.failures[0].rfind("the microphone cannot be opened: ", 0), 0u)
+        << missing.failures[0];
+    EXPECT_FALSE(missing.listener.Listening());
+
+    // One that fails as it opens, in the background.
+    Listening refused("pulsesrc server=unix:/nonexistent/somnicue-test");
+    ASSERT_TRUE(RunLoopUntil([&] { return !refused.failures.empty(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(refused.failures.size(), 1u);
+    EXPECT_EQ(refused.failures[0].rfind("the microphone failed: ", 0), 0u) << refused.failures[0];
+    EXPECT_FALSE(refused.listener.Listening());
+    EXPECT_TRUE(refused.levels.empty());
+}
+
+namespace {
+
+// The listener, noting how long it has been giving levels.
+class WatchedListener : public RoomListener {
+public:
+    void Start(Levels levels, Failure failure) override {
+        first = last = 0;
+        real.Start(
+            [this, levels = std::move(levels)](const RoomLevel& level) {
+                first = first == 0 ? level.atMs : first;
+                last = level.atMs;
+                levels(level);
+            },
+            std::move(failure));
+    }
+    void Stop() override { real.Stop(); }
+    bool Listening() const override { return real.Listening(); }
+    int64_t NowMs() const override { return real.NowMs(); }
+
+    GstRoomListener real;
+    int64_t first = 0;
+    int64_t last = 0;
+};
+
+// A PulseAudio of the test's own: a null sink as the default output, its monitor the default
+// input, reached through PULSE_SERVER. Skips the test where the server cannot start.
+class LoopBackTest : public testing::Test {
+protected:
+    void SetUp() override {
+        const std::string socket = dir.file("native");
+        const std::string runtime = dir.file("runtime");
+        std::filesystem::create_directory(runtime);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+        const std::string protocol = "module-native-protocol-unix socket=" + socket;
+        std::vector<std::string> args = {
+            "pulseaudio",          "-n",
+            "--daemonize=no",      "--system=false",
+            "--exit-idle-time=-1", "--disallow-exit=yes",
+            "--log-target=stderr", "--log-level=0",
+            "--load=" + protocol,  "--load=module-null-sink sink_name=somnicue_room"};
+        std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        // Its own runtime folder, so that it neither meets nor disturbs a user's server.
+        const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+        runtimeBefore_ = oldRuntime != nullptr ? oldRuntime : "";
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        if (posix_spawnp(&server_, "pulseaudio", nullptr, nullptr, argv.data(), environ) != 0) {
+            server_ = 0;
+            GTEST_SKIP() << "pulseaudio is not installed";
+        }
+        server = "unix:" + socket;
+        setenv("PULSE_SERVER", server.c_str(), 1);
+        const bool up = RunLoopUntil([&] { return Pactl("info") == 0; }, std::chrono::seconds(15));
+        if (!up) {
+            GTEST_SKIP() << "the private PulseAudio did not start";
+        }
+        ASSERT_EQ(Pactl("set-default-source somnicue_room.monitor"), 0);
+        // The program's own output, not the tests' fakesink.
+        unsetenv("SOMNICUE_AUDIO_SINK");
+    }
+    void TearDown() override {
+        setenv("SOMNICUE_AUDIO_SINK", "fakesink sync=true", 1);
+        unsetenv("PULSE_SERVER");
+        setenv("XDG_RUNTIME_DIR", runtimeBefore_.c_str(), 1);
+        if (server_ > 0) {
+            kill(server_, SIGTERM);
+            waitpid(server_, nullptr, 0);
+        }
+    }
+
+    static int Pactl(const std::string& command) {
+        return std::system(("pactl " + command + " >/dev/null 2>&1").c_str());
+    }
+
+    // One episode's cue, as the night plays it: the microphone opens at the check before, the
+    // chime is queued, the room check judges. Answers the verdict.
+    std::string PlayCue() {
+        std::vector<EpisodeRecord> judged;
+        RoomCheck check(&listener, RoomCheck::Hooks{
+                                       [] { return true; },
+                                       [&](EpisodeRecord e) { judged.push_back(std::move(e)); },
+                                       [&](const std::string& text) { said = text; },
+                                       [&](const std::string& text) { said = text; },
+                                       [](const std::string&) {},
+                                   });
+        check.EpisodeDueSoon();
+        // The second before the cue, measured (the program opens the microphone 5 s early).
+        EXPECT_TRUE(RunLoopUntil([&] { return listener.last > listener.first + 1100; },
+                                 std::chrono::seconds(10)));
+        std::unique_ptr<AudioDevice> device = backend.CreateDevice();
+        EXPECT_TRUE(device->Open(kChime).ok);
+        EXPECT_TRUE(device->Play([](const DeviceResult&) {}).ok);
+        EpisodeRecord episode;
+        episode.label = "primary episode";
+        EXPECT_TRUE(check.CueQueued(episode, 0));
+        EXPECT_TRUE(RunLoopUntil([&] { return !judged.empty(); }, std::chrono::seconds(10)));
+        device->Close();
+        check.Finish();
+        return judged.empty() ? "not judged" : judged[0].roomCheck;
+    }
+
+    TempDir dir;
+    std::string server;
+    std::string said;  // the check's last line
+    pid_t server_ = 0;
+    std::string runtimeBefore_;
+    GstAudioBackend backend;
+    WatchedListener listener;
+};
+
+}  // namespace
+
+TEST_F(LoopBackTest, TheCueIsHeardWhenItPlaysAndNotWhenTheOutputIsMuted) {
+    EXPECT_EQ(PlayCue(), "heard in the room") << said;
+    ASSERT_EQ(Pactl("set-sink-mute somnicue_room 1"), 0);
+    EXPECT_EQ(PlayCue(), "not heard in the room") << said;
+}
