@@ -196,7 +196,9 @@ TEST_F(LazyBackendTest, DevicesKeepTheirOrderAndADroppedOneIsForgotten) {
     first->Open("first.mp3");
     dropped.reset();
     Release();
-    // Made, but the waiting device has not had its real one yet: a new device waits behind it.
+    WaitForPost();
+    // Made, but the waiting device has not had its real one yet: a new device waits behind it,
+    // while an output check is answered at once.
     std::optional<DeviceResult> probed;
     lazy_.ProbeOutput([&](const DeviceResult& result) { probed = result; });
     ASSERT_TRUE(probed.has_value());
