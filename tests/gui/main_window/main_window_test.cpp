@@ -651,6 +651,10 @@ TEST_F(MainWindowTest, ExitSignalsAndTheSessionsEndNeverAsk) {
         EXPECT_TRUE(engine->ExitRequested());
         EXPECT_FALSE(window->isVisible());
     }
+    // The signal ended every event loop of this thread, and one started later would return at
+    // once: the application's own loop, run and left, clears that for the tests that follow.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 TEST_F(MainWindowTest, TheSessionEndingExitsAndSavesEvenWithTheCloseButtonHiding) {
