@@ -1,5 +1,6 @@
 #include "gui/desktop/screen_fit.h"
 
+#include <QLayout>
 #include <QScreen>
 #include <QWidget>
 
@@ -39,5 +40,17 @@ void FitToScreen(QWidget* window) {
     const QRect fitted(x, y, size.width(), size.height());
     if (fitted != inner) {
         window->setGeometry(fitted);
+    }
+}
+
+void FitHeightToWrappedText(QWidget* window) {
+    QLayout* box = window->layout();
+    box->activate();
+    const int needed = box->totalHeightForWidth(window->width());
+    if (needed > 0) {
+        window->setMinimumHeight(needed);
+        if (window->height() < needed) {
+            window->resize(window->width(), needed);
+        }
     }
 }

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "core/sound/recorded_message.h"
+#include "gui/desktop/screen_fit.h"
 
 namespace {
 
@@ -115,27 +116,13 @@ RecordMessageDialog::~RecordMessageDialog() = default;
 
 void RecordMessageDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    FitToText();
+    FitHeightToWrappedText(this);
 }
 
 void RecordMessageDialog::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     if (event->size().width() != event->oldSize().width()) {
-        FitToText();  // narrower: more lines
-    }
-}
-
-void RecordMessageDialog::FitToText() {
-    // Wrapped texts need a height that depends on the width, which a dialog's minimum size does
-    // not follow by itself.
-    QLayout* box = layout();
-    box->activate();
-    const int needed = box->totalHeightForWidth(width());
-    if (needed > 0) {
-        setMinimumHeight(needed);
-        if (height() < needed) {
-            resize(width(), needed);
-        }
+        FitHeightToWrappedText(this);  // narrower: more lines
     }
 }
 

@@ -48,8 +48,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // Makes the dialog tall enough for its wrapped texts at its width and font.
-    void FitToText();
     void Record();
     void Stop();
     void Play();

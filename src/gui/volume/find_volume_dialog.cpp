@@ -1,4 +1,5 @@
 #include "gui/volume/find_volume_dialog.h"
+#include "gui/desktop/screen_fit.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -105,18 +106,8 @@ void FindVolumeDialog::Heard() {
 }
 
 void FindVolumeDialog::FitToText() {
-    // Wrapped texts need a height that depends on the width, which a dialog's minimum size does
-    // not follow by itself: at a large font the texts would be drawn over the buttons.
     setMinimumWidth(fontMetrics().averageCharWidth() * 44);
-    QLayout* box = layout();
-    box->activate();
-    const int needed = box->totalHeightForWidth(width());
-    if (needed > 0) {
-        setMinimumHeight(needed);
-        if (height() < needed) {
-            resize(width(), needed);
-        }
-    }
+    FitHeightToWrappedText(this);
 }
 
 void FindVolumeDialog::showEvent(QShowEvent* event) {
