@@ -16,38 +16,12 @@
 
 #include "platform/gst/gst_mp3_codec.h"
 #include "platform/loudness/loudness_normaliser.h"
+#include "platform/loudness/wav_file.h"
 
 namespace {
 
 constexpr int kRate = 44100;
 constexpr double kPeakCeiling = kTruePeakCeiling - 0.5;
-
-bool WriteWav(const std::string& path, const std::vector<float>& samples) {
-    std::ofstream out(path, std::ios::binary);
-    auto put = [&](uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) {
-            out.put(static_cast<char>((value >> (8 * i)) & 0xff));
-        }
-    };
-    const auto dataBytes = static_cast<uint32_t>(samples.size() * 2);
-    out.write("RIFF", 4);
-    put(36 + dataBytes, 4);
-    out.write("WAVEfmt ", 8);
-    put(16, 4);
-    put(1, 2);  // PCM
-    put(1, 2);  // mono
-    put(kRate, 4);
-    put(kRate * 2, 4);
-    put(2, 2);
-    put(16, 2);
-    out.write("data", 4);
-    put(dataBytes, 4);
-    for (const float sample : samples) {
-        const long value = std::lround(std::fmax(-1.0, std::fmin(1.0, sample)) * 32767);
-        put(static_cast<uint16_t>(static_cast<int16_t>(value)), 2);
-    }
-    return static_cast<bool>(out);
-}
 
 int Usage() {
     std::fprintf(stderr,
@@ -84,7 +58,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         NormaliseLoudness(samples, kRate, target, kPeakCeiling, error);
-        if (!error.empty() || !WriteWav(argv[3], samples)) {
+        if (!error.empty() || !WriteMonoWav(argv[3], samples, kRate)) {
             std::fprintf(stderr, "%s: %s\n", argv[2],
                          error.empty() ? "not written" : error.c_str());
             return 1;

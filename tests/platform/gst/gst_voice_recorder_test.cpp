@@ -14,6 +14,7 @@
 
 #include "platform/gst/gst_mp3_codec.h"
 #include "platform/gst/gst_voice_recorder.h"
+#include "platform/loudness/wav_file.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -41,32 +42,6 @@ Measured MeasureFile(const std::string& path) {
     measured.truePeak = 20 * std::log10(peak);
     ebur128_destroy(&state);
     return measured;
-}
-
-// A 16-bit mono WAV file of the samples.
-void WriteWav(const std::string& path, const std::vector<float>& samples) {
-    std::ofstream out(path, std::ios::binary);
-    auto put = [&](uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) {
-            out.put(static_cast<char>((value >> (8 * i)) & 0xff));
-        }
-    };
-    const auto dataBytes = static_cast<uint32_t>(samples.size() * 2);
-    out.write("RIFF", 4);
-    put(36 + dataBytes, 4);
-    out.write("WAVEfmt ", 8);
-    put(16, 4);
-    put(1, 2);
-    put(1, 2);
-    put(kRate, 4);
-    put(kRate * 2, 4);
-    put(2, 2);
-    put(16, 2);
-    out.write("data", 4);
-    put(dataBytes, 4);
-    for (const float sample : samples) {
-        put(static_cast<uint16_t>(static_cast<int16_t>(std::lround(sample * 32767))), 2);
-    }
 }
 
 // `lead` s of room noise, `voice` s of a vowel-like sound at `level` dBFS (a 220 Hz tone and its
@@ -140,7 +115,7 @@ TEST(GstVoiceRecorder, TakesAreCutToTheVoiceAndBroughtToTheKnownLoudness) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        WriteWav(dir.file("in.wav"), c.samples);
+        ASSERT_TRUE(WriteMonoWav(dir.file("in.wav"), c.samples, kRate));
         const std::string take = dir.file(".take.mp3");
         const RecorderStatus status =
             RecordToEnd("filesrc location=" + dir.file("in.wav") + " ! wavparse", take);
@@ -170,7 +145,7 @@ TEST(GstVoiceRecorder, RecordsFromALiveTestSource) {
 TEST(GstVoiceRecorder, SilenceAndMissingInputsAreRefusedWithAReason) {
     TempDir dir;
     const std::string take = dir.file(".take.mp3");
-    WriteWav(dir.file("silent.wav"), std::vector<float>(kRate * 2, 0.0F));
+    ASSERT_TRUE(WriteMonoWav(dir.file("silent.wav"), std::vector<float>(kRate * 2, 0.0F), kRate));
     RecorderStatus status =
         RecordToEnd("filesrc location=" + dir.file("silent.wav") + " ! wavparse", take);
     EXPECT_EQ(status.phase, RecorderStatus::Phase::Failed);
