@@ -1,6 +1,7 @@
 #include <csignal>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <optional>
 
 #include <QGuiApplication>
@@ -10,7 +11,7 @@
 #include "gui/desktop/info_options.h"
 #include "gui/main_window/application.h"
 #include "gui/main_window/exit_signals.h"
-#include "gui/main_window/main_window.h"
+#include "gui/main_window/main_window_parts.h"
 #include "gui/main_window/platform_services.h"
 #include "gui/update/update_check_service.h"
 
@@ -36,17 +37,22 @@ int main(int argc, char* argv[]) {
         qunsetenv("QT_XCB_NO_MITSHM");
     }
     try {
-        // Made in this order and destroyed in reverse: the window goes first, then the night
-        // (which writes the log's end banner), then the services both use.
+        // The program's parts, made in this order and destroyed in reverse: the services of the
+        // platform (clock and trigger timer, audio, folders, boxes, the journal's store), then the
+        // night over them (settings and their file, log, sound lists and queue, schedule, journal),
+        // then the update check, then the main window with the desktop parts around it (tray and
+        // window states, single instance, help links, journal windows: main_window_parts.h).
+        // The window goes first, then the night (which writes the log's end banner), then the
+        // services both use.
         PlatformServices platform;
         NightEngine engine(platform.Services());
         // The update check outlives the window: its boxes are the window's children, and its
         // worker threads are joined only after the window is gone.
         UpdateCheckService updates(engine.Folders());
-        MainWindowEnvironment environment;
-        environment.updates = &updates;
-        environment.journal = &engine.Journal();
-        MainWindow window(engine, environment);
+        const std::unique_ptr<MainWindow> shown =
+            MakeMainWindow(engine, {.updates = &updates, .journal = &engine.Journal()});
+        MainWindow& window = *shown;
+        // The boxes of the night and of the update check are the window's, once it exists.
         platform.messages.SetParent(&window);
         updates.SetOwnerWindow(&window);
 

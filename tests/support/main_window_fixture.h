@@ -5,11 +5,11 @@
 #include <functional>
 #include <memory>
 
-#include "gui/main_window/main_window.h"
+#include "gui/main_window/main_window_parts.h"
 #include "support/night_fixture.h"
 #include "support/qt_wait.h"
 
-// The night fixture shown in the main window, as the program starts it.
+// The night fixture shown in the main window with its desktop parts, as the program starts it.
 class MainWindowFixture : public NightFixture {
 public:
     ~MainWindowFixture() { window.reset(); }  // the window before the night it shows
@@ -19,7 +19,7 @@ public:
     void Start(const std::function<void(Settings&)>& prepare = {}) {
         window.reset();
         MakeEngine();
-        window = std::make_unique<MainWindow>(*engine, environment);
+        window = MakeMainWindow(*engine, environment);
         if (prepare) {
             prepare(engine->CurrentSettings());
         }

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -31,8 +32,8 @@ MainWindow::MainWindow(NightEngine& engine, const MainWindowEnvironment& environ
                        QWidget* parent)
     : QMainWindow(parent),
       engine_(engine),
-      instance_(GivenOr<InstanceService>(environment.instance, desktop_)),
-      help_(GivenOr<HelpLinks>(environment.help, desktop_)),
+      instance_(desktop_),
+      help_(desktop_),
       updates_(GivenOr<UpdateChecker>(environment.updates, desktop_)),
       journal_(environment.journal),
       controls_(BuildMainWindowControls(this, CommandTable())) {
@@ -40,7 +41,6 @@ MainWindow::MainWindow(NightEngine& engine, const MainWindowEnvironment& environ
     resize(416, 340);
     KeepMinimumSizeForControls();
 
-    BuildDesktopParts(environment);
     // Any key or click in the window answers the night's soft tones; it does its usual job too.
     new SleeperReplies(this, [this] { engine_.SleeperReplied(); });
     engine_.SetView(this);
@@ -50,6 +50,16 @@ MainWindow::MainWindow(NightEngine& engine, const MainWindowEnvironment& environ
 
     ConnectControls();
     ConnectCommands();
+}
+
+void MainWindow::TakeParts(MainWindowParts parts) {
+    windowStates_ = parts.windowStates;
+    desktop_.AttachInstanceService(parts.instance);
+    desktop_.AttachHelpLinks(std::move(parts.help));
+    journalWindows_ = parts.journalWindows;
+    for (Command id : {Command::MorningReport, Command::Progress, Command::ExportJournal}) {
+        controls_.Action(id)->setEnabled(journalWindows_ != nullptr);
+    }
 }
 
 MainWindow::~MainWindow() {
@@ -94,6 +104,26 @@ OptionsWindow& MainWindow::EnsureOptionsWindow() {
     logView_ = std::make_unique<PlainTextLogView>(optionsForm_->RichEditLog());
     engine_.Log().AttachView(logView_.get());
     return *optionsForm_;
+}
+
+bool MainWindow::OptionsDialogVisible() const {
+    return optionsForm_ && optionsForm_->isVisible();
+}
+
+void MainWindow::ShowStatus(const QString& text) {
+    SetStatusText(text.toStdString(), false);
+}
+
+void MainWindow::ShowStatusInFront(const QString& text) {
+    ShowStatus(text);
+    if (OptionsDialogVisible()) {
+        // Said without waiting, the dialog staying usable.
+        auto* box = new QMessageBox(QMessageBox::Information, "Somnicue", text, QMessageBox::Ok,
+                                    optionsForm_.get());
+        box->setObjectName("HelpLinkMessageBox");
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
 }
 
 void MainWindow::ConnectControls() {

@@ -23,15 +23,25 @@ class TrainingDialog;
 class TrayWindowStates;
 class VoiceRecorder;
 
-// The desktop integration the main window works with. The tray and window states are always the
-// window's own (they need its menus and items). Every member left empty gets the real one: one
-// running copy per user and the help links, made with the window; the update check does nothing.
+// What the main window is made with: the parts that need nothing of the window.
 struct MainWindowEnvironment {
-    InstanceService* instance = nullptr;
-    HelpLinks* help = nullptr;
+    // The check for a newer version; none checks nothing.
     UpdateChecker* updates = nullptr;
     // The dream journal; none shows the journal's windows disabled.
     JournalStore* journal = nullptr;
+};
+
+// The desktop parts around the main window, built after it (they hang off its widgets) by
+// MakeMainWindow (main_window_parts.h) and handed to it there.
+struct MainWindowParts {
+    // Tray, hiding and restoring, on-top, docking, the alert pop-up. A child of the window.
+    TrayWindowStates* windowStates = nullptr;
+    // One running copy per user and the command line. A child of the window.
+    InstanceService* instance = nullptr;
+    // Help, web pages, About, the volume mixer.
+    std::unique_ptr<HelpLinks> help;
+    // The journal's windows and menu commands; none without a journal. A child of the window.
+    JournalWindows* journalWindows = nullptr;
 };
 
 // The program's main window: a view and controller of the night engine. It shows the engine's
@@ -44,10 +54,15 @@ class MainWindow : public QMainWindow,
     Q_OBJECT
 
 public:
-    // The engine outlives the window; the services of the environment too.
+    // Builds the widgets, menus and timers. The engine outlives the window; the services of the
+    // environment too. MakeMainWindow (main_window_parts.h) makes the window with its parts: it
+    // is set up only once it has taken them.
     explicit MainWindow(NightEngine& engine, const MainWindowEnvironment& environment = {},
                         QWidget* parent = nullptr);
     ~MainWindow() override;
+
+    // The desktop parts built around the window; taken once, before set-up.
+    void TakeParts(MainWindowParts parts);
 
     // The set-up step (runs once): the engine's folders, log and settings, then the single
     // instance. Answers false when another copy runs and this one must leave without saving.
@@ -68,6 +83,12 @@ public:
 
     // The controls, menus and timers, for the desktop integration (the tray uses the tray menu).
     const MainWindowControls& Controls() const { return controls_; }
+    // What the desktop parts ask of the window: whether the options dialog shows, and a sentence
+    // for the status line. ShowStatusInFront says it in front of the options dialog as well
+    // while that shows, since the status line lies behind it (the dialog's Help).
+    bool OptionsDialogVisible() const;
+    void ShowStatus(const QString& text);
+    void ShowStatusInFront(const QString& text);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -75,9 +96,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // The tray and window states, single instance, help links and journal windows
-    // (main_window_parts.cpp).
-    void BuildDesktopParts(const MainWindowEnvironment& environment);
     // The options dialog, made at its first use.
     OptionsWindow& EnsureOptionsWindow();
     void ConnectControls();
@@ -133,7 +151,7 @@ private:
     static constexpr int kMinimumHeight = 160;
 
     NightEngine& engine_;
-    // The real single instance and help links, unless the environment gives others.
+    // The parts answer with nothing until the window takes them.
     DesktopServicesHub desktop_;
     InstanceService& instance_;
     HelpLinks& help_;
@@ -141,9 +159,8 @@ private:
     JournalStore* journal_;
 
     MainWindowControls controls_;
-    // Tray, hiding and restoring, on-top, docking, the alert pop-up. A child of the window.
+    // Taken with the parts (see MainWindowParts).
     TrayWindowStates* windowStates_ = nullptr;
-    // The journal's windows and menu commands; none without a journal. A child of the window.
     JournalWindows* journalWindows_ = nullptr;
     std::unique_ptr<OptionsWindow> optionsForm_;
     // Lives with the dialog (its child): the dialog's commands and its binding to the settings.

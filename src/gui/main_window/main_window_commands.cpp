@@ -251,9 +251,6 @@ void MainWindow::ConnectCommands() {
         connect(controls_.Action(row.id), &QAction::triggered, this,
                 [this, run = row.run] { run(*this); });
     }
-    for (Command id : {Command::MorningReport, Command::Progress, Command::ExportJournal}) {
-        controls_.Action(id)->setEnabled(journalWindows_ != nullptr);
-    }
 }
 
 CommandActions BuildCommandMenus(QMainWindow* window, QMenu* historyMenu, QMenu* trayMenu,

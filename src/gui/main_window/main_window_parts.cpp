@@ -1,3 +1,5 @@
+#include "gui/main_window/main_window_parts.h"
+
 #include <QApplication>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -9,96 +11,96 @@
 #include "gui/desktop/single_instance.h"
 #include "gui/desktop/tray_window_states.h"
 #include "gui/journal/journal_windows.h"
-#include "gui/main_window/main_window.h"
-#include "gui/options/options_window.h"
 
-// The desktop integration around the window, made in one place: the tray and window states, the
-// one running copy per user and the help links (unless the environment gives its own), and the
-// journal's windows when there is a journal. Each part reaches the night through the engine; the
-// window lends only what it shows (its menus, status line, options dialog and start-up timer).
-void MainWindow::BuildDesktopParts(const MainWindowEnvironment& environment) {
-    const QString programFolder = QString::fromStdString(engine_.ProgramFolder());
-    windowStates_ = new TrayWindowStates(
+namespace {
+
+TrayWindowStates* MakeWindowStates(MainWindow& window, NightEngine& engine) {
+    const MainWindowControls& controls = window.Controls();
+    return new TrayWindowStates(
         TrayWindowStates::Context{
-            .window = this,
-            .trayMenu = controls_.popupMenuTray,
-            .restoreItem = controls_.Action(Command::RestoreWindow),
-            .hideItem = controls_.Action(Command::HideWindow),
-            .isRunningNormally = [this] { return engine_.IsRunningNormally(); },
-            .isExiting = [this] { return engine_.ExitRequested() || engine_.SessionEnding(); },
-            .isOptionsDialogVisible = [this] { return optionsForm_ && optionsForm_->isVisible(); },
+            .window = &window,
+            .trayMenu = controls.popupMenuTray,
+            .restoreItem = controls.Action(Command::RestoreWindow),
+            .hideItem = controls.Action(Command::HideWindow),
+            .isRunningNormally = [&engine] { return engine.IsRunningNormally(); },
+            .isExiting = [&engine] { return engine.ExitRequested() || engine.SessionEnding(); },
+            .isOptionsDialogVisible = [&window] { return window.OptionsDialogVisible(); },
             .iconState =
-                [this] {
-                    const EpisodeSchedule& schedule = engine_.Schedule();
-                    if (schedule.triggering || engine_.Queue().IsSoundPlaying()) {
+                [&engine] {
+                    const EpisodeSchedule& schedule = engine.Schedule();
+                    if (schedule.triggering || engine.Queue().IsSoundPlaying()) {
                         return TrayIconState::Playing;
                     }
                     return schedule.engaged ? TrayIconState::Engaged : TrayIconState::Disengaged;
                 },
-            .iconFolder = programFolder + "icons/",
+            .iconFolder = QString::fromStdString(engine.ProgramFolder()) + "icons/",
             .placementChanged =
-                [this](int place) { menuBar()->setVisible(place == kPlaceFloating); },
-            .noTray =
-                [this](const QString& text) {
-                    engine_.Log().LogOperation(text.toStdString());
-                    AddHistoryLine(text.toStdString());
-                },
-            .activated = [this] { engine_.SleeperReplied(); },
+                [&window](int place) { window.menuBar()->setVisible(place == kPlaceFloating); },
+            // In the history and the operations log.
+            .noTray = [&engine](const QString& text) { engine.ReportError(text.toStdString()); },
+            .activated = [&engine] { engine.SleeperReplied(); },
         },
-        engine_.CurrentSettings());
+        engine.CurrentSettings());
+}
 
-    if (environment.instance == nullptr) {
-        desktop_.AttachInstanceService(new SingleInstance(
-            *windowStates_,
-            SingleInstance::Hooks{
-                .onlyOneInstance =
-                    [this] { return engine_.CurrentSettings().Bool(kOnlyOneInstance); },
-                .startDeferredTimer = [this] { controls_.deferredCommandLineTimer->start(); },
-                .beep = [] { QApplication::beep(); },
-                .showBalloon =
-                    [this](const QString& title, const QString& text, int seconds) {
-                        windowStates_->ShowTrayBalloon(title, text, seconds);
-                    },
-                .configurationFolder =
-                    [this] { return QString::fromStdString(engine_.Folders().dataFolder); },
-                .tellUser =
-                    [this](const QString& text) {
-                        engine_.Log().LogOperation(text.toStdString());
-                        QMessageBox::information(this, "Somnicue", text);
-                    },
-            },
-            QCoreApplication::arguments().mid(1), {}, this));
-    }
+SingleInstance* MakeSingleInstance(MainWindow& window, NightEngine& engine,
+                                   TrayWindowStates& windowStates) {
+    QTimer* deferredTimer = window.Controls().deferredCommandLineTimer;
+    return new SingleInstance(
+        windowStates,
+        SingleInstance::Hooks{
+            .onlyOneInstance =
+                [&engine] { return engine.CurrentSettings().Bool(kOnlyOneInstance); },
+            .startDeferredTimer = [deferredTimer] { deferredTimer->start(); },
+            .beep = [] { QApplication::beep(); },
+            .showBalloon = [&windowStates](
+                               const QString& title, const QString& text,
+                               int seconds) { windowStates.ShowTrayBalloon(title, text, seconds); },
+            .configurationFolder =
+                [&engine] { return QString::fromStdString(engine.Folders().dataFolder); },
+            .tellUser =
+                [&engine, &window](const QString& text) {
+                    engine.Log().LogOperation(text.toStdString());
+                    QMessageBox::information(&window, "Somnicue", text);
+                },
+        },
+        QCoreApplication::arguments().mid(1), {}, &window);
+}
 
-    if (environment.help == nullptr) {
-        // The desktop's own opener, programs and desktop names (the fields left empty).
-        DesktopHelpLinks::Context help;
-        help.window = this;
-        help.programFolder = programFolder;
-        help.setStatusText = [this](const QString& text) {
-            SetStatusText(text.toStdString(), false);
-            // The options dialog's Help: the status line lies behind the dialog, so the dialog
-            // says it too, without waiting.
-            if (optionsForm_ && optionsForm_->isVisible()) {
-                auto* box = new QMessageBox(QMessageBox::Information, "Somnicue", text,
-                                            QMessageBox::Ok, optionsForm_.get());
-                box->setObjectName("HelpLinkMessageBox");
-                box->setAttribute(Qt::WA_DeleteOnClose);
-                box->open();
-            }
-        };
-        desktop_.AttachHelpLinks(std::make_unique<DesktopHelpLinks>(std::move(help)));
-    }
+std::unique_ptr<HelpLinks> MakeHelpLinks(MainWindow& window, NightEngine& engine) {
+    // The desktop's own opener, programs and desktop names (the fields left empty).
+    DesktopHelpLinks::Context help;
+    help.window = &window;
+    help.programFolder = QString::fromStdString(engine.ProgramFolder());
+    // The options dialog's Help asks too: the window says it in front of the dialog as well.
+    help.setStatusText = [&window](const QString& text) { window.ShowStatusInFront(text); };
+    return std::make_unique<DesktopHelpLinks>(std::move(help));
+}
 
+JournalWindows* MakeJournalWindows(MainWindow& window, NightEngine& engine, JournalStore& journal) {
+    return new JournalWindows(JournalWindows::Context{
+        .window = &window,
+        .journal = journal,
+        .settings = engine.CurrentSettings(),
+        .saveSettings = [&engine] { engine.SettingsFile().SaveSettings(); },
+        .isEngaged = [&engine] { return engine.Schedule().engaged; },
+        .showStatus = [&window](const QString& text) { window.ShowStatus(text); },
+        .chooseCsvPath = {},  // a save dialog; the wall clock and the module beside the program
+    });
+}
+
+}  // namespace
+
+std::unique_ptr<MainWindow> MakeMainWindow(NightEngine& engine,
+                                           const MainWindowEnvironment& environment) {
+    auto window = std::make_unique<MainWindow>(engine, environment);
+    MainWindowParts parts;
+    parts.windowStates = MakeWindowStates(*window, engine);
+    parts.instance = MakeSingleInstance(*window, engine, *parts.windowStates);
+    parts.help = MakeHelpLinks(*window, engine);
     if (environment.journal != nullptr) {
-        journalWindows_ = new JournalWindows(JournalWindows::Context{
-            .window = this,
-            .journal = *environment.journal,
-            .settings = engine_.CurrentSettings(),
-            .saveSettings = [this] { engine_.SettingsFile().SaveSettings(); },
-            .isEngaged = [this] { return engine_.Schedule().engaged; },
-            .showStatus = [this](const QString& text) { SetStatusText(text.toStdString(), false); },
-            .chooseCsvPath = {},  // a save dialog; the wall clock and the module beside the program
-        });
+        parts.journalWindows = MakeJournalWindows(*window, engine, *environment.journal);
     }
+    window->TakeParts(std::move(parts));
+    return window;
 }
