@@ -288,6 +288,18 @@ TEST_F(WakeBackToBedTest, ThePracticeIsATrainingRoundThenOnsetIsFoundAgainAndCue
     EXPECT_TRUE(store.trainings.empty());  // the night keeps the practice, not the trainings
 }
 
+// "I'm awake" at the alarm ends the night, and with it the practice it started.
+TEST_F(WakeBackToBedTest, DisengagingCancelsThePractice) {
+    RunToTheAlarm();
+    engine->ImAwake();
+    EXPECT_FALSE(engine->Engaged());
+    EXPECT_FALSE(engine->Practice().Running());
+    EXPECT_EQ(engine->Practice().HowItEnded(), TrainingSession::Ending::Cancelled);
+    EXPECT_EQ(audio.PlayingDevice(), nullptr);
+    EXPECT_EQ(shown.Count("Practice round ended"), 0);  // the night has nothing to go on to
+    EXPECT_EQ(Night().night.plan.practiceEndedAt, 0);
+}
+
 namespace {
 
 enum class PracticeEnd { Confirmed, NotConfirmed, Cancelled, TimeUp };
