@@ -37,7 +37,6 @@ bool TrainingSession::StartPractice(int64_t limitMinutes) {
     ending_ = Ending::None;
     practice_ = true;
     journalProblem_.clear();
-    cue_ = {};  // the night knows its cue
     StartRound();
     return true;
 }
@@ -166,7 +165,9 @@ void TrainingSession::Finish(Ending ending) {
     record_.completed = practice_ ? ending == Ending::Completed : step_ == Step::Closing;
     ending_ = ending;
     record_.endedAt = clock_.Now();
-    if (cue_.valid() && cue_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+    // A practice reads no cue: the night knows its own.
+    if (!practice_ && cue_.valid() &&
+        cue_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
         record_.cue = cue_.get();
     }
     EnterStep(Step::Finished);
