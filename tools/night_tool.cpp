@@ -2,15 +2,18 @@
 // output, for checking a night plan by ear and by eye.
 //
 //   somnicue_night [--settings file.ini] [--speed N] [--reply-to N] [--start HH:MM]
+//                  [--practice confirm|wait|cancel]
 //
 // The engine runs with its real settings file, journal and sound output on a clock that runs
 // N times faster than the wall clock (default 120; at least 60). The sleeper answers the first
-// N soft tones (--reply-to, default 2) a few seconds after each, then sleeps. The night starts
-// now, or today at the given local time (--start). Each line says the
-// night's time and the time since the engage: every sound heard (file and volume), every history
-// line, and at the end what the journal keeps of the night. The program folder is a temporary one
-// with the shipped sounds; SOMNICUE_AUDIO_SINK, when set, replaces the sound output as in the
-// program.
+// N soft tones (--reply-to, default 2) a few seconds after each, then sleeps. At the
+// wake-back-to-bed practice round, which runs at the wall clock's pace, the sleeper confirms the
+// round a few seconds after the prompt (--practice confirm, the default), lets its wait run out
+// (wait), or cancels it a few seconds in (cancel). The night starts now, or today at the given
+// local time (--start). Each line says the night's time and the time since the engage: every sound
+// heard (file and volume), every history line, and at the end what the journal keeps of the night.
+// The program folder is a temporary one with the shipped sounds; SOMNICUE_AUDIO_SINK, when set,
+// replaces the sound output as in the program.
 #include <glib.h>
 
 #include <chrono>
@@ -45,6 +48,12 @@ public:
     }
     int Speed() const { return speed_; }
     int64_t Start() const { return start_; }
+    // From now on the clock runs `speed` times faster than the wall clock.
+    void SetSpeed(int speed) {
+        start_ = Now();
+        real_ = std::chrono::steady_clock::now();
+        speed_ = speed;
+    }
 
 private:
     int speed_;
@@ -52,7 +61,7 @@ private:
     std::chrono::steady_clock::time_point real_;
 };
 
-const FastClock* gClock = nullptr;
+FastClock* gClock = nullptr;
 int64_t gEngagedAt = 0;
 
 // "23:42:10 +0:12" (the night's time, then hours and minutes since the engage).
@@ -72,10 +81,8 @@ class FastTimer : public RepeatingTimer {
 public:
     ~FastTimer() override { Stop(); }
     void Start(int intervalMs, Tick tick) override {
-        Stop();
         tick_ = std::move(tick);
-        const auto ms = static_cast<guint>(std::max(1, intervalMs / gClock->Speed()));
-        source_ = g_timeout_add(ms, &FastTimer::Fire, this);
+        Arm(intervalMs);
     }
     void Stop() override {
         if (source_ != 0) {
@@ -86,12 +93,27 @@ public:
     bool IsRunning() const override { return source_ != 0; }
 
 private:
+    void Arm(int intervalMs) {
+        Stop();
+        intervalMs_ = intervalMs;
+        speed_ = gClock->Speed();
+        const auto ms = static_cast<guint>(std::max(1, intervalMs / speed_));
+        source_ = g_timeout_add(ms, &FastTimer::Fire, this);
+    }
     static gboolean Fire(gpointer self) {
-        static_cast<FastTimer*>(self)->tick_();
+        auto* timer = static_cast<FastTimer*>(self);
+        timer->tick_();
+        if (timer->source_ != 0 && timer->speed_ != gClock->Speed()) {
+            timer->source_ = 0;  // this source ends as Fire returns
+            timer->Arm(timer->intervalMs_);
+            return G_SOURCE_REMOVE;
+        }
         return G_SOURCE_CONTINUE;
     }
     Tick tick_;
     guint source_ = 0;
+    int intervalMs_ = 0;
+    int speed_ = 1;  // the clock's speed when the source was made
 };
 
 // Says what each sound is heard at: the queue sets the volume as the sound starts.
@@ -205,6 +227,91 @@ private:
     int tones_ = 0;
 };
 
+// The sleeper at the wake-back-to-bed practice round, as the night steps it. While the round
+// runs the clock runs at the wall clock's pace, so that its sounds, its wait for the
+// confirmation and its time limit keep their lengths against each other.
+class PracticeSleeper {
+public:
+    enum class Way { Confirm, Wait, Cancel };
+    PracticeSleeper(NightEngine& engine, Way way) : engine_(engine), way_(way) {}
+
+    // Runs after each event of the loop: tells each step once, and answers as the sleeper would.
+    void Follow() {
+        using Step = TrainingSession::Step;
+        const TrainingSession& practice = engine_.Practice();
+        const Step step = practice.CurrentStep();
+        if (step == step_) {
+            return;
+        }
+        step_ = step;
+        switch (step) {
+            case Step::Cue:
+                fastSpeed_ = gClock->Speed();
+                gClock->SetSpeed(1);
+                Say("practice: the round plays the night's cue; the clock runs at real pace");
+                if (way_ == Way::Cancel) {
+                    Later(&PracticeSleeper::Cancel);
+                }
+                break;
+            case Step::Prompt:
+                Say("practice: the prompt to do a reality check");
+                break;
+            case Step::AwaitingConfirmation:
+                Say("practice: the round waits for the confirmation");
+                if (way_ == Way::Confirm) {
+                    Later(&PracticeSleeper::Confirm);
+                }
+                break;
+            case Step::Finished:
+                gClock->SetSpeed(fastSpeed_);
+                Say("practice: ended (" + EndingName(practice.HowItEnded()) + "), the night " +
+                    (engine_.Engaged() ? "still engaged" : "disengaged"));
+                break;
+            default:
+                break;
+        }
+    }
+
+private:
+    static std::string EndingName(TrainingSession::Ending ending) {
+        switch (ending) {
+            case TrainingSession::Ending::Completed:
+                return "the round done";
+            case TrainingSession::Ending::Cancelled:
+                return "cancelled";
+            case TrainingSession::Ending::TimeUp:
+                return "time up";
+            case TrainingSession::Ending::NightEngaged:
+            case TrainingSession::Ending::None:
+                break;
+        }
+        return "other";
+    }
+    static void Say(const std::string& text) {
+        std::printf("%s  %s\n", Stamp().c_str(), text.c_str());
+        (void)std::fflush(stdout);
+    }
+    // A few seconds of the night later.
+    void Later(gboolean (*answer)(gpointer)) {
+        g_timeout_add(std::max(1, 5000 / gClock->Speed()), answer, this);
+    }
+    static gboolean Confirm(gpointer self) {
+        Say("the sleeper confirms the practice round");
+        static_cast<PracticeSleeper*>(self)->engine_.SleeperReplied();
+        return G_SOURCE_REMOVE;
+    }
+    static gboolean Cancel(gpointer self) {
+        Say("the sleeper cancels the practice round");
+        static_cast<PracticeSleeper*>(self)->engine_.Practice().Cancel();
+        return G_SOURCE_REMOVE;
+    }
+
+    NightEngine& engine_;
+    Way way_;
+    TrainingSession::Step step_ = TrainingSession::Step::NotStarted;
+    int fastSpeed_ = 1;  // the clock's speed outside the practice
+};
+
 void PrintJournal(NightEngine& engine) {
     std::vector<JournalNight> nights;
     try {
@@ -245,10 +352,11 @@ int main(int argc, char** argv) {
     std::string settingsFile;
     int speed = 120;
     int answers = 2;
+    auto practiceWay = PracticeSleeper::Way::Confirm;
     int64_t start = std::time(nullptr);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--settings") == 0 && i + 1 < argc) {
-            settingsFile = argv[++i];
+            settingsFile = std::filesystem::absolute(argv[++i]).string();  // set-up moves away
         } else if (std::strcmp(argv[i], "--speed") == 0 && i + 1 < argc) {
             speed = static_cast<int>(TextToIntOrZero(argv[++i]));
         } else if (std::strcmp(argv[i], "--start") == 0 && i + 1 < argc) {
@@ -262,9 +370,18 @@ int main(int argc, char** argv) {
             start = std::mktime(&local);
         } else if (std::strcmp(argv[i], "--reply-to") == 0 && i + 1 < argc) {
             answers = static_cast<int>(TextToIntOrZero(argv[++i]));
+        } else if (std::strcmp(argv[i], "--practice") == 0 && i + 1 < argc &&
+                   (std::strcmp(argv[i + 1], "confirm") == 0 ||
+                    std::strcmp(argv[i + 1], "wait") == 0 ||
+                    std::strcmp(argv[i + 1], "cancel") == 0)) {
+            const std::string way = argv[++i];
+            practiceWay = way == "confirm" ? PracticeSleeper::Way::Confirm
+                          : way == "wait"  ? PracticeSleeper::Way::Wait
+                                           : PracticeSleeper::Way::Cancel;
         } else {
             std::printf(
-                "usage: %s [--settings file.ini] [--speed N] [--reply-to N] [--start HH:MM]\n",
+                "usage: %s [--settings file.ini] [--speed N] [--reply-to N] [--start HH:MM]\n"
+                "       [--practice confirm|wait|cancel]\n",
                 argv[0]);
             return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
         }
@@ -287,7 +404,7 @@ int main(int argc, char** argv) {
     fs::create_symlink(SOMNICUE_SOURCE_SOUNDS, folder + "program/Sounds");
     std::ofstream(folder + "program/ConfigDir.ini") << "CONFIGDIR=" << folder << "config/\n";
 
-    const FastClock clock(speed, start);
+    FastClock clock(speed, start);
     gClock = &clock;
     ToolPaths paths(folder + "program/somnicue");
     HeardBackend audio;
@@ -314,6 +431,7 @@ int main(int argc, char** argv) {
         }
         Sleeper sleeper(engine, answers);
         engine.Log().AttachView(&sleeper);
+        PracticeSleeper practiceSleeper(engine, practiceWay);
         engine.CompleteStartup();
         std::printf("night of %s, %d times faster; folder %s\n",
                     DateText(clock.Now(), false, true).c_str(), speed, folder.c_str());
@@ -322,6 +440,7 @@ int main(int argc, char** argv) {
         while (result == 0 && (engine.Engaged() || engine.Queue().IsSoundPlaying() ||
                                !engine.Queue().PendingSounds().empty())) {
             g_main_context_iteration(nullptr, TRUE);
+            practiceSleeper.Follow();
         }
         engine.Log().AttachView(nullptr);
         PrintJournal(engine);

@@ -37,7 +37,7 @@ std::string PlanCountdownText(const PlanCountdown& countdown, int64_t now, bool 
         case PlanCountdown::Next::Alarm:
             return until("the wake-back-to-bed alarm");
         case PlanCountdown::Next::Practice:
-            return "Practice round: press any key when you are ready to sleep again.";
+            return "Practice round: do the reality check when asked, then sleep again.";
         case PlanCountdown::Next::Window:
             break;
     }

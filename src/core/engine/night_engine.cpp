@@ -1,9 +1,11 @@
 #include "core/engine/night_engine.h"
 
 #include <filesystem>
+#include <string>
 #include <utility>
 
 #include "core/config/settings_table.h"
+#include "core/training/engine_training_night.h"
 #include "core/update/updater_handoff.h"
 #include "core/util/random.h"
 #include "core/util/time_text.h"
@@ -67,9 +69,11 @@ NightEngine::NightEngine(const NightServices& services)
       playback_(services.clock, settings_, *this, episodeSounds_, schedule_),
       scheduler_(schedule_, services.clock, settings_, *this, *this, episodeSounds_, *this),
       nightCues_(settings_, services.random ? services.random : RandomUniform),
-      planRunner_(settings_, *this, PlanHooks(),
-                  services.random ? services.random : RandomUniform) {
+      planRunner_(settings_, *this, PlanHooks(), services.random ? services.random : RandomUniform),
+      practiceSounds_(std::make_unique<EngineTrainingNight>(*this)),
+      practice_(services.clock, settings_, *practiceSounds_, nullptr) {
     settingsManager_.AddFollower(this);
+    practice_.SetEndedHook([this] { PracticeEnded(); });
     scheduler_.SetCountdownSource([this] {
         return planRunner_.Countdown(services_.clock.Now(), settings_.Bool(kHideCountdown));
     });
@@ -217,6 +221,7 @@ void NightEngine::CheckTriggerEvent() {
     }
     CheckRoom();
     if (planRunner_.Active() && schedule_.engaged) {
+        practice_.Tick();
         planRunner_.Check(services_.clock.Now());
         scheduler_.UpdateCountdownDisplay();
     } else if (scheduler_.EpisodeDue()) {
@@ -291,7 +296,13 @@ void NightEngine::SimulateEpisode() {
 }
 
 bool NightEngine::SleeperReplied() {
-    if (!schedule_.engaged || !planRunner_.Replied(services_.clock.Now())) {
+    if (!schedule_.engaged) {
+        return false;
+    }
+    if (practice_.Running()) {
+        return practice_.Confirm();  // the round's end tells the plan
+    }
+    if (!planRunner_.Replied(services_.clock.Now())) {
         return false;
     }
     scheduler_.UpdateCountdownDisplay();
@@ -325,7 +336,7 @@ NightPlanRunner::Hooks NightEngine::PlanHooks() {
                 episodeOutput_.reset();
             });
         },
-        [this] { PlayPracticeCue(); },
+        [this] { StartPractice(); },
         [this] {
             SetStatusText("Episodes finished, shutting down.", false);
             scheduler_.SetEngaged(false);
@@ -344,13 +355,33 @@ void NightEngine::PlayReplyTone() {
     }
 }
 
-void NightEngine::PlayPracticeCue() {
-    if (replyToneChime_.empty()) {
-        replyToneChime_ = episodeSounds_.ChooseChimeFile();
+void NightEngine::StartPractice() {
+    LeadIn([this] { practice_.StartPractice(NightPlanRunner::kPracticeMinutes); });
+    if (practiceShown_) {
+        practiceShown_();
     }
-    playback_.PlaySoundFile(replyToneChime_, VolumeFromPercent(settings_.Int(kChimeVolume)));
-    playback_.PlaySoundFile(episodeSounds_.ChooseMessageFile(),
-                            VolumeFromPercent(settings_.Int(kMessageVolume)));
+}
+
+void NightEngine::PracticeEnded() {
+    const TrainingRecord& round = practice_.Record();
+    std::string how;
+    switch (practice_.HowItEnded()) {
+        case TrainingSession::Ending::Completed:
+            how = round.roundsConfirmed > 0 ? "the round confirmed" : "the round not confirmed";
+            break;
+        case TrainingSession::Ending::TimeUp:
+            how = "its " + std::to_string(round.plannedMinutes) + " minutes over";
+            break;
+        case TrainingSession::Ending::Cancelled:
+        case TrainingSession::Ending::NightEngaged:
+        case TrainingSession::Ending::None:
+            how = "cancelled";
+            break;
+    }
+    planRunner_.PracticeEnded(round.endedAt, how);
+    if (schedule_.engaged) {
+        scheduler_.UpdateCountdownDisplay();
+    }
 }
 
 void NightEngine::LeadIn(const std::function<void()>& episode) {
@@ -421,6 +452,7 @@ void NightEngine::EngagedChanged(bool engaged) {
         StartNightPlan();
     } else {
         planRunner_.Stop();
+        practice_.Cancel();  // after the plan, which has nothing to go on to
         nightJournal_.NightDisengaged(services_.clock.Now());
     }
 }

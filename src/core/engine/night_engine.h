@@ -29,6 +29,7 @@
 #include "core/sound/audio_device.h"
 #include "core/sound/sound_lists.h"
 #include "core/sound/sound_queue.h"
+#include "core/training/training_session.h"
 #include "core/util/clock.h"
 
 // What the night engine works with from the outside world. Each service outlives the engine.
@@ -155,9 +156,17 @@ public:
     // waits for the sound lists while the first walk of the folders goes on.
     void SimulateEpisode();
     // The sleeper answered (any key or click in the main window, the tray icon): counts while the
-    // night plan's reply tones look for sleep onset, and ends the wake-back-to-bed practice.
-    // Answers whether the plan was waiting for it.
+    // night plan's reply tones look for sleep onset, and confirms the wake-back-to-bed practice
+    // round while it waits for that. Answers whether the plan was waiting for it.
     bool SleeperReplied();
+    // The wake-back-to-bed practice: one training round with the night's cue, started at the
+    // alarm and run while the night stays engaged. The trigger check steps it; a window showing
+    // it may step it more often, confirm or cancel it. However it ends, the night goes on from
+    // that moment. Disengaging the night cancels it.
+    TrainingSession& Practice() { return practice_; }
+    // Where the practice shows itself as it starts (the training dialog in practice mode);
+    // empty (the default) shows it nowhere.
+    void SetPracticeShown(std::function<void()> shown) { practiceShown_ = std::move(shown); }
 
 private:
     // EngineOutput: the history, status line and beep go to the view, log lines to the log.
@@ -195,8 +204,10 @@ private:
     NightPlanRunner::Hooks PlanHooks();
     // The night plan's reply tone: the night's chime at the reply-tone volume.
     void PlayReplyTone();
-    // The wake-back-to-bed practice: the night's cue, as an episode plays it.
-    void PlayPracticeCue();
+    // The wake-back-to-bed alarm: the practice round starts, led in as an episode is.
+    void StartPractice();
+    // The practice round has ended: the night plan goes on.
+    void PracticeEnded();
     // The room check's part of the trigger check: the microphone opens at the check before an
     // episode, and a cue it went quiet on is judged.
     void CheckRoom();
@@ -232,6 +243,8 @@ private:
     NightCues nightCues_;               // settings_
     NightPlanRunner planRunner_;        // settings_, scheduler_, playback_, nightJournal_
     std::string replyToneChime_;        // the night's chime for reply tones, once chosen
+    std::unique_ptr<TrainingNight> practiceSounds_;  // soundLists_, soundQueue_, playback_
+    TrainingSession practice_;  // settings_, practiceSounds_, tells planRunner_ its end
 
     bool startupComplete_ = false;
     bool exitRequested_ = false;
@@ -247,6 +260,7 @@ private:
     // the episode's first sound.
     int pendingLeadInMs_ = 0;
     std::function<void(const std::string& text)> soundOutputAlarm_;
+    std::function<void()> practiceShown_;
 };
 
 // How often the trigger check runs while engaged.

@@ -56,10 +56,6 @@ void NightPlanRunner::Check(int64_t now) {
         hooks_.nightOver();
         return;
     }
-    if (night_->CurrentPhase() == SleepWindowsNight::Phase::Practice && night_->AlarmTime() &&
-        now - *night_->AlarmTime() >= kPracticeMinutes * 60) {
-        night_->PracticeEnded(now);
-    }
     // The episode's due time is the one drawn before the check that plays it.
     const int64_t due = night_->NextEpisodeDue().value_or(now);
     const SleepWindowsNight::Action action = night_->Check(now);
@@ -74,8 +70,8 @@ void NightPlanRunner::Check(int64_t now) {
             break;
         case SleepWindowsNight::Action::SoundAlarm:
             output_.ReportError("Wake back to bed on " + TimeOf(now) +
-                                ": a short practice round plays; press any key when you are "
-                                "ready to sleep again.");
+                                ": a practice round with the night's cue; do the reality check "
+                                "when asked, then sleep again.");
             hooks_.soundAlarm();
             break;
         case SleepWindowsNight::Action::PlayEpisode:
@@ -97,13 +93,18 @@ bool NightPlanRunner::Replied(int64_t now) {
                 output_.LogOperation("Reply tone answered.");
             }
             return true;
-        case SleepWindowsNight::Phase::Practice:
-            night_->PracticeEnded(now);
-            TellFindings();
-            return true;
         default:
             return false;
     }
+}
+
+void NightPlanRunner::PracticeEnded(int64_t at, const std::string& how) {
+    if (!night_ || night_->CurrentPhase() != SleepWindowsNight::Phase::Practice) {
+        return;
+    }
+    practiceEnding_ = how;
+    night_->PracticeEnded(at);
+    TellFindings();
 }
 
 void NightPlanRunner::TellFindings() {
@@ -120,8 +121,8 @@ void NightPlanRunner::TellFindings() {
     }
     if (const auto end = night_->PracticeEnd(); end && plan_.practiceEndedAt == 0) {
         plan_.practiceEndedAt = *end;
-        output_.ReportError("Practice round ended on " + TimeOf(*end) +
-                            ": soft reply tones find sleep onset again.");
+        output_.ReportError("Practice round ended on " + TimeOf(*end) + " (" + practiceEnding_ +
+                            "): soft reply tones find sleep onset again.");
         found = true;
     }
     if (const auto onset = night_->SecondOnset(); onset && plan_.secondOnsetAt == 0) {

@@ -19,8 +19,9 @@
 // Decided here:
 // - A night of this plan ends at the latest kLongestNightHours after the engage, whatever windows
 //   are left: a late engage must not cue into the next afternoon.
-// - The practice round after the alarm ends with the sleeper's reply (any key, a click, the tray
-//   icon) or after kPracticeMinutes at the latest.
+// - The practice round after the alarm lasts kPracticeMinutes at the most. The engine runs it
+//   and tells when it ended (PracticeEnded); until then no tone or cue plays, and the sleeper's
+//   replies are the round's, not the plan's.
 class NightPlanRunner {
 public:
     static constexpr int64_t kLongestNightHours = 12;
@@ -31,7 +32,7 @@ public:
         std::function<void()> playReplyTone;
         // The next window's episode is due (its drawn time).
         std::function<void(int64_t dueAt)> playEpisode;
-        // The wake-back-to-bed alarm: the practice round starts.
+        // The wake-back-to-bed alarm: the practice round starts, and ends with PracticeEnded.
         std::function<void()> soundAlarm;
         // The night has reached its longest length.
         std::function<void()> nightOver;
@@ -58,6 +59,9 @@ public:
     void Check(int64_t now);
     // The sleeper answered (key, click, tray icon); answers whether the plan was waiting for it.
     bool Replied(int64_t now);
+    // The practice round ended at `at` (`how` says how, for the history); the reply tones look
+    // for sleep onset again. Nothing happens unless the plan waits for the practice.
+    void PracticeEnded(int64_t at, const std::string& how);
     // The status line's countdown while the plan runs; nothing when it is idle.
     std::optional<std::string> Countdown(int64_t now, bool hideCountdown) const;
 
@@ -77,6 +81,8 @@ private:
     std::optional<SleepWindowsNight> night_;
     int64_t engagedAt_ = 0;
     NightPlanRecord plan_;
+    // How the practice round ended, for the history.
+    std::string practiceEnding_;
     // The latest reply tone was answered (or none has played): later answers are not logged.
     bool toneAnswered_ = true;
 };

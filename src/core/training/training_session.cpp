@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "core/config/settings_table.h"
 #include "core/engine/episode_playback.h"
@@ -18,6 +19,7 @@ bool TrainingSession::Start(int64_t plannedMinutes) {
     record_.startedAt = clock_.Now();
     record_.plannedMinutes = *InRange(kTrainingMinutes.entry(), plannedMinutes);
     ending_ = Ending::None;
+    practice_ = false;
     journalProblem_.clear();
     cue_ = night_.ReadCue();
     EnterStep(Step::Opening);
@@ -25,11 +27,32 @@ bool TrainingSession::Start(int64_t plannedMinutes) {
     return true;
 }
 
+bool TrainingSession::StartPractice(int64_t limitMinutes) {
+    if (Running()) {
+        return false;
+    }
+    record_ = TrainingRecord{};
+    record_.startedAt = clock_.Now();
+    record_.plannedMinutes = limitMinutes;
+    ending_ = Ending::None;
+    practice_ = true;
+    journalProblem_.clear();
+    StartRound();
+    return true;
+}
+
 void TrainingSession::Tick() {
     if (!Running()) {
         return;
     }
-    if (night_.NightEngaged()) {
+    if (practice_) {
+        // The practice belongs to the engaged night; only its time limit ends it from here.
+        if (PlannedTimeOver()) {
+            night_.StopAllSounds();
+            Finish(Ending::TimeUp);
+            return;
+        }
+    } else if (night_.NightEngaged()) {
         night_.StopAllSounds();
         Finish(Ending::NightEngaged);
         return;
@@ -113,7 +136,9 @@ void TrainingSession::StartRound() {
 }
 
 void TrainingSession::EndRound() {
-    if (PlannedTimeOver()) {
+    if (practice_) {
+        Finish(Ending::Completed);  // one round is the whole practice
+    } else if (PlannedTimeOver()) {
         StartClosing();
     } else {
         EnterStep(Step::Pause);
@@ -135,20 +160,25 @@ void TrainingSession::EnterStep(Step step) {
 }
 
 void TrainingSession::Finish(Ending ending) {
-    // Reaching the closing instruction completes the session, however it ends after that.
-    record_.completed = step_ == Step::Closing;
+    // Reaching the closing instruction completes the session, however it ends after that; a
+    // practice is complete once its round is.
+    record_.completed = practice_ ? ending == Ending::Completed : step_ == Step::Closing;
     ending_ = ending;
     record_.endedAt = clock_.Now();
-    if (cue_.valid() && cue_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+    // A practice reads no cue: the night knows its own.
+    if (!practice_ && cue_.valid() &&
+        cue_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
         record_.cue = cue_.get();
     }
     EnterStep(Step::Finished);
-    if (journal_ == nullptr) {
-        return;
+    if (journal_ != nullptr && !practice_) {
+        try {
+            record_.id = journal_->AddTraining(record_);
+        } catch (const JournalError& error) {
+            journalProblem_ = error.what();
+        }
     }
-    try {
-        record_.id = journal_->AddTraining(record_);
-    } catch (const JournalError& error) {
-        journalProblem_ = error.what();
+    if (ended_) {
+        ended_();
     }
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/config/settings.h"
 #include "core/journal/journal_records.h"
@@ -37,6 +39,12 @@
 //   file that cannot be read is written down as not known.
 // - At its end the session writes one TrainingRecord. A journal that fails does not stop
 //   anything: the failure is kept for the window to show.
+//
+// The same session also runs the wake-back-to-bed practice of an engaged night (StartPractice):
+// one round without the instructions (the cue, the prompt, the wait for the confirmation). It
+// ends when the round is confirmed or its wait is over (completed), at a cancel, or once its
+// time limit has passed, whichever comes first; the engaged night does not end it. The night
+// keeps the practice in its own record, so a practice is never written down as a training.
 class TrainingSession {
 public:
     // How long a round waits for the confirmation, and the pause after a round.
@@ -57,7 +65,7 @@ public:
         Closing,               // the closing instruction plays
         Finished,
     };
-    enum class Ending { None, Completed, Cancelled, NightEngaged };
+    enum class Ending { None, Completed, Cancelled, NightEngaged, TimeUp };
 
     // Each service outlives the session; a null journal records nothing.
     TrainingSession(const Clock& clock, const Settings& settings, TrainingNight& night,
@@ -67,6 +75,11 @@ public:
     // the opening instruction. Answers false, doing nothing, while a session runs or the night
     // is engaged. A finished session may be started again.
     bool Start(int64_t plannedMinutes);
+    // Starts the practice round at once, for at most `limitMinutes`, while the night is engaged.
+    // Answers false, doing nothing, while a session runs.
+    bool StartPractice(int64_t limitMinutes);
+    // Runs whenever a session ends, however it ends, once its record is complete.
+    void SetEndedHook(std::function<void()> ended) { ended_ = std::move(ended); }
     // Moves on when the step's sounds have ended or its time has passed; ends the session when
     // the night has been engaged.
     void Tick();
@@ -78,6 +91,8 @@ public:
 
     Step CurrentStep() const { return step_; }
     bool Running() const { return step_ != Step::NotStarted && step_ != Step::Finished; }
+    // The session is (or was, once finished) a wake-back-to-bed practice.
+    bool Practice() const { return practice_; }
     Ending HowItEnded() const { return ending_; }
     // The session as the journal keeps it: started, planned, the rounds played and confirmed so
     // far; ended and completed once it has ended.
@@ -102,8 +117,10 @@ private:
 
     Step step_ = Step::NotStarted;
     Ending ending_ = Ending::None;
+    bool practice_ = false;
     int64_t stepStartedAt_ = 0;
     TrainingRecord record_;
     std::future<std::optional<CueFingerprint>> cue_;
     std::string journalProblem_;
+    std::function<void()> ended_;
 };

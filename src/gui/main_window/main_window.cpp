@@ -16,6 +16,7 @@
 #include "gui/options/desktop_limits.h"
 #include "gui/options/options_controller.h"
 #include "gui/options/options_window.h"
+#include "gui/training/night_practice_window.h"
 #include "gui/training/training_dialog.h"
 #include "gui/volume/find_volume_dialog.h"
 
@@ -43,6 +44,7 @@ MainWindow::MainWindow(NightEngine& engine, const MainWindowEnvironment& environ
 
     // Any key or click in the window answers the night's soft tones; it does its usual job too.
     new SleeperReplies(this, [this] { engine_.SleeperReplied(); });
+    new NightPracticeWindow(engine_, this);  // the wake-back-to-bed practice, in front
     engine_.SetView(this);
     engine_.SetSoundOutputAlarm([this](const std::string& text) { ShowSoundOutputAlarm(text); });
     engine_.SettingsFile().SetWindowPlace(this);

@@ -16,33 +16,63 @@ using Step = TrainingSession::Step;
 
 TrainingDialog::TrainingDialog(const Services& services, QWidget* parent, int tickIntervalMs)
     : QDialog(parent),
-      session_(services.clock, services.settings, services.night, services.journal),
-      settings_(services.settings),
+      ownSession_(std::make_unique<TrainingSession>(services.clock, services.settings,
+                                                    services.night, services.journal)),
+      session_(*ownSession_),
+      settings_(&services.settings),
       timer_(new QTimer(this)) {
     setObjectName("TrainingDialog");
     setWindowTitle("Pre-sleep training");
+    Build(tickIntervalMs);
+    listenerId_ = settings_->AddListener([this](std::string_view control) {
+        if (control == kTrainingMinutes.control()) {
+            ShowPlannedMinutes();
+        }
+    });
+    ShowPlannedMinutes();
+    ShowState();
+}
+
+TrainingDialog::TrainingDialog(TrainingSession& practice, QWidget* parent, int tickIntervalMs)
+    : QDialog(parent), session_(practice), settings_(nullptr), timer_(new QTimer(this)) {
+    setObjectName("PracticeDialog");
+    setWindowTitle("Wake-back-to-bed practice");
+    Build(tickIntervalMs);
+    ShowState();
+}
+
+void TrainingDialog::Build(int tickIntervalMs) {
+    const bool training = settings_ != nullptr;
     setMinimumWidth(360);
     auto* layout = new QVBoxLayout(this);
     auto* intro = new QLabel(
-        "Train your mind to notice tonight's cue. Lie down as you will sleep and press Start. "
-        "You will hear tonight's chime and message; each time, do a reality check, think \"I am "
-        "dreaming\" and press Done (or Space).");
+        training ? "Train your mind to notice tonight's cue. Lie down as you will sleep and press "
+                   "Start. You will hear tonight's chime and message; each time, do a reality "
+                   "check, think \"I am dreaming\" and press Done (or Space)."
+                 : "Wake back to bed: one practice round with tonight's cue. When you hear the "
+                   "chime and message, do a reality check, think \"I am dreaming\" and press Done "
+                   "(or Space). Then go back to sleep.");
     intro->setWordWrap(true);
     layout->addWidget(intro);
 
-    auto* lengthRow = new QHBoxLayout;
-    minutes_ = new QSpinBox;
-    minutes_->setObjectName("NumberEditTrainingMinutes");
-    minutes_->setRange(static_cast<int>(kTrainingMinutes.entry().minValue),
-                       static_cast<int>(kTrainingMinutes.entry().maxValue));
-    minutes_->setAccessibleName("Length of the training in minutes");
-    lengthRow->addWidget(minutes_);
-    lengthRow->addWidget(new QLabel("minutes"), 1);
-    layout->addLayout(lengthRow);
+    if (training) {
+        auto* lengthRow = new QHBoxLayout;
+        minutes_ = new QSpinBox;
+        minutes_->setObjectName("NumberEditTrainingMinutes");
+        minutes_->setRange(static_cast<int>(kTrainingMinutes.entry().minValue),
+                           static_cast<int>(kTrainingMinutes.entry().maxValue));
+        minutes_->setAccessibleName("Length of the training in minutes");
+        lengthRow->addWidget(minutes_);
+        lengthRow->addWidget(new QLabel("minutes"), 1);
+        layout->addLayout(lengthRow);
 
-    start_ = new QPushButton("&Start");
-    start_->setObjectName("ButtonStart");
-    layout->addWidget(start_);
+        start_ = new QPushButton("&Start");
+        start_->setObjectName("ButtonStart");
+        layout->addWidget(start_);
+        connect(start_, &QPushButton::clicked, this, &TrainingDialog::Start);
+        connect(minutes_, &QSpinBox::valueChanged, this,
+                [this](int value) { settings_->SetInt(kTrainingMinutes, value); });
+    }
     done_ = new QPushButton("&Done");
     done_->setObjectName("ButtonDone");
     done_->setAutoDefault(false);
@@ -57,6 +87,7 @@ TrainingDialog::TrainingDialog(const Services& services, QWidget* parent, int ti
     layout->addWidget(step_);
     rounds_ = new QLabel;
     rounds_->setObjectName("LabelRounds");
+    rounds_->setVisible(training);  // a practice is one round
     layout->addWidget(rounds_);
     cancel_ = new QPushButton;
     cancel_->setObjectName("ButtonCancel");
@@ -73,29 +104,32 @@ TrainingDialog::TrainingDialog(const Services& services, QWidget* parent, int ti
 
     timer_->setInterval(tickIntervalMs);
     connect(timer_, &QTimer::timeout, this, &TrainingDialog::Tick);
-    connect(start_, &QPushButton::clicked, this, &TrainingDialog::Start);
     connect(done_, &QPushButton::clicked, this, &TrainingDialog::Confirm);
     connect(confirmKeys_, &QAction::triggered, this, &TrainingDialog::Confirm);
     connect(cancel_, &QPushButton::clicked, this, &TrainingDialog::reject);
-    connect(minutes_, &QSpinBox::valueChanged, this,
-            [this](int value) { settings_.SetInt(kTrainingMinutes, value); });
-    listenerId_ = settings_.AddListener([this](std::string_view control) {
-        if (control == kTrainingMinutes.control()) {
-            ShowPlannedMinutes();
-        }
-    });
-    ShowPlannedMinutes();
-    ShowState();
 }
 
 TrainingDialog::~TrainingDialog() {
-    settings_.RemoveListener(listenerId_);
-    session_.Cancel();
+    if (ownSession_) {
+        settings_->RemoveListener(listenerId_);
+        ownSession_->Cancel();
+    }
+}
+
+void TrainingDialog::ShowPractice() {
+    if (session_.Running()) {
+        timer_->start();
+    }
+    ShowState();
+    show();
+    raise();
+    activateWindow();
+    done_->setFocus();
 }
 
 void TrainingDialog::ShowPlannedMinutes() {
     const QSignalBlocker quiet(minutes_);
-    minutes_->setValue(static_cast<int>(settings_.Int(kTrainingMinutes)));
+    minutes_->setValue(static_cast<int>(settings_->Int(kTrainingMinutes)));
 }
 
 void TrainingDialog::Start() {
@@ -114,15 +148,23 @@ void TrainingDialog::Start() {
 
 void TrainingDialog::Tick() {
     session_.Tick();
-    if (!session_.Running()) {
-        timer_->stop();
-    }
-    ShowState();
+    FollowEnd();
 }
 
 void TrainingDialog::Confirm() {
     session_.Confirm();
+    FollowEnd();
+}
+
+void TrainingDialog::FollowEnd() {
     ShowState();
+    if (session_.Running()) {
+        return;
+    }
+    timer_->stop();
+    if (!ownSession_) {
+        hide();  // the practice is over: back to sleep
+    }
 }
 
 void TrainingDialog::reject() {
@@ -134,8 +176,10 @@ void TrainingDialog::reject() {
 
 void TrainingDialog::ShowState() {
     const bool running = session_.Running();
-    minutes_->setEnabled(!running);
-    start_->setEnabled(!running);
+    if (ownSession_) {
+        minutes_->setEnabled(!running);
+        start_->setEnabled(!running);
+    }
     done_->setEnabled(running);
     confirmKeys_->setEnabled(running);
     cancel_->setText(running ? "&Cancel" : "C&lose");
@@ -155,7 +199,7 @@ QString TrainingDialog::StepText() const {
     const auto round = session_.Record().roundsPlayed;
     switch (session_.CurrentStep()) {
         case Step::NotStarted:
-            return "Choose the length and press Start.";
+            return ownSession_ ? "Choose the length and press Start." : "No practice round now.";
         case Step::Opening:
             return "Listen to the instructions.";
         case Step::Cue:
@@ -172,6 +216,24 @@ QString TrainingDialog::StepText() const {
         case Step::Finished:
             break;
     }
+    return EndingText();
+}
+
+QString TrainingDialog::EndingText() const {
+    if (!ownSession_) {
+        switch (session_.HowItEnded()) {
+            case TrainingSession::Ending::Completed:
+                return "Practice over. Sleep well.";
+            case TrainingSession::Ending::TimeUp:
+                return QString("Practice over: its %1 minutes have passed. Sleep well.")
+                    .arg(session_.Record().plannedMinutes);
+            case TrainingSession::Ending::Cancelled:
+            case TrainingSession::Ending::NightEngaged:
+            case TrainingSession::Ending::None:
+                break;
+        }
+        return "Practice cancelled.";
+    }
     QString text;
     switch (session_.HowItEnded()) {
         case TrainingSession::Ending::Completed:
@@ -181,6 +243,7 @@ QString TrainingDialog::StepText() const {
             text = "Training ended: the night was engaged.";
             break;
         case TrainingSession::Ending::Cancelled:
+        case TrainingSession::Ending::TimeUp:  // a practice's ending
         case TrainingSession::Ending::None:
             text = "Training cancelled.";
             break;

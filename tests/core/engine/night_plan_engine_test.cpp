@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -203,29 +204,71 @@ TEST_F(NightPlanEngineTest, NoOnsetWithinNinetyMinutesIsTakenAsTwentyMinutesAfte
     EXPECT_NE(LogText().find(told), std::string::npos);
 }
 
-TEST_F(NightPlanEngineTest, WakeBackToBedPracticesThenFindsOnsetAgainAndCuesTenMinutesAfter) {
-    Start([](Settings& settings) {
-        settings.SetBool(kWakeBackToBed, true);
-        settings.SetInt(kWakeBackToBedMinutes, 300);
-    });
-    engine->Engage(true);
-    Run(5 * 3600, [](int tone) { return tone <= 2; });
-    const int64_t onset = Tones().at(2).at;
-    EXPECT_TRUE(Chimes().empty());  // the alarm is not yet due
+namespace {
 
-    Run(20 * 60, [](int) { return false; });
-    // The alarm plays the practice: the night's chime and message at their volumes.
-    ASSERT_EQ(Chimes().size(), 1u);
-    const int64_t alarm = Chimes()[0].at;
+// A night with wake back to bed: the alarm comes 5 h after sleep onset.
+class WakeBackToBedTest : public NightPlanEngineTest {
+protected:
+    using Step = TrainingSession::Step;
+
+    // Starts the night, where the sleeper answers two tones and then sleeps, and runs it to the
+    // alarm, whose first sound is left playing. Answers the onset.
+    int64_t RunToTheAlarm() {
+        AddSound("Training/prompt.mp3");
+        Start([](Settings& settings) {
+            settings.SetBool(kWakeBackToBed, true);
+            settings.SetInt(kWakeBackToBedMinutes, 300);
+        });
+        engine->Engage(true);
+        Run(5 * 3600, [](int tone) { return tone <= 2; });
+        EXPECT_TRUE(Chimes().empty());  // the alarm is not yet due
+        for (int i = 0; i < 3600 && !engine->Practice().Running(); ++i) {
+            timer.Advance(1);
+            CollectStarted(kNoAnswer);
+        }
+        EXPECT_TRUE(engine->Practice().Running());
+        return Tones().at(2).at;
+    }
+    // Plays each sound out and runs the night until the practice reaches `step` or has ended.
+    void RunPracticeTo(Step step) {
+        Collect(kNoAnswer);
+        for (int i = 0;
+             i < 3600 && engine->Practice().Running() && engine->Practice().CurrentStep() != step;
+             ++i) {
+            Run(1, kNoAnswer);
+        }
+    }
+
+    static bool kNoAnswer(int) { return false; }
+};
+
+}  // namespace
+
+TEST_F(WakeBackToBedTest, ThePracticeIsATrainingRoundThenOnsetIsFoundAgainAndCuesFollowIt) {
+    const int64_t onset = RunToTheAlarm();
+    // The alarm plays the training's round: the night's chime and message at their volumes,
+    // then the prompt to do a reality check.
+    const int64_t alarm = clock.Now();
     EXPECT_GE(alarm, onset + 300 * 60);
     EXPECT_LE(alarm, onset + 300 * 60 + 5);
     EXPECT_EQ(shown.Count("Wake back to bed on " + DateText(alarm, false, true)), 1);
-    EXPECT_EQ(shown.status, "Practice round: press any key when you are ready to sleep again.");
+    EXPECT_EQ(shown.status, "Practice round: do the reality check when asked, then sleep again.");
+    const size_t practiceStart = heard.size() - 1;
+    RunPracticeTo(Step::AwaitingConfirmation);
+    ASSERT_EQ(engine->Practice().CurrentStep(), Step::AwaitingConfirmation);
+    std::vector<std::string> round;
+    for (size_t i = practiceStart; i < heard.size(); ++i) {
+        round.push_back(heard[i].path + " " + std::to_string(heard[i].volume));
+    }
+    EXPECT_EQ(round, (std::vector<std::string>{chime + " 500", message + " 500",
+                                               Sound("Training/prompt.mp3") + " 500"}));
+    EXPECT_EQ(heard[practiceStart].at, alarm);
     const size_t tonesBefore = Tones().size();
     EXPECT_EQ(tonesBefore, 4u);  // no tone during the practice
 
-    engine->SleeperReplied();  // ready to sleep again
+    EXPECT_TRUE(engine->SleeperReplied());  // any key confirms the round
     const int64_t practiceEnd = clock.Now();
+    EXPECT_FALSE(engine->Practice().Running());
     // The sleeper answers the first tone after the practice and misses the next two.
     Run(3 * 3600, [&](int tone) { return tone == static_cast<int>(tonesBefore) + 1; });
     const std::vector<Heard> tones = Tones();
@@ -242,7 +285,115 @@ TEST_F(NightPlanEngineTest, WakeBackToBedPracticesThenFindsOnsetAgainAndCuesTenM
     EXPECT_EQ(plan.secondOnsetAt, secondOnset);
     EXPECT_FALSE(plan.secondOnsetFallback);
     EXPECT_EQ(shown.Count("From the end of the practice to sleep onset: "), 1);
+    EXPECT_TRUE(store.trainings.empty());  // the night keeps the practice, not the trainings
 }
+
+// "I'm awake" at the alarm ends the night, and with it the practice it started.
+TEST_F(WakeBackToBedTest, DisengagingCancelsThePractice) {
+    RunToTheAlarm();
+    engine->ImAwake();
+    EXPECT_FALSE(engine->Engaged());
+    EXPECT_FALSE(engine->Practice().Running());
+    EXPECT_EQ(engine->Practice().HowItEnded(), TrainingSession::Ending::Cancelled);
+    EXPECT_EQ(audio.PlayingDevice(), nullptr);
+    EXPECT_EQ(shown.Count("Practice round ended"), 0);  // the night has nothing to go on to
+    EXPECT_EQ(Night().night.plan.practiceEndedAt, 0);
+}
+
+namespace {
+
+enum class PracticeEnd { Confirmed, NotConfirmed, Cancelled, TimeUp };
+struct PracticeEnding {
+    PracticeEnd end;
+    const char* how;  // as the history tells it
+};
+void PrintTo(const PracticeEnding& ending, std::ostream* out) {
+    *out << ending.how;
+}
+
+class PracticeEndingTest : public WakeBackToBedTest,
+                           public testing::WithParamInterface<PracticeEnding> {
+protected:
+    // Ends the practice as the case says; answers when it ended.
+    int64_t EndPractice() {
+        switch (GetParam().end) {
+            case PracticeEnd::Confirmed:
+                RunPracticeTo(Step::AwaitingConfirmation);
+                timer.Advance(20);
+                engine->SleeperReplied();
+                return clock.Now();
+            case PracticeEnd::NotConfirmed: {
+                RunPracticeTo(Step::AwaitingConfirmation);
+                const int64_t waitFrom = clock.Now();
+                RunPracticeTo(Step::Finished);
+                return waitFrom + TrainingSession::kConfirmSeconds;
+            }
+            case PracticeEnd::Cancelled:
+                timer.Advance(7);
+                engine->Practice().Cancel();  // the dialog's Cancel or close button
+                EXPECT_EQ(audio.PlayingDevice(), nullptr);
+                return clock.Now();
+            case PracticeEnd::TimeUp: {
+                // The chime never ends: the round waits for it until the practice's time is over.
+                const int64_t alarm = clock.Now();
+                timer.Advance(NightPlanRunner::kPracticeMinutes * 60 - 1);
+                EXPECT_TRUE(engine->Practice().Running());
+                timer.Advance(1);
+                EXPECT_EQ(audio.PlayingDevice(), nullptr);
+                return alarm + NightPlanRunner::kPracticeMinutes * 60;
+            }
+        }
+        return 0;
+    }
+};
+
+std::string PracticeEndingName(const testing::TestParamInfo<PracticeEnding>& info) {
+    switch (info.param.end) {
+        case PracticeEnd::Confirmed:
+            return "Confirmed";
+        case PracticeEnd::NotConfirmed:
+            return "NotConfirmed";
+        case PracticeEnd::Cancelled:
+            return "Cancelled";
+        case PracticeEnd::TimeUp:
+            break;
+    }
+    return "TimeUp";
+}
+
+}  // namespace
+
+// However the round ends, the night stays engaged and the reply tones start from that moment.
+TEST_P(PracticeEndingTest, TheNightGoesOnFromTheEndOfThePractice) {
+    RunToTheAlarm();
+    const int64_t alarm = clock.Now();
+    EXPECT_EQ(Chimes().at(0).at, alarm);
+
+    const int64_t end = EndPractice();
+    EXPECT_FALSE(engine->Practice().Running());
+    EXPECT_TRUE(engine->Engaged());
+    EXPECT_EQ(Tones().size(), 4u);  // none during the practice
+    EXPECT_EQ(Night().night.plan.alarmAt, alarm);
+    EXPECT_EQ(Night().night.plan.practiceEndedAt, end);
+    EXPECT_EQ(shown.Count("Practice round ended on " + DateText(end, false, true) + " (" +
+                          GetParam().how + "): soft reply tones find sleep onset again."),
+              1);
+
+    // The search for sleep onset starts at the end: the first tone two minutes later.
+    Run(130, kNoAnswer);
+    ASSERT_EQ(Tones().size(), 5u);
+    EXPECT_GE(Tones()[4].at, end + 120);
+    EXPECT_LE(Tones()[4].at, end + 125);
+    EXPECT_TRUE(engine->Engaged());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WakeBackToBed, PracticeEndingTest,
+    testing::Values(PracticeEnding{PracticeEnd::Confirmed, "the round confirmed"},
+                    PracticeEnding{PracticeEnd::NotConfirmed, "the round not confirmed"},
+                    PracticeEnding{PracticeEnd::Cancelled, "cancelled"},
+                    PracticeEnding{PracticeEnd::TimeUp, "its 10 minutes over"}),
+    PracticeEndingName);
 
 TEST_F(NightPlanEngineTest, TheTimerPlanPlaysNoToneAndRecordsAPlainNight) {
     Start([](Settings& settings) {

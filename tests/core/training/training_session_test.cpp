@@ -1,6 +1,7 @@
 // The pre-sleep training session stepped with a fixed clock and a fake night.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -326,4 +327,92 @@ TEST_F(TrainingSessionTest, AFailingJournalDoesNotStopTheTraining) {
     unrecorded.Cancel();
     EXPECT_EQ(unrecorded.CurrentStep(), Step::Finished);
     EXPECT_TRUE(unrecorded.JournalProblem().empty());
+}
+
+// The wake-back-to-bed practice: one round without the instructions, while the night is engaged.
+TEST_F(TrainingSessionTest, APracticeIsOneRoundOfTheCueThatTheEngagedNightDoesNotEnd) {
+    int ended = 0;
+    session.SetEndedHook([&] { ++ended; });
+    night.engaged = true;
+    ASSERT_TRUE(session.StartPractice(10));
+    EXPECT_TRUE(session.Practice());
+    EXPECT_EQ(night.TakeAsked(), (std::vector<QueuedSound>{kChime, kChime, kMessage}));
+    EXPECT_FALSE(session.StartPractice(10));  // one at a time
+    EXPECT_FALSE(session.Start(15));
+    EndSounds();
+    EXPECT_EQ(night.TakeAsked(), std::vector<QueuedSound>{kPrompt});
+    EndSounds();
+    ASSERT_EQ(session.CurrentStep(), Step::AwaitingConfirmation);
+    EXPECT_EQ(ended, 0);
+    EXPECT_TRUE(session.Confirm());
+    // The round is the whole practice: no pause, no closing instruction.
+    EXPECT_EQ(session.CurrentStep(), Step::Finished);
+    EXPECT_EQ(session.HowItEnded(), TrainingSession::Ending::Completed);
+    EXPECT_TRUE(session.Record().completed);
+    EXPECT_EQ(session.Record().endedAt, kSaturdayEvening);
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(night.asked.empty());
+    EXPECT_EQ(night.stops, 0);
+    EXPECT_TRUE(journal.trainings.empty());  // the night keeps its practice
+
+    struct Case {
+        const char* what;
+        std::function<void(TrainingSession&, FakeTrainingNight&)> end;
+        TrainingSession::Ending ending;
+        bool completed;
+        int64_t endedAfter;
+        int stops;
+    };
+    const auto tick = [&](TrainingSession& one, int64_t seconds) {
+        for (int64_t s = 0; s < seconds; ++s) {
+            clock.Advance(1);
+            one.Tick();
+        }
+    };
+    for (const Case& c : {
+             Case{"the confirmation not given",
+                  [&](TrainingSession&one, FakeTrainingNight&sounds) {
+                      for (int step = 0; step < 2; ++step) {
+                          sounds.playing.clear();
+                          one.Tick();
+                      }
+                      tick(one, TrainingSession::kConfirmSeconds);
+                  },
+                  TrainingSession::Ending::Completed, true, TrainingSession::kConfirmSeconds, 0},
+             Case{"cancelled",
+                  [&](TrainingSession&one, FakeTrainingNight&) {
+                      tick(one, 3);
+                      one.Cancel();
+                  },
+                  TrainingSession::Ending::Cancelled, false, 3, 1},
+             Case{"the cue never ends",
+                  [&](TrainingSession&one, FakeTrainingNight&) { tick(one, 10 * 60 + 30); },
+                  TrainingSession::Ending::TimeUp, false, 10 * 60, 1},
+         }) {
+        SCOPED_TRACE(c.what);
+        FakeTrainingNight sounds;
+        sounds.engaged = true;
+        TrainingSession one(clock, settings, sounds, &journal);
+        int endings = 0;
+        one.SetEndedHook([&] { ++endings; });
+        const int64_t start = clock.Now();
+        ASSERT_TRUE(one.StartPractice(10));
+        c.end(one, sounds);
+        EXPECT_EQ(one.CurrentStep(), Step::Finished);
+        EXPECT_EQ(one.HowItEnded(), c.ending);
+        EXPECT_EQ(one.Record().completed, c.completed);
+        EXPECT_EQ(one.Record().endedAt, start + c.endedAfter);
+        EXPECT_EQ(endings, 1);
+        EXPECT_EQ(sounds.stops, c.stops);
+        EXPECT_TRUE(sounds.playing.empty());
+    }
+    EXPECT_TRUE(journal.trainings.empty());
+
+    // A training after a practice is a training again, and is written down.
+    night.engaged = false;
+    ASSERT_TRUE(session.Start(5));
+    EXPECT_FALSE(session.Practice());
+    session.Cancel();
+    EXPECT_EQ(journal.trainings.size(), 1u);
+    EXPECT_EQ(ended, 2);
 }

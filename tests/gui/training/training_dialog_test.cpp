@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
+
 #include "core/config/settings.h"
 #include "core/config/settings_table.h"
 #include "gui/training/training_dialog.h"
@@ -64,4 +66,51 @@ TEST(TrainingDialog, StartsASessionConfirmsARoundWithSpaceAndCancels) {
     EXPECT_FALSE(dialog.TickTimer()->isActive());
     EXPECT_EQ(step->text().toStdString(),
               "Training cancelled. The journal could not keep this session: database is locked");
+}
+
+// Practice mode follows the night's session: no length and no Start; Space confirms the round
+// and Escape cancels it, and either way the dialog goes.
+TEST(TrainingDialog, InPracticeModeFollowsTheNightsRoundAndGoesWhenItEnds) {
+    FakeClock clock{kSaturdayNight};
+    FakeTrainingNight night;
+    night.engaged = true;
+    Settings settings;
+    TrainingSession practice(clock, settings, night, nullptr);
+    for (const bool confirm : {true, false}) {
+        SCOPED_TRACE(confirm ? "confirmed" : "cancelled");
+        TrainingDialog dialog(practice);
+        EXPECT_EQ(dialog.objectName(), "PracticeDialog");
+        EXPECT_EQ(dialog.findChild<QSpinBox*>(), nullptr);
+        EXPECT_EQ(dialog.findChild<QPushButton*>("ButtonStart"), nullptr);
+        auto* step = dialog.findChild<QLabel*>("LabelStep");
+        ASSERT_TRUE(practice.StartPractice(10));
+        dialog.ShowPractice();
+        ASSERT_TRUE(WaitUntil([&] { return dialog.isActiveWindow(); }));
+        EXPECT_TRUE(dialog.TickTimer()->isActive());
+        EXPECT_TRUE(dialog.findChild<QPushButton*>("ButtonDone")->isEnabled());
+        EXPECT_EQ(step->text().toStdString(), "Round 1: tonight's chime and message.");
+        for (int sounds = 0; sounds < 2; ++sounds) {  // the cue, the prompt
+            night.playing.clear();
+            dialog.Tick();
+        }
+        ASSERT_EQ(practice.CurrentStep(), TrainingSession::Step::AwaitingConfirmation);
+        QTest::keyClick(&dialog, confirm ? Qt::Key_Space : Qt::Key_Escape);
+        EXPECT_FALSE(practice.Running());
+        EXPECT_EQ(practice.HowItEnded(), confirm ? TrainingSession::Ending::Completed
+                                                 : TrainingSession::Ending::Cancelled);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_FALSE(dialog.TickTimer()->isActive());
+    }
+    // The night may end the round too (its time limit, a key in the main window): the dialog
+    // goes at its next tick. Going, a dialog leaves the night's practice alone.
+    auto dialog = std::make_unique<TrainingDialog>(practice);
+    ASSERT_TRUE(practice.StartPractice(10));
+    dialog->ShowPractice();
+    practice.Cancel();
+    dialog->Tick();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->findChild<QLabel*>("LabelStep")->text().toStdString(), "Practice cancelled.");
+    ASSERT_TRUE(practice.StartPractice(10));
+    dialog.reset();
+    EXPECT_TRUE(practice.Running());
 }
