@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <csignal>
 #include <exception>
 #include <iostream>
@@ -19,6 +21,10 @@ int main(int argc, char* argv[]) {
     // Under a file-size limit (ulimit -f) a write past it fails with EFBIG and takes the error
     // path of whatever wrote it (told once, the night goes on), instead of ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
+    // The media layer plays each sound on threads of its own. With an allocation arena for each
+    // thread, what they free stays spread over many arenas and a long night of episodes grows
+    // the resident memory; two arenas keep it flat, at no cost to a program this quiet.
+    mallopt(M_ARENA_MAX, 2);
     // --help and --version answer without a display and without meeting a running copy.
     if (const std::optional<int> code = HandleInfoOptions(argc, argv, std::cout)) {
         return *code;

@@ -7,12 +7,12 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 
 #include "core/engine/night_engine.h"
 #include "core/update/update_switches.h"
 #include "gui/desktop/tray_window_states.h"
 #include "gui/journal/journal_windows.h"
+#include "gui/main_window/line_list_view.h"
 #include "gui/main_window/main_window.h"
 
 namespace {
@@ -96,7 +96,7 @@ std::span<const CommandRow> MainWindow::CommandTable() {
          .objectName = "ClearEventHistoryLogMenuItem",
          .caption = "&Clear event history log",
          .menu = M::Edit,
-         .run = [](MainWindow& w) { w.controls_.eventHistory->clear(); }},
+         .run = [](MainWindow& w) { w.controls_.eventHistory->Clear(); }},
         // Shown only while docking is allowed.
         {.id = Command::ToggleDocking,
          .objectName = "MainMenuItemToggleDocking",
@@ -240,7 +240,7 @@ std::span<const CommandRow> MainWindow::CommandTable() {
          .objectName = "ClearEventHistoryLogTrayMenuItem",
          .caption = "&Clear event history log",
          .menu = M::History,
-         .run = [](MainWindow& w) { w.controls_.eventHistory->clear(); }},
+         .run = [](MainWindow& w) { w.controls_.eventHistory->Clear(); }},
     };
     static_assert(std::size(rows) == kCommandCount, "every command has one row");
     return rows;

@@ -1,6 +1,7 @@
 #include "gui/main_window/main_window_controls.h"
 
 #include "gui/main_window/eliding_label.h"
+#include "gui/main_window/line_list_view.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -62,10 +63,13 @@ void BuildBody(QMainWindow* window, MainWindowControls& c) {
     c.historyLabel->setObjectName("Label1");
     layout->addWidget(c.historyLabel);
 
-    c.eventHistory = AddTextView(c.mainPanel, "MemoEventHistory");
-    c.historyLabel->setBuddy(c.eventHistory);  // the history's name for screen readers
+    c.eventHistory = new LineListView(c.mainPanel);
+    c.eventHistory->setObjectName("MemoEventHistory");
+    UseTextViewColours(c.eventHistory);
+    c.historyLabel->setBuddy(c.eventHistory);
+    // A list view takes no name from its label: screen readers get the label's words.
+    c.eventHistory->setAccessibleName("Event history log");
     c.eventHistory->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    c.eventHistory->setMaximumBlockCount(kEventHistoryLines);
     c.eventHistory->setContextMenuPolicy(Qt::CustomContextMenu);
     c.popupMenuEventHistory = new QMenu(window);
     c.popupMenuEventHistory->setObjectName("PopupMenuEventHistory");

@@ -6,6 +6,7 @@
 
 #include "gui/main_window/main_window_commands.h"
 
+class LineListView;
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -28,10 +29,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 };
 
-// The lines the event history keeps: a night of many short episodes must not grow the window
-// without end. Older lines go, the newest stay; the operations log keeps every line it was given.
-inline constexpr int kEventHistoryLines = 1000;
-
 // The main window's controls, menus, tray menu and timers. Every object carries its control name
 // as object name ("CheckBoxEngage", "ExitItem", "LearmMoreMenuItem", ...); the members have plain
 // names and need not copy a typo or a designer's default name. Items that only code reaches are
@@ -45,7 +42,8 @@ struct MainWindowControls {
     QPushButton* buttonResetTimer = nullptr;
     QCheckBox* checkBoxEngage = nullptr;
     QLabel* historyLabel = nullptr;
-    QPlainTextEdit* eventHistory = nullptr;
+    // Every line of the session, kept compactly (a night of many episodes adds thousands).
+    LineListView* eventHistory = nullptr;
     QMenu* popupMenuEventHistory = nullptr;
     QStatusBar* statusBarPro = nullptr;
     QLabel* statusPanel = nullptr;

@@ -3,12 +3,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
-#include <QPlainTextEdit>
-#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStatusBar>
 
 #include "gui/desktop/tray_window_states.h"
+#include "gui/main_window/line_list_view.h"
 #include "gui/main_window/main_window.h"
 
 namespace {
@@ -20,11 +19,8 @@ QString Qt8(const std::string& text) {
 }  // namespace
 
 void MainWindow::AddHistoryLine(const std::string& text) {
-    QPlainTextEdit* history = controls_.eventHistory;
-    history->appendPlainText(Qt8(text));
-    // The newest line always shows. The box follows by itself only while it is scrolled to the
-    // bottom, which a change of its height (the intro panel shown or hidden) undoes.
-    history->verticalScrollBar()->setValue(history->verticalScrollBar()->maximum());
+    // The history follows its newest line unless the user has scrolled up.
+    controls_.eventHistory->AppendLine(text);
 }
 
 void MainWindow::SetStatusText(const std::string& text, bool paintNow) {

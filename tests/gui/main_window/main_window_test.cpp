@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "gui/journal/morning_report_dialog.h"
+#include "gui/main_window/line_list_view.h"
 #include "gui/main_window/main_window.h"
 #include "gui/options/options_window.h"
 #include "support/accessible_controls.h"
@@ -82,9 +83,7 @@ protected:
         engine.reset();
     }
 
-    std::string History() const {
-        return window->Controls().eventHistory->toPlainText().toStdString();
-    }
+    std::string History() const { return window->Controls().eventHistory->Text().toStdString(); }
     QAction* FindItem(const char* name) const { return window->findChild<QAction*>(name); }
     // The tray menu's item of this object name (a command shares its action with the menu bar).
     QAction* TrayItem(const char* name) const { return TrayItemOf(*window, name); }
@@ -314,22 +313,23 @@ TEST_F(MainWindowTest, OneEngagedStateWhereverTheNightIsSwitched) {
     EXPECT_EQ(audio.Lines("play"), std::vector<std::string>{chime});
 }
 
-TEST_F(MainWindowTest, ALongNightKeepsOnlyTheHistorysNewestLines) {
+// The history keeps every line of the night, in order, however many episodes it has.
+TEST_F(MainWindowTest, ALongNightKeepsEveryLineOfTheHistory) {
     Start();
-    QPlainTextEdit* history = window->Controls().eventHistory;
-    history->clear();
+    LineListView* history = window->Controls().eventHistory;
+    history->Clear();
     engine->SimulateEpisode();
-    const int perEpisode = history->document()->blockCount();
+    const int perEpisode = history->LineCount();
     ASSERT_GE(perEpisode, 1);
-    const std::string lastEpisode = History();
-    for (int episode = 0; episode < kEventHistoryLines; ++episode) {
+    const std::string firstEpisode = History();
+    constexpr int kEpisodes = 1200;
+    for (int episode = 1; episode < kEpisodes; ++episode) {
         engine->SimulateEpisode();
     }
-    EXPECT_EQ(history->document()->blockCount(), kEventHistoryLines);
-    // The oldest lines went: what is kept ends with the last episode's lines.
+    EXPECT_EQ(history->LineCount(), kEpisodes * perEpisode);
     const std::string kept = History();
-    ASSERT_GE(kept.size(), lastEpisode.size());
-    EXPECT_EQ(kept.substr(kept.size() - lastEpisode.size()), lastEpisode);
+    EXPECT_EQ(kept.substr(0, firstEpisode.size()), firstEpisode);
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), kEpisodes * perEpisode - 1);
 }
 
 TEST_F(MainWindowTest, StartEngagedEngagesOnceStartUpCompletes) {
@@ -856,7 +856,8 @@ TEST_F(MainWindowTest, UnderADarkThemeTheHistoryAndTheLogAreDarkAndWarm) {
 
     Start();
     window->Controls().Action(Command::EditOptions)->trigger();
-    for (const QPlainTextEdit* view : {window->Controls().eventHistory, Dialog().RichEditLog()}) {
+    for (const QWidget* view : {static_cast<QWidget*>(window->Controls().eventHistory),
+                                static_cast<QWidget*>(Dialog().RichEditLog())}) {
         const QColor base = view->palette().color(QPalette::Base);
         const QColor text = view->palette().color(QPalette::Text);
         EXPECT_LT(base.lightness(), 64) << view->objectName().toStdString();
