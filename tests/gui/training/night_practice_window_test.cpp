@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QTest>
 
 #include <functional>
@@ -13,6 +12,7 @@
 
 #include "core/config/settings_table.h"
 #include "core/engine/night_engine.h"
+#include "gui/main_window/line_list_view.h"
 #include "gui/training/training_dialog.h"
 #include "support/main_window_fixture.h"
 #include "support/qt_wait.h"
@@ -76,7 +76,7 @@ TEST_F(NightPracticeWindowTest, TheAlarmOpensThePracticeAndItsEndResumesTheNight
     EXPECT_FALSE(practice->isVisible());
     EXPECT_EQ(engine->Practice().HowItEnded(), TrainingSession::Ending::Completed);
     EXPECT_TRUE(engine->Engaged());
-    const std::string history = window->Controls().eventHistory->toPlainText().toStdString();
+    const std::string history = window->Controls().eventHistory->Text().toStdString();
     EXPECT_NE(history.find("(the round confirmed): soft reply tones find sleep onset again."),
               std::string::npos);
 
