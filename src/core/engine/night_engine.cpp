@@ -152,6 +152,7 @@ void NightEngine::ImAwake() {
                     NowText(false, true, services_.clock) + ".");
     }
     nightJournal_.ImAwake(services_.clock.Now());
+    roomCheck_.CancelTestCue();
     const bool wasEngaged = schedule_.engaged;
     soundQueue_.StopAllSounds();
     scheduler_.SetEngaged(false);
@@ -161,6 +162,7 @@ void NightEngine::ImAwake() {
 }
 
 void NightEngine::StopSounds() {
+    roomCheck_.CancelTestCue();
     soundQueue_.StopAllSounds();
     ShowStateAfterStop();
 }
@@ -258,12 +260,17 @@ void NightEngine::TriggerEpisode(const std::string& label) {
 }
 
 void NightEngine::RecordEpisode(EpisodeRecord episode) {
+    if (!ListenForCue(episode, true)) {
+        nightJournal_.EpisodePlayed(std::move(episode));
+    }
+}
+
+bool NightEngine::ListenForCue(const EpisodeRecord& episode, bool toJournal) {
     // A cue that sounds is listened for; a withheld one, or one with nothing to play, is not.
     const bool cueSounds =
         !episode.cueWithheld && (!episode.chime.empty() || !episode.message.empty());
-    if (!cueSounds || !roomCheck_.CueQueued(episode, static_cast<int>(settings_.Int(kLeadInMs)))) {
-        nightJournal_.EpisodePlayed(std::move(episode));
-    }
+    return cueSounds &&
+           roomCheck_.CueQueued(episode, static_cast<int>(settings_.Int(kLeadInMs)), toJournal);
 }
 
 void NightEngine::CheckRoom() {
@@ -287,7 +294,24 @@ CueSounds NightEngine::CurrentCueSounds() {
 }
 
 void NightEngine::SimulateEpisode() {
-    soundLists_.WhenListed([this] { LeadIn([this] { playback_.SimulateEpisode(); }); });
+    soundLists_.WhenListed([this] {
+        if (!settings_.Bool(kListenForCue)) {
+            LeadIn([this] { playback_.SimulateEpisode(); });
+            return;
+        }
+        // The output's check first, as before a night's episode: it brings the media layer up
+        // off this thread, and the microphone then opens without waiting for it.
+        ProbeSoundOutput([this](const DeviceResult&) {
+            SetStatusText("Listening to the room before the test episode...", false);
+            roomCheck_.BeforeTestCue([this] { PlayTestEpisode(); });
+        });
+    });
+}
+
+void NightEngine::PlayTestEpisode() {
+    EpisodeRecord episode;
+    LeadIn([&] { episode = playback_.SimulateEpisode(); });
+    ListenForCue(episode, false);
 }
 
 bool NightEngine::SleeperReplied() {
