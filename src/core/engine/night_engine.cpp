@@ -314,6 +314,11 @@ void NightEngine::PlayTestEpisode() {
     ListenForCue(episode, false);
 }
 
+void NightEngine::TakeInRecordedMessage(const std::string& path) {
+    LogOperation("Recorded message kept: " + path);
+    soundLists_.RefreshSoundLists();
+}
+
 bool NightEngine::SleeperReplied() {
     if (!schedule_.engaged || !planRunner_.Replied(services_.clock.Now())) {
         return false;

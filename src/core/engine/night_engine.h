@@ -146,6 +146,9 @@ public:
     OperationsLog& Log() { return operationsLog_; }
     SoundQueue& Queue() { return soundQueue_; }
     SoundLists& Sounds() { return soundLists_; }
+    // A recorded message was kept at `path`: noted in the log, and the sound lists walk the
+    // folders again (aside, with a `post`), so tonight's episodes may choose it.
+    void TakeInRecordedMessage(const std::string& path);
     EpisodeScheduler& Scheduler() { return scheduler_; }
     EpisodePlayback& Playback() { return playback_; }
     // The journal the windows read and write (reports, trainings). Every call throws JournalError
