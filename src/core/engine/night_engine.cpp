@@ -448,6 +448,11 @@ void NightEngine::EngagedChanged(bool engaged) {
     if (engaged) {
         roomCheck_.NightEngaged();
         StartNightPlan();
+        if (!planRunner_.Active() && settings_.Int(kFirstEpisodeMinutes) == 0) {
+            // The first episode fires at the first trigger check: no check comes before it, so
+            // the microphone opens now.
+            roomCheck_.EpisodeDueSoon();
+        }
     } else {
         planRunner_.Stop();
         nightJournal_.NightDisengaged(services_.clock.Now());

@@ -393,6 +393,29 @@ TEST_F(NightRoomCheckTest,
     EXPECT_EQ(store.nights[0].episodes[1].roomCheck, "heard in the room");
 }
 
+// A night whose first episode is due at once fires it at the first trigger check: the microphone
+// opens at the engage, the only moment before it.
+TEST_F(NightRoomCheckTest, AFirstEpisodeDueAtOnceIsListenedForFromTheEngage) {
+    NightServices services = Services();
+    services.journal = &store;
+    services.room = &microphone;
+    StartEngine(services, [](Settings& settings) {
+        settings.SetInt(kFirstEpisodeMinutes, 0);
+        settings.SetInt(kRandomizationPercent, 0);
+        settings.SetBool(kListenForCue, true);
+    });
+    engine->Engage(true);
+    ASSERT_TRUE(microphone.listening);
+    microphone.Hear(-60, microphone.nowMs + 5000);
+    clock.Advance(5);
+    engine->CheckTriggerEvent();
+    ASSERT_NE(audio.PlayingDevice(), nullptr);
+    microphone.Hear(-20, microphone.nowMs + 600);
+    ASSERT_EQ(store.nights.size(), 1u);
+    ASSERT_EQ(store.nights[0].episodes.size(), 1u);
+    EXPECT_EQ(store.nights[0].episodes[0].roomCheck, "heard in the room");
+}
+
 // "Simulate/test episode" with the option on: the room is heard before the sounds start, the
 // verdict is told in the history and the balloon, and the journal keeps no episode of it.
 TEST_F(NightRoomCheckTest, ATestEpisodeIsListenedForAsANightsEpisode) {
