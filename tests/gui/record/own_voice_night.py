@@ -8,9 +8,10 @@ sink's monitor, then a private X server and session bus, and runs a copy of the 
 there (its shipped messages removed, the room check on, the first episode at the first trigger
 check) with Qt's accessibility on. Through the menus and buttons, as a screen reader's user
 would: records a tone played into the null sink with Tools > "Record my own message...", keeps it
-as "My own cue", goes through a round of the pre-sleep training and cancels it, and engages.
-Passes when the night's episode plays the kept recording (the journal and the operations log name
-it), the night counts as trained with that cue, and the microphone heard the cue in the room.
+as "My own cue", tries a test episode, goes through a round of the pre-sleep training and cancels
+it, and engages. Passes when the night's episode plays the kept recording (the journal names it),
+the night counts as trained with that cue, and the microphone heard the test episode's cue and
+the night's in the room.
 Exit code 77 (a skip) when a tool it needs is missing or the private PulseAudio does not start.
 """
 
@@ -215,6 +216,15 @@ def main():
             wait_for("the recorder to close", lambda: window_named(app, "Record my own message")
                      is None)
 
+            # A test episode is listened for as a night's is; it plays the recording too.
+            log_path = os.path.join(config, "OperationsLog.txt")
+            press(find(main_window, "menu item", "Simulate/test episode"))
+            wait_for("the test episode's room check", lambda: "Room check, manual episode test: "
+                     in open(log_path, encoding="utf-8").read(), timeout=60)
+            check("the test episode was heard in the room",
+                  "Room check, manual episode test: heard in the room"
+                  in open(log_path, encoding="utf-8").read())
+
             # One round of the pre-sleep training, confirmed, then cancelled.
             press(find(main_window, "menu item", "Pre-sleep training..."))
             training = wait_for("the training", lambda: window_named(app, "Pre-sleep training"))
@@ -235,6 +245,8 @@ def main():
                 config, "SELECT e.message, e.room_check, n.trained FROM episodes e "
                         "JOIN nights n ON n.id = e.night_id WHERE e.room_check != ''"),
                 timeout=120)
+            check("the journal keeps the night's episode only, not the test's",
+                  journal(config, "SELECT COUNT(*) FROM episodes") == [(1,)])
             message, room, trained = episodes[0]
             check("the night's message is the recording", message == kept)
             check("the night counts as trained with the recording", trained == 1)
@@ -242,7 +254,7 @@ def main():
 
             program.send_signal(signal.SIGTERM)
             check("SIGTERM ends the program normally", program.wait(timeout=30) == 0)
-            log = open(os.path.join(config, "OperationsLog.txt"), encoding="utf-8").read()
+            log = open(log_path, encoding="utf-8").read()
             check("the log tells the room check's verdict",
                   "Room check, primary episode: heard in the room" in log)
             check("no warning of an untrained cue",
