@@ -98,6 +98,11 @@ def find(node, role, name, depth=0, prefix=False):
     return None
 
 
+def control(parent, role, name, timeout=60):
+    """find, waited for: a window's controls reach the accessibility bus a moment after it."""
+    return wait_for(f"the {role} \"{name}\"", lambda: find(parent, role, name), timeout=timeout)
+
+
 def window_named(app, title):
     for i in range(app.childCount):
         child = app.getChildAtIndex(i)
@@ -191,34 +196,37 @@ def main():
                         return app
                 return None
 
-            app = wait_for("the program on the accessibility bus", find_app)
-            main_window = wait_for("the main window", lambda: window_named(app, "Somnicue"))
+            app = wait_for("the program on the accessibility bus", find_app, timeout=120)
+            main_window = wait_for("the main window", lambda: window_named(app, "Somnicue"),
+                                   timeout=60)
 
             # Record: the tone plays into the null sink, whose monitor is the default input.
-            press(find(main_window, "menu item", "Record my own message..."))
-            dialog = wait_for("the recorder", lambda: window_named(app, "Record my own message"))
+            press(control(main_window, "menu item", "Record my own message..."))
+            dialog = wait_for("the recorder", lambda: window_named(app, "Record my own message"),
+                              timeout=60)
             record = wait_for("the inputs", lambda: enabled(find(dialog, "push button", "Record"))
                               and find(dialog, "push button", "Record"), timeout=60)
             speaker = session.start(["paplay", "--server", server, tone])
             press(record)
             wait_for("two seconds of the recording", lambda: recorded_seconds(dialog) >= 2.0,
                      timeout=60)
-            press(find(dialog, "push button", "Stop"))
+            press(control(dialog, "push button", "Stop"))
             keep = wait_for("the take", lambda: enabled(find(dialog, "push button", "Keep"))
                             and find(dialog, "push button", "Keep"), timeout=60)
             speaker.wait(timeout=30)
-            name = find(dialog, "text", "Name:") or find(dialog, "text", "")
+            # The name field: the dialog's one text field, named by its label.
+            name = wait_for("the name field", lambda: find(dialog, "text", "", prefix=True))
             name.queryEditableText().setTextContents(NAME)
             press(keep)
-            wait_for("the kept message", lambda: os.path.exists(kept))
+            wait_for("the kept message", lambda: os.path.exists(kept), timeout=60)
             check("the recording is kept in the Messages folder", os.path.getsize(kept) > 1000)
-            press(find(dialog, "push button", "Close"))
+            press(control(dialog, "push button", "Close"))
             wait_for("the recorder to close", lambda: window_named(app, "Record my own message")
-                     is None)
+                     is None, timeout=60)
 
             # A test episode is listened for as a night's is; it plays the recording too.
             log_path = os.path.join(config, "OperationsLog.txt")
-            press(find(main_window, "menu item", "Simulate/test episode"))
+            press(control(main_window, "menu item", "Simulate/test episode"))
             wait_for("the test episode's room check", lambda: "Room check, manual episode test: "
                      in open(log_path, encoding="utf-8").read(), timeout=60)
             check("the test episode was heard in the room",
@@ -226,21 +234,22 @@ def main():
                   in open(log_path, encoding="utf-8").read())
 
             # One round of the pre-sleep training, confirmed, then cancelled.
-            press(find(main_window, "menu item", "Pre-sleep training..."))
-            training = wait_for("the training", lambda: window_named(app, "Pre-sleep training"))
-            press(find(training, "push button", "Start"))
+            press(control(main_window, "menu item", "Pre-sleep training..."))
+            training = wait_for("the training", lambda: window_named(app, "Pre-sleep training"),
+                                timeout=60)
+            press(control(training, "push button", "Start"))
             wait_for("the first round's confirmation", lambda: find(
                 training, "label", "Round 1: press Done", prefix=True), timeout=120)
-            press(find(training, "push button", "Done"))
-            wait_for("the round confirmed", lambda: find(
-                training, "label", "Rounds: 1, confirmed: 1"))
-            press(find(training, "push button", "Cancel"))
+            press(control(training, "push button", "Done"))
+            control(training, "label", "Rounds: 1, confirmed: 1")
+            press(control(training, "push button", "Cancel"))
             wait_for("the training written down", lambda: journal(
-                config, "SELECT id FROM trainings WHERE rounds_confirmed = 1 AND ended_at > 0"))
-            press(wait_for("the training's Close", lambda: find(training, "push button", "Close")))
+                config, "SELECT id FROM trainings WHERE rounds_confirmed = 1 AND ended_at > 0"),
+                timeout=60)
+            press(control(training, "push button", "Close"))
 
             # The night: the first episode fires at the first trigger check.
-            press(find(main_window, "check box", "Engage Somnicue"))
+            press(control(main_window, "check box", "Engage Somnicue"))
             episodes = wait_for("the night's episode, judged by the room check", lambda: journal(
                 config, "SELECT e.message, e.room_check, n.trained FROM episodes e "
                         "JOIN nights n ON n.id = e.night_id WHERE e.room_check != ''"),
