@@ -142,8 +142,8 @@ int64_t EpisodePlayback::QueueChimes(const std::string& chime, int64_t volumePer
     return std::max<int64_t>(times, 0);
 }
 
-void EpisodePlayback::SimulateEpisode() {
-    TriggerEpisode("manual episode test");
+EpisodeRecord EpisodePlayback::SimulateEpisode() {
+    return PlayEpisode("manual episode test");
 }
 
 std::string EpisodePlayback::SoundPathFor(const std::string& name) const {

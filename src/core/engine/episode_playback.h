@@ -46,8 +46,8 @@ public:
     // With `cue`, its volumes replace the options' ones and its level is told and recorded.
     EpisodeRecord PlayEpisode(const std::string& label,
                               const std::optional<EpisodeCue>& cue = std::nullopt);
-    // An episode outside the schedule, for trying the sounds out.
-    void SimulateEpisode();
+    // An episode outside the schedule, for trying the sounds out; answers it as PlayEpisode.
+    EpisodeRecord SimulateEpisode();
     // Turns a sound name into a file and queues it: "None" or empty text plays nothing, a name
     // beginning with "/" is a full path, any other name is <program sounds>/<name>.mp3.
     // A missing file beeps and is reported; so is a player that fails.

@@ -156,6 +156,7 @@ void NightEngine::ImAwake() {
                     NowText(false, true, services_.clock) + ".");
     }
     nightJournal_.ImAwake(services_.clock.Now());
+    roomCheck_.CancelTestCue();
     const bool wasEngaged = schedule_.engaged;
     soundQueue_.StopAllSounds();
     scheduler_.SetEngaged(false);
@@ -165,6 +166,7 @@ void NightEngine::ImAwake() {
 }
 
 void NightEngine::StopSounds() {
+    roomCheck_.CancelTestCue();
     soundQueue_.StopAllSounds();
     ShowStateAfterStop();
 }
@@ -263,12 +265,17 @@ void NightEngine::TriggerEpisode(const std::string& label) {
 }
 
 void NightEngine::RecordEpisode(EpisodeRecord episode) {
+    if (!ListenForCue(episode, true)) {
+        nightJournal_.EpisodePlayed(std::move(episode));
+    }
+}
+
+bool NightEngine::ListenForCue(const EpisodeRecord& episode, bool toJournal) {
     // A cue that sounds is listened for; a withheld one, or one with nothing to play, is not.
     const bool cueSounds =
         !episode.cueWithheld && (!episode.chime.empty() || !episode.message.empty());
-    if (!cueSounds || !roomCheck_.CueQueued(episode, static_cast<int>(settings_.Int(kLeadInMs)))) {
-        nightJournal_.EpisodePlayed(std::move(episode));
-    }
+    return cueSounds &&
+           roomCheck_.CueQueued(episode, static_cast<int>(settings_.Int(kLeadInMs)), toJournal);
 }
 
 void NightEngine::CheckRoom() {
@@ -292,7 +299,29 @@ CueSounds NightEngine::CurrentCueSounds() {
 }
 
 void NightEngine::SimulateEpisode() {
-    soundLists_.WhenListed([this] { LeadIn([this] { playback_.SimulateEpisode(); }); });
+    soundLists_.WhenListed([this] {
+        if (!settings_.Bool(kListenForCue)) {
+            LeadIn([this] { playback_.SimulateEpisode(); });
+            return;
+        }
+        // The output's check first, as before a night's episode: it brings the media layer up
+        // off this thread, and the microphone then opens without waiting for it.
+        ProbeSoundOutput([this](const DeviceResult&) {
+            SetStatusText("Listening to the room before the test episode...", false);
+            roomCheck_.BeforeTestCue([this] { PlayTestEpisode(); });
+        });
+    });
+}
+
+void NightEngine::PlayTestEpisode() {
+    EpisodeRecord episode;
+    LeadIn([&] { episode = playback_.SimulateEpisode(); });
+    ListenForCue(episode, false);
+}
+
+void NightEngine::TakeInRecordedMessage(const std::string& path) {
+    LogOperation("Recorded message kept: " + path);
+    soundLists_.RefreshSoundLists();
 }
 
 bool NightEngine::SleeperReplied() {
@@ -450,6 +479,11 @@ void NightEngine::EngagedChanged(bool engaged) {
     if (engaged) {
         roomCheck_.NightEngaged();
         StartNightPlan();
+        if (!planRunner_.Active() && settings_.Int(kFirstEpisodeMinutes) == 0) {
+            // The first episode fires at the first trigger check: no check comes before it, so
+            // the microphone opens now.
+            roomCheck_.EpisodeDueSoon();
+        }
     } else {
         planRunner_.Stop();
         practice_.Cancel();  // after the plan, which has nothing to go on to

@@ -147,13 +147,17 @@ public:
     OperationsLog& Log() { return operationsLog_; }
     SoundQueue& Queue() { return soundQueue_; }
     SoundLists& Sounds() { return soundLists_; }
+    // A recorded message was kept at `path`: noted in the log, and the sound lists walk the
+    // folders again (aside, with a `post`), so tonight's episodes may choose it.
+    void TakeInRecordedMessage(const std::string& path);
     EpisodeScheduler& Scheduler() { return scheduler_; }
     EpisodePlayback& Playback() { return playback_; }
     // The journal the windows read and write (reports, trainings). Every call throws JournalError
     // while there is no usable journal ("The journal is not open: <why>"), or when it fails.
     JournalStore& Journal() { return journal_; }
     // "Simulate/test episode": an episode out of the schedule, led in as a scheduled one is; it
-    // waits for the sound lists while the first walk of the folders goes on.
+    // waits for the sound lists while the first walk of the folders goes on. With the room check
+    // on, it is listened for as a night's episode is (room_check.h), not journalled.
     void SimulateEpisode();
     // The sleeper answered (any key or click in the main window, the tray icon): counts while the
     // night plan's reply tones look for sleep onset, and confirms the wake-back-to-bed practice
@@ -213,6 +217,10 @@ private:
     void CheckRoom();
     // The episode goes to the journal, after the room check when that listens for its cue.
     void RecordEpisode(EpisodeRecord episode);
+    // Hands an episode whose cue sounds to the room check; answers whether it listens for it.
+    bool ListenForCue(const EpisodeRecord& episode, bool toJournal);
+    // The test episode, once the room check has the room's level before it.
+    void PlayTestEpisode();
     // The engaged night's cue: the enabled chimes and messages.
     CueSounds CurrentCueSounds();
     // A balloon, where one is raised.

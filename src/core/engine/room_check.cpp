@@ -66,6 +66,7 @@ RoomCheck::RoomCheck(RoomListener* listener, Hooks hooks)
 
 void RoomCheck::EpisodeDueSoon() {
     if (hooks_.enabled()) {
+        dueSoon_ = true;
         Listen();
     }
 }
@@ -76,11 +77,14 @@ void RoomCheck::Listen() {
     }
     failure_.clear();
     levels_.clear();
+    heardFromMs_.reset();
     listener_->Start([this](const RoomLevel& level) { OnLevel(level); },
                      [this](const std::string& why) { OnFailure(why); });
 }
 
-bool RoomCheck::CueQueued(EpisodeRecord episode, int leadInMs) {
+bool RoomCheck::CueQueued(EpisodeRecord episode, int leadInMs, bool toJournal) {
+    dueSoon_ = false;
+    testCue_ = nullptr;  // a night's cue came first: the test it waited for is this one
     if (!hooks_.enabled()) {
         return false;
     }
@@ -91,11 +95,55 @@ bool RoomCheck::CueQueued(EpisodeRecord episode, int leadInMs) {
     // now, too late for the second before: the cue is then "no microphone".
     Listen();
     pending_ = std::move(episode);
+    pendingToJournal_ = toJournal;
     cueStartMs_ = (listener_ != nullptr ? listener_->NowMs() : 0) + std::max(leadInMs, 0);
     if (listener_ == nullptr || !listener_->Listening()) {
         Judge();
     }
     return true;
+}
+
+void RoomCheck::BeforeTestCue(std::function<void()> play) {
+    if (testCue_) {
+        return;  // one is waiting for the microphone already
+    }
+    testCue_ = std::move(play);
+    if (!hooks_.enabled() || pending_) {
+        // Off, or the microphone is judging a night's cue: the test plays now (and that cue is
+        // judged on what came, as when two episodes meet).
+        PlayTestCue();
+        return;
+    }
+    Listen();
+    if (listener_ == nullptr || !listener_->Listening()) {
+        PlayTestCue();  // judged "no microphone", with the reason
+    } else if (heardFromMs_ && !levels_.empty() &&
+               levels_.back().atMs - *heardFromMs_ >= kBaselineMs) {
+        PlayTestCue();  // open already, for a night's episode due soon
+    }
+}
+
+void RoomCheck::CancelTestCue() {
+    if (testCue_) {
+        testCue_ = nullptr;
+        StopWhenIdle();
+    }
+}
+
+void RoomCheck::PlayTestCue() {
+    if (!testCue_) {
+        return;  // played already (a microphone that failed as it opened)
+    }
+    const std::function<void()> play = std::move(testCue_);
+    testCue_ = nullptr;
+    play();
+    StopWhenIdle();  // nothing sounded, or the option is off: nothing to listen for
+}
+
+void RoomCheck::StopWhenIdle() {
+    if (!pending_ && !dueSoon_ && !testCue_ && listener_ != nullptr) {
+        listener_->Stop();
+    }
 }
 
 void RoomCheck::Check() {
@@ -113,6 +161,7 @@ void RoomCheck::NightEngaged() {
 }
 
 void RoomCheck::Finish() {
+    testCue_ = nullptr;
     if (pending_) {
         Judge();
     }
@@ -123,6 +172,9 @@ void RoomCheck::Finish() {
 
 void RoomCheck::OnLevel(const RoomLevel& level) {
     levels_.push_back(level);
+    if (!heardFromMs_) {
+        heardFromMs_ = level.atMs;
+    }
     if (pending_) {
         if (level.atMs > cueStartMs_ + kCueWindowMs) {
             Judge();
@@ -134,18 +186,24 @@ void RoomCheck::OnLevel(const RoomLevel& level) {
     levels_.erase(std::remove_if(levels_.begin(), levels_.end(),
                                  [&](const RoomLevel& l) { return l.atMs <= keepFrom; }),
                   levels_.end());
+    if (testCue_ && level.atMs - *heardFromMs_ >= kBaselineMs) {
+        PlayTestCue();
+    }
 }
 
 void RoomCheck::OnFailure(const std::string& why) {
     failure_ = why;
     if (pending_) {
         Judge();
+    } else if (testCue_) {
+        PlayTestCue();
     }
 }
 
 void RoomCheck::Judge() {
     EpisodeRecord episode = std::move(*pending_);
     pending_.reset();
+    const bool toJournal = pendingToJournal_;
     if (listener_ != nullptr) {
         listener_->Stop();
     }
@@ -180,5 +238,7 @@ void RoomCheck::Judge() {
             break;
         }
     }
-    hooks_.record(std::move(episode));
+    if (toJournal) {
+        hooks_.record(std::move(episode));
+    }
 }

@@ -31,6 +31,11 @@
 // - The episode goes to the journal once judged: a few hundred milliseconds after it fired, or,
 //   when the microphone went quiet, at the next trigger check (the next engage once the night
 //   has ended) or at the program's end.
+// - A test episode (Simulate/test episode) is listened for as a night's episode is, its verdict
+//   told the same way, but it is no night's episode: nothing goes to the journal. No check comes
+//   before it, so the microphone opens when it is asked for and the episode plays once the room
+//   has been heard for a second (at once when the microphone fails). While one waits, asking for
+//   another does nothing; a night's cue, stopping the sounds or the program's end drops it.
 enum class RoomVerdict { Heard, NotHeard, NoMicrophone };
 
 inline constexpr double kHeardRiseDb = 6.0;
@@ -72,7 +77,13 @@ public:
     void EpisodeDueSoon();
     // The episode's sounds are queued, the first to start after `leadInMs`. Answers false when
     // the cue is not listened for (the option is off): the caller records the episode itself.
-    bool CueQueued(EpisodeRecord episode, int leadInMs);
+    // A test episode's verdict is told but not recorded (`toJournal` false).
+    bool CueQueued(EpisodeRecord episode, int leadInMs, bool toJournal = true);
+    // A test episode is asked for: `play` queues it, now with the option off, else once the
+    // microphone has heard the room for a second (or has failed).
+    void BeforeTestCue(std::function<void()> play);
+    // The sounds were stopped: a test episode still waiting for the microphone does not come.
+    void CancelTestCue();
     // The trigger check: a cue the microphone went quiet on is judged with what came.
     void Check();
     // A new night: a cue of the night before still waiting (its microphone went quiet after the
@@ -86,12 +97,20 @@ private:
     void OnFailure(const std::string& why);
     void Listen();
     void Judge();
+    void PlayTestCue();
+    // The microphone is wanted for nothing: no cue listened for, none due, none waiting.
+    void StopWhenIdle();
 
     RoomListener* listener_;
     Hooks hooks_;
     std::vector<RoomLevel> levels_;
     std::optional<EpisodeRecord> pending_;
+    bool pendingToJournal_ = true;
     int64_t cueStartMs_ = 0;
+    // The first reading since the microphone opened; a test episode waiting for it.
+    std::optional<int64_t> heardFromMs_;
+    std::function<void()> testCue_;
+    bool dueSoon_ = false;  // opened for a night's episode about to fire
     std::string failure_;
     bool toldNoMicrophone_ = false;
 };

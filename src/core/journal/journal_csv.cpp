@@ -17,7 +17,7 @@ constexpr const char* kHeader =
     "woke_by_cue,notes,episode_id,episode,due_at,fired_at,chime,message,episode_chime_repeats,"
     "episode_chime_volume,episode_message_volume,errors,episode_im_awake,"
     "plan,condition,onset_at,onset_found_by,alarm_at,practice_ended_at,second_onset_at,"
-    "episode_level_steps,episode_cue_withheld";
+    "episode_level_steps,episode_cue_withheld,episode_room_check";
 constexpr size_t kReportColumns = 6;
 constexpr size_t kEpisodeColumns = 11;
 
@@ -161,6 +161,7 @@ std::string JournalCsv(const std::vector<JournalNight>& nights) {
             row.resize(row.size() + kEpisodeColumns);
             const Fields planFields = PlanFields(night, nullptr);
             row.insert(row.end(), planFields.begin(), planFields.end());
+            row.emplace_back();  // the room check
             AddRow(csv, row);
         }
         for (const EpisodeRecord& episode : night.episodes) {
@@ -169,6 +170,8 @@ std::string JournalCsv(const std::vector<JournalNight>& nights) {
             row.insert(row.end(), episodeFields.begin(), episodeFields.end());
             const Fields planFields = PlanFields(night, &episode);
             row.insert(row.end(), planFields.begin(), planFields.end());
+            // Added after the plan's columns, last for the same reason.
+            row.push_back(episode.roomCheck);
             AddRow(csv, row);
         }
     }

@@ -15,6 +15,8 @@
 // Times are ISO 8601 local time with the offset ("2026-12-12T23:00:00+01:00"); an unknown time
 // (0) is empty. Answers are "yes", "no" or empty; flags "yes" or "no". "test_night" marks a
 // stretch that was only a test (see test_nights.h): the export keeps it, marked.
+// "episode_room_check" is what the microphone made of the episode's cue ("heard in the room",
+// "not heard in the room", "no microphone"), empty when it did not listen.
 //
 // Fields are written exactly as kept. A note or path beginning with "=", "+", "-" or "@" may be
 // taken for a formula by a spreadsheet; the usual guard (a leading apostrophe) would change the

@@ -19,22 +19,18 @@ void MainWindow::RecordMessage() {
         }
     }
     Settings& settings = engine_.CurrentSettings();
-    RecordMessageDialog dialog(*recorder_,
-                               RecordMessageDialog::Hooks{
-                                   engine_.Folders().dataSoundsFolder + "/Messages/",
-                                   [this, &settings](const std::string& path) {
-                                       engine_.Queue().StopAllSounds();
-                                       engine_.Playback().PlaySoundFile(
-                                           path, VolumeFromPercent(settings.Int(kMessageVolume)));
-                                   },
-                                   [this] { engine_.Queue().StopAllSounds(); },
-                                   [this](const std::string& path) {
-                                       engine_.Log().LogOperation("Recorded message kept: " + path);
-                                       // The lists take the new message in now, so tonight's
-                                       // episodes may choose it.
-                                       engine_.Sounds().RefreshSoundLists();
-                                   },
-                               },
-                               isVisible() ? this : nullptr);
+    RecordMessageDialog dialog(
+        *recorder_,
+        RecordMessageDialog::Hooks{
+            engine_.Folders().dataSoundsFolder + "/Messages/",
+            [this, &settings](const std::string& path) {
+                engine_.Queue().StopAllSounds();
+                engine_.Playback().PlaySoundFile(path,
+                                                 VolumeFromPercent(settings.Int(kMessageVolume)));
+            },
+            [this] { engine_.Queue().StopAllSounds(); },
+            [this](const std::string& path) { engine_.TakeInRecordedMessage(path); },
+        },
+        isVisible() ? this : nullptr);
     dialog.exec();
 }

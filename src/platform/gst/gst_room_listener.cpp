@@ -68,6 +68,8 @@ void GstRoomListener::Start(Levels levels, Failure failure) {
     gst_object_unref(bus);
     watchId_ = AttachToThreadContext(
         watch, reinterpret_cast<GSourceFunc>(reinterpret_cast<void (*)()>(OnBusMessage)), this);
+    noLevelId_ = AttachToThreadContext(g_timeout_source_new_seconds(kFirstLevelSeconds),
+                                       &GstRoomListener::OnNoLevel, this);
     // Opening the input may wait on the sound server: the helper thread does it, and a failure
     // comes back over the bus as an error.
     auto* helperRef = GST_ELEMENT(gst_object_ref(pipeline_));
@@ -78,6 +80,7 @@ void GstRoomListener::Start(Levels levels, Failure failure) {
 }
 
 void GstRoomListener::Stop() {
+    RemoveSource(noLevelId_);
     RemoveSource(watchId_);
     if (pipeline_ != nullptr) {
         jobs_->Release(pipeline_);
@@ -91,6 +94,13 @@ void GstRoomListener::Fail(const std::string& why) {
     if (failure) {
         failure(why);
     }
+}
+
+gboolean GstRoomListener::OnNoLevel(gpointer data) {
+    auto* self = static_cast<GstRoomListener*>(data);
+    self->noLevelId_ = 0;  // this source ends with the answer below
+    self->Fail("the microphone gave no level");
+    return G_SOURCE_REMOVE;
 }
 
 gboolean GstRoomListener::OnBusMessage(GstBus*, GstMessage* message, gpointer data) {
@@ -135,6 +145,7 @@ void GstRoomListener::OnLevel(const GstStructure* level) {
         db = std::max(db, g_value_get_double(g_value_array_get_nth(channels, i)));
     }
     G_GNUC_END_IGNORE_DEPRECATIONS
+    RemoveSource(noLevelId_);
     // The end of the measured stretch on the pipeline's (monotonic) clock; its arrival when the
     // pipeline has no time yet.
     RoomLevel reading{NowMs(), db};

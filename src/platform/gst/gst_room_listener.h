@@ -12,9 +12,13 @@
 // GStreamer bin description, replaces it for tests): `level` readings every 50 ms, delivered from
 // a bus watch on the calling thread's main context. The samples go no further than the level
 // element: nothing is recorded. Bringing the input up and taking it down, which talk to the sound
-// server, run on a helper thread, so Start and Stop answer at once.
+// server, run on a helper thread, so Start and Stop answer at once. An input that gives no level
+// within kFirstLevelSeconds of the start (a sound server that does not answer) is a failure, so
+// nothing waits on it for ever.
 class GstRoomListener : public RoomListener {
 public:
+    static constexpr guint kFirstLevelSeconds = 5;
+
     GstRoomListener();
     ~GstRoomListener() override;
     GstRoomListener(const GstRoomListener&) = delete;
@@ -28,6 +32,7 @@ public:
 
 private:
     static gboolean OnBusMessage(GstBus* bus, GstMessage* message, gpointer self);
+    static gboolean OnNoLevel(gpointer self);
     void OnLevel(const GstStructure* level);
     void Fail(const std::string& why);
 
@@ -35,6 +40,7 @@ private:
     std::string initError_;
     GstElement* pipeline_ = nullptr;
     guint watchId_ = 0;
+    guint noLevelId_ = 0;  // until the first level
     Levels levels_;
     Failure failure_;
 };

@@ -40,15 +40,18 @@ public:
     bool Listening() const override { return listening; }
     int64_t NowMs() const override { return nowMs; }
 
-    // Readings of `db` every 50 ms up to `untilMs`, the clock following.
+    // Readings of `db` every 50 ms up to `untilMs`, the clock following. Called through copies,
+    // as the real listener does: a receiver may start the listener anew.
     void Hear(double db, int64_t untilMs) {
         for (; nowMs < untilMs && listening; nowMs += 50) {
-            levels_({nowMs + 50, db});
+            const Levels levels = levels_;
+            levels({nowMs + 50, db});
         }
     }
     void Fail(const std::string& why) {
         listening = false;
-        failure_(why);
+        const Failure failure = failure_;
+        failure(why);
     }
 
     int starts = 0;
@@ -229,6 +232,104 @@ TEST_F(RoomCheckTest, WithTheOptionOffNothingListensAndTheCallerRecords) {
     EXPECT_FALSE(microphone.listening);
 }
 
+// A test episode: no check comes before it, so it waits for the room's second before it plays,
+// and its verdict is told but kept out of the journal.
+TEST_F(RoomCheckTest, ATestEpisodeWaitsForASecondOfTheRoomAndIsToldNotRecorded) {
+    int played = 0;
+    const auto playTest = [&] {
+        ++played;
+        EpisodeRecord episode = Episode();
+        episode.label = "manual episode test";
+        check.CueQueued(episode, 0, false);
+    };
+    check.BeforeTestCue(playTest);
+    ASSERT_TRUE(microphone.listening);
+    check.BeforeTestCue(playTest);  // asked again while it waits: still one
+    microphone.Hear(-55, microphone.nowMs + 900);
+    EXPECT_EQ(played, 0);
+    microphone.Hear(-55, microphone.nowMs + 200);
+    ASSERT_EQ(played, 1);
+    microphone.Hear(-20, microphone.nowMs + 600);
+    EXPECT_TRUE(recorded.empty());
+    EXPECT_FALSE(microphone.listening);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].rfind("Room check, manual episode test: heard in the room (the room at "
+                              "-55.0 dB",
+                              0),
+              0u)
+        << logged[0];
+
+    // Not heard: told as a night's episode is, with the balloon.
+    check.BeforeTestCue(playTest);
+    microphone.Hear(-55, microphone.nowMs + 1100);
+    microphone.Hear(-55, microphone.nowMs + 600);
+    EXPECT_EQ(played, 2);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].rfind("Room check, manual episode test: not heard in the room", 0), 0u);
+    EXPECT_EQ(alarms, std::vector<std::string>{"The cue was not heard in the room."});
+    EXPECT_TRUE(recorded.empty());
+}
+
+// What keeps a test episode from waiting: the option off, a microphone that fails, nothing to
+// play; stopping the sounds drops it, and a night's cue takes its place.
+TEST_F(RoomCheckTest, ATestEpisodeNeverWaitsOnAMicrophoneThatCannotHearIt) {
+    int played = 0;
+    bool sounds = true;
+    const auto playTest = [&] {
+        ++played;
+        if (sounds) {
+            check.CueQueued(Episode(), 0, false);
+        }
+    };
+    enabled = false;
+    check.BeforeTestCue(playTest);
+    EXPECT_EQ(played, 1);
+    EXPECT_EQ(microphone.starts, 0);
+
+    enabled = true;
+    microphone.fails = "the microphone cannot be opened: no such device";
+    check.BeforeTestCue(playTest);
+    EXPECT_EQ(played, 2);
+    EXPECT_EQ(reported, std::vector<std::string>{"Room check, primary episode: no microphone (the "
+                                                 "microphone cannot be opened: no such device)."});
+    microphone.fails.clear();
+
+    check.BeforeTestCue(playTest);  // fails while it waits
+    microphone.Hear(-50, microphone.nowMs + 300);
+    microphone.Fail("the microphone failed: unplugged");
+    EXPECT_EQ(played, 3);
+    // It opens again for the cue, too late for the second before.
+    microphone.Hear(-20, microphone.nowMs + 600);
+    ASSERT_FALSE(logged.empty());
+    EXPECT_EQ(logged.back(),
+              "Room check, primary episode: no microphone (the microphone gave no level).");
+
+    sounds = false;  // no chime, no message: nothing to listen for
+    check.BeforeTestCue(playTest);
+    microphone.Hear(-50, microphone.nowMs + 1100);
+    EXPECT_EQ(played, 4);
+    EXPECT_FALSE(microphone.listening);
+
+    check.BeforeTestCue(playTest);
+    check.CancelTestCue();
+    EXPECT_FALSE(microphone.listening);
+    microphone.listening = true;  // whatever comes now plays nothing
+    microphone.Hear(-50, microphone.nowMs + 1100);
+    EXPECT_EQ(played, 4);
+
+    microphone.listening = false;
+    check.BeforeTestCue(playTest);
+    check.EpisodeDueSoon();
+    microphone.Hear(-50, microphone.nowMs + 500);
+    check.CueQueued(Episode(), 0);  // the night's episode, before the test's second was heard
+    microphone.Hear(-50, microphone.nowMs + 1500);
+    EXPECT_EQ(played, 4);
+    ASSERT_EQ(recorded.size(), 1u);  // the night's only: the tests' are not journalled
+    EXPECT_EQ(recorded[0].roomCheck, "not heard in the room");
+    check.BeforeTestCue(playTest);  // and the next test is not held up by the one dropped
+    EXPECT_TRUE(microphone.listening);
+}
+
 namespace {
 
 class NightRoomCheckTest : public JournalNightTest {
@@ -290,4 +391,61 @@ TEST_F(NightRoomCheckTest,
     ASSERT_EQ(store.nights[0].episodes.size(), 2u);
     EXPECT_EQ(store.nights[0].episodes[1].label, "subsequent episode (1 of 1)");
     EXPECT_EQ(store.nights[0].episodes[1].roomCheck, "heard in the room");
+}
+
+// A night whose first episode is due at once fires it at the first trigger check: the microphone
+// opens at the engage, the only moment before it.
+TEST_F(NightRoomCheckTest, AFirstEpisodeDueAtOnceIsListenedForFromTheEngage) {
+    NightServices services = Services();
+    services.journal = &store;
+    services.room = &microphone;
+    StartEngine(services, [](Settings& settings) {
+        settings.SetInt(kFirstEpisodeMinutes, 0);
+        settings.SetInt(kRandomizationPercent, 0);
+        settings.SetBool(kListenForCue, true);
+    });
+    engine->Engage(true);
+    ASSERT_TRUE(microphone.listening);
+    microphone.Hear(-60, microphone.nowMs + 5000);
+    clock.Advance(5);
+    engine->CheckTriggerEvent();
+    ASSERT_NE(audio.PlayingDevice(), nullptr);
+    microphone.Hear(-20, microphone.nowMs + 600);
+    ASSERT_EQ(store.nights.size(), 1u);
+    ASSERT_EQ(store.nights[0].episodes.size(), 1u);
+    EXPECT_EQ(store.nights[0].episodes[0].roomCheck, "heard in the room");
+}
+
+// "Simulate/test episode" with the option on: the room is heard before the sounds start, the
+// verdict is told in the history and the balloon, and the journal keeps no episode of it.
+TEST_F(NightRoomCheckTest, ATestEpisodeIsListenedForAsANightsEpisode) {
+    NightServices services = Services();
+    services.journal = &store;
+    services.room = &microphone;
+    StartEngine(services, [](Settings& settings) { settings.SetBool(kListenForCue, true); });
+    std::vector<std::string> alarms;
+    engine->SetSoundOutputAlarm([&](const std::string& text) { alarms.push_back(text); });
+
+    engine->SimulateEpisode();
+    ASSERT_TRUE(microphone.listening);
+    EXPECT_EQ(audio.PlayingDevice(), nullptr);  // the room's second first
+    microphone.Hear(-60, microphone.nowMs + 1100);
+    ASSERT_NE(audio.PlayingDevice(), nullptr);
+    EXPECT_EQ(audio.Lines("play").back(), chime);
+    microphone.Hear(-60, microphone.nowMs + 600);
+    EXPECT_FALSE(microphone.listening);
+    EXPECT_EQ(view.Count("Room check, manual episode test: not heard in the room"), 1);
+    EXPECT_EQ(alarms, std::vector<std::string>{"The cue was not heard in the room."});
+    EXPECT_TRUE(store.nights.empty());
+
+    // Stopped while it waits: nothing plays, the microphone closes.
+    ASSERT_TRUE(audio.EndPlaying());
+    ASSERT_TRUE(audio.EndPlaying());
+    engine->SimulateEpisode();
+    ASSERT_TRUE(microphone.listening);
+    engine->StopSounds();
+    EXPECT_FALSE(microphone.listening);
+    microphone.listening = true;
+    microphone.Hear(-60, microphone.nowMs + 1100);
+    EXPECT_EQ(audio.PlayingDevice(), nullptr);
 }

@@ -147,6 +147,26 @@ TEST(JournalCsv, ThePlanColumnsComeLastAndAFairNightsKindOnlyOnceItIsTold) {
     EXPECT_EQ(at(told[1], "episode_cue_withheld"), "yes");
 }
 
+// The room check comes after every older column: what the microphone made of each episode's cue,
+// empty where it did not listen and on a night without episodes.
+TEST(JournalCsv, TheRoomCheckIsTheLastColumnOneVerdictPerEpisode) {
+    JournalNight night = MakeNight(7, DecemberAt(0, 23), DecemberAt(1, 6), 3);
+    night.episodes[0].roomCheck = "heard in the room";
+    night.episodes[1].roomCheck = "not heard in the room";
+    const JournalNight quiet = MakeNight(8, DecemberAt(1, 23), DecemberAt(2, 6), 0);
+
+    const std::vector<Row> rows = ParseCsv(JournalCsv({night, quiet}));
+    ASSERT_EQ(rows.size(), 5u);
+    const Row& header = rows[0];
+    EXPECT_EQ(Column(header, "episode_cue_withheld"), 40u);
+    ASSERT_EQ(header.back(), "episode_room_check");
+    const std::vector<std::string> shown = {"heard in the room", "not heard in the room", "", ""};
+    for (size_t i = 0; i < shown.size(); ++i) {
+        ASSERT_EQ(rows[i + 1].size(), header.size());
+        EXPECT_EQ(rows[i + 1].back(), shown[i]) << "row " << i + 1;
+    }
+}
+
 // The condition column over the kinds of night: a skipped report tells the kind as a saved one
 // does, a night without a draw never has one, and a night without episodes tells it on its one
 // row.

@@ -12,8 +12,10 @@
 #include <memory>
 #include <thread>
 
+#include "core/engine/night_engine.h"
 #include "core/sound/sound_folder_scan.h"
 #include "core/sound/sound_lists.h"
+#include "support/night_fixture.h"
 #include "support/qt_wait.h"
 #include "support/stall_detector.h"
 #include "support/temp_dir.h"
@@ -112,6 +114,31 @@ TEST_F(SoundListsWalkTest, ListsThatGoStopTheirWalk) {
     lists.reset();
     EXPECT_TRUE(stoppedByTheLists);
     QCoreApplication::processEvents();  // a hand-over already posted finds the lists gone
+}
+
+// A message kept in "Record my own message" joins the lists through the walk aside, as the
+// program's engine walks: the lists it replaces stay until the walk's hand-over, which only the
+// event loop delivers, so the window's thread never walks the folders itself.
+TEST(RecordedMessage, AKeptMessageJoinsTheListsThroughTheWalkAside) {
+    NightFixture night;
+    NightServices services = night.Services();
+    services.walkSoundsAside = true;
+    services.post = [](std::function<void()> task) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task),
+                                  Qt::QueuedConnection);
+    };
+    night.StartEngine(services);
+    NightEngine& engine = *night.engine;
+    ASSERT_TRUE(WaitUntil([&] { return !engine.Sounds().ListsPending(); }));
+    ASSERT_EQ(engine.Sounds().messages().EntryCount(), 1);
+
+    const std::string kept = engine.Folders().dataSoundsFolder + "/Messages/My own cue.mp3";
+    Touch(kept);
+    engine.TakeInRecordedMessage(kept);
+    EXPECT_EQ(engine.Sounds().messages().EntryCount(), 1);  // not walked on this thread
+    ASSERT_TRUE(WaitUntil([&] { return engine.Sounds().messages().EntryCount() == 2; }));
+    const BasicSoundFolderWalker& messages = engine.Sounds().messages();
+    EXPECT_TRUE(messages.EntryAt(0)->path == kept || messages.EntryAt(1)->path == kept);
 }
 
 }  // namespace

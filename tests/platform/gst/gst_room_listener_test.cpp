@@ -96,6 +96,14 @@ TEST(GstRoomListener, AMicrophoneThatCannotBeOpenedFailsOnce) {
     EXPECT_EQ(refused.failures[0].rfind("the microphone failed: ", 0), 0u) << refused.failures[0];
     EXPECT_FALSE(refused.listener.Listening());
     EXPECT_TRUE(refused.levels.empty());
+
+    // One that opens and never gives a level (a source that pushes nothing) fails too, once its
+    // time for a first level has passed.
+    Listening mute("appsrc caps=audio/x-raw,format=S16LE,rate=48000,channels=1,layout=interleaved");
+    ASSERT_TRUE(RunLoopUntil([&] { return !mute.failures.empty(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(mute.failures, std::vector<std::string>{"the microphone gave no level"});
+    EXPECT_FALSE(mute.listener.Listening());
+    EXPECT_TRUE(mute.levels.empty());
 }
 
 namespace {
