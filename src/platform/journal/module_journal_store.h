@@ -2,53 +2,44 @@
 
 #include <chrono>
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "core/journal/journal_store.h"
 
-// The SQLite journal from the journal module (journal_module.h), loaded at the first Open(): until
-// then the program has not loaded SQLite. A module that cannot be loaded fails that Open() with a
-// JournalError that says why, as a journal that cannot be opened does, and the next Open() tries
-// again. Used from one thread at a time, as the journal it loads.
+// The SQLite journal from the journal module (journal_module.h), loaded for each call and unloaded
+// after it. The journal is written a few times a night and read when a journal window opens, so
+// the program that waits all night holds none of SQLite in between (about 1.5 MB); loading it and
+// opening the file again costs each call a millisecond or two. Each call is one transaction either
+// way, so nothing else changes: a call does all it says or throws JournalError.
+//
+// Open() loads the module and opens the file once, so that a journal that cannot be opened (or a
+// module that cannot be loaded) fails there, with a JournalError that says why; a later Open()
+// tries again. Used from one thread at a time, as the journal it loads.
 class ModuleJournalStore : public JournalStore {
 public:
-    // `programFolder` answers the folder of the module, ending with "/"; asked at the first Open().
+    // `programFolder` answers the folder of the module, ending with "/"; asked at each load.
     ModuleJournalStore(std::function<std::string()> programFolder,
                        std::chrono::milliseconds busyTimeout);
-    ~ModuleJournalStore() override;
-    ModuleJournalStore(const ModuleJournalStore&) = delete;
-    ModuleJournalStore& operator=(const ModuleJournalStore&) = delete;
 
     void Open(const std::string& path) override;
 
-    int64_t AddNight(const NightRecord& night) override { return Store().AddNight(night); }
-    void UpdateNightPlan(int64_t nightId, const NightPlanRecord& plan) override {
-        Store().UpdateNightPlan(nightId, plan);
-    }
-    void EndNight(int64_t nightId, int64_t disengagedAt) override {
-        Store().EndNight(nightId, disengagedAt);
-    }
-    void MarkImAwake(int64_t nightId, int64_t at) override { Store().MarkImAwake(nightId, at); }
-    int64_t AddEpisode(const EpisodeRecord& episode) override {
-        return Store().AddEpisode(episode);
-    }
-    int64_t AddTraining(const TrainingRecord& training) override {
-        return Store().AddTraining(training);
-    }
-    void SaveReport(const MorningReport& report) override { Store().SaveReport(report); }
-    std::vector<JournalNight> Nights(int64_t from, int64_t to) const override {
-        return Store().Nights(from, to);
-    }
-    std::vector<TrainingRecord> Trainings(int64_t from, int64_t to) const override {
-        return Store().Trainings(from, to);
-    }
+    int64_t AddNight(const NightRecord& night) override;
+    void UpdateNightPlan(int64_t nightId, const NightPlanRecord& plan) override;
+    void EndNight(int64_t nightId, int64_t disengagedAt) override;
+    void MarkImAwake(int64_t nightId, int64_t at) override;
+    int64_t AddEpisode(const EpisodeRecord& episode) override;
+    int64_t AddTraining(const TrainingRecord& training) override;
+    void SaveReport(const MorningReport& report) override;
+    std::vector<JournalNight> Nights(int64_t from, int64_t to) const override;
+    std::vector<TrainingRecord> Trainings(int64_t from, int64_t to) const override;
 
 private:
-    JournalStore& Store() const;
+    // Loads the module, opens the journal, runs the call on it and unloads the module again.
+    template <typename Call>
+    auto With(Call&& call) const;
 
     std::function<std::string()> programFolder_;
     std::chrono::milliseconds busyTimeout_;
-    std::unique_ptr<JournalStore> store_;  // made by the module, once it is loaded
+    std::string path_;
     bool open_ = false;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <limits>
 
 #include "platform/journal/journal_module.h"
@@ -16,6 +17,18 @@ constexpr int64_t kAll = std::numeric_limits<int64_t>::max();
 
 ModuleJournalStore StoreFrom(const std::string& folder) {
     return ModuleJournalStore([folder] { return folder; }, std::chrono::milliseconds(0));
+}
+
+// Whether the journal module is mapped into this process.
+bool ModuleLoaded() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        if (line.find(kJournalModuleFile) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -33,6 +46,27 @@ TEST(ModuleJournalStore, TheModulesJournalWritesAndReads) {
     const std::vector<JournalNight> nights = store.Nights(0, kAll);
     ASSERT_EQ(nights.size(), 1u);
     EXPECT_EQ(nights[0].night.disengagedAt, night.engagedAt + 3600);
+}
+
+// The waiting program holds none of SQLite: the module goes after each call, and an error of the
+// module's journal is still told whole once it has gone.
+TEST(ModuleJournalStore, TheModuleIsUnloadedAfterEachCallAndItsErrorsOutliveIt) {
+    TempDir dir;
+    ModuleJournalStore store = StoreFrom(SOMNICUE_PROGRAM_DIR);
+    store.Open(dir.file("Journal.sqlite"));
+    EXPECT_FALSE(ModuleLoaded());
+    NightRecord night;
+    night.engagedAt = 1797118200;
+    const int64_t id = store.AddNight(night);
+    EXPECT_FALSE(ModuleLoaded());
+    try {
+        store.EndNight(id + 1, night.engagedAt + 60);
+        ADD_FAILURE() << "ended a night that is not in the journal";
+    } catch (const JournalError& error) {
+        EXPECT_STREQ(error.what(), "no such night");
+    }
+    EXPECT_FALSE(ModuleLoaded());
+    EXPECT_EQ(store.Nights(0, kAll).size(), 1u);
 }
 
 TEST(ModuleJournalStore, AModuleThatCannotBeLoadedFailsTheOpenWithTheReason) {
