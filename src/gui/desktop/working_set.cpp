@@ -10,6 +10,11 @@
 
 namespace {
 
+// The loader tells where objects lie as numbers.
+void* AddressOf(uintptr_t address) {
+    return reinterpret_cast<void*>(address);  // NOLINT(performance-no-int-to-ptr): see above
+}
+
 // Whether the loader wrote into the object's code (text relocations): then its read-only pages
 // hold private changes that dropping them would undo.
 bool HasTextRelocations(const dl_phdr_info& object) {
@@ -18,7 +23,8 @@ bool HasTextRelocations(const dl_phdr_info& object) {
         if (header.p_type != PT_DYNAMIC) {
             continue;
         }
-        const auto* entry = reinterpret_cast<const ElfW(Dyn)*>(object.dlpi_addr + header.p_vaddr);
+        const auto* entry =
+            static_cast<const ElfW(Dyn)*>(AddressOf(object.dlpi_addr + header.p_vaddr));
         for (; entry->d_tag != DT_NULL; ++entry) {
             if (entry->d_tag == DT_TEXTREL ||
                 (entry->d_tag == DT_FLAGS && (entry->d_un.d_val & DF_TEXTREL) != 0)) {
@@ -53,7 +59,7 @@ int DropObjectPages(dl_phdr_info* object, size_t /*size*/, void* /*data*/) {
         const uintptr_t first = (begin + page - 1) & ~(page - 1);
         const uintptr_t last = (begin + header.p_filesz) & ~(page - 1);
         if (last > first) {
-            madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+            madvise(AddressOf(first), last - first, MADV_DONTNEED);
         }
     }
     return 0;
