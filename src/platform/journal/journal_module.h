@@ -4,8 +4,8 @@
 
 #include "core/journal/journal_store.h"
 
-// The SQLite journal lives in a module beside the executable, loaded when the journal is first
-// opened: a start that writes and reads no journal does not load SQLite.
+// The SQLite journal lives in a module beside the executable, loaded for each call of the journal
+// (module_journal_store.h): between calls the program holds none of SQLite.
 inline constexpr const char* kJournalModuleFile = "libsomnicue_journal.so";
 inline constexpr const char* kJournalModuleEntry = "SomnicueCreateJournalStore";
 

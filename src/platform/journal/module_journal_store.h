@@ -8,7 +8,7 @@
 
 // The SQLite journal from the journal module (journal_module.h), loaded for each call and unloaded
 // after it. The journal is written a few times a night and read when a journal window opens, so
-// the program that waits all night holds none of SQLite in between (about 1.5 MB); loading it and
+// the program that waits all night holds none of SQLite in between (about 1.2 MB); loading it and
 // opening the file again costs each call a millisecond or two. Each call is one transaction either
 // way, so nothing else changes: a call does all it says or throws JournalError.
 //
