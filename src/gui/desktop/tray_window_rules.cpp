@@ -1,9 +1,7 @@
 // The window states' rules for the desktop around the window: the taskbar button, memory while
 // hidden, and the keep-on-top band with its full-screen exception.
 #include <malloc.h>
-#include <sys/mman.h>
 
-#include <cstdio>
 #include <system_error>
 #include <thread>
 
@@ -15,41 +13,13 @@
 
 #include "core/config/settings.h"
 #include "gui/desktop/tray_window_states.h"
+#include "gui/desktop/working_set.h"
 #include "gui/desktop/x11_desktop.h"
 
 namespace {
 
 constexpr int kModeNever = 2;
 constexpr int kMemoryMinimal = 1;
-
-// Hands the pages of the program's mapped files (its code and libraries, read-only data) back to
-// the system, as a hidden program's working set is given back elsewhere: they are read again when
-// next used. Pages that another process maps as well stay. Without MADV_PAGEOUT (kernels before
-// 5.4) nothing changes.
-void GiveBackFilePages() {
-#ifdef MADV_PAGEOUT
-    std::FILE* maps = std::fopen("/proc/self/maps", "re");
-    if (maps == nullptr) {
-        return;
-    }
-    char line[4096];
-    while (std::fgets(line, sizeof line, maps) != nullptr) {
-        // start-end permissions offset device inode path
-        void* start = nullptr;
-        void* end = nullptr;
-        unsigned long inode = 0;
-        int pathAt = 0;
-        if (std::sscanf(line, "%p-%p %*s %*s %*s %lu %n", &start, &end, &inode, &pathAt) < 3 ||
-            inode == 0 || line[pathAt] != '/' || end <= start) {
-            continue;  // anonymous memory, the heap, the stacks: malloc_trim's part
-        }
-        // Private pages written since mapping are anonymous and stay; clean ones go.
-        madvise(start, static_cast<size_t>(static_cast<char*>(end) - static_cast<char*>(start)),
-                MADV_PAGEOUT);
-    }
-    (void)std::fclose(maps);
-#endif
-}
 
 }  // namespace
 
@@ -82,10 +52,14 @@ void TrayWindowStates::TrimMemoryIfIdle() {
     // Qt keeps drawn pixmaps for the window's next paint; it draws them again when shown.
     QPixmapCache::clear();
     // glibc keeps freed memory for later; this gives what it can back to the system. The walk of
-    // the mappings runs on a thread of its own.
+    // the mappings runs on a thread of its own. Code and read-only data that only this program
+    // maps go back to the system; what other programs share with it leaves its resident set.
     malloc_trim(0);
     try {
-        std::thread(GiveBackFilePages).detach();
+        std::thread([] {
+            GiveBackFilePages();
+            DropLoadedCodePages();
+        }).detach();
     } catch (const std::system_error&) {
         // No thread now: the pages stay until the next hide.
     }

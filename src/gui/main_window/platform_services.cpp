@@ -19,7 +19,9 @@ void PostToWindowThread(std::function<void()> task) {
 
 PlatformServices::PlatformServices()
     : audio([this] { return LoadAudioModule(ProgramFolder("", paths)); }, PostToWindowThread),
-      room([this] { return LoadRoomListener(ProgramFolder("", paths)); }) {}
+      room([this] { return LoadRoomListener(ProgramFolder("", paths)); }),
+      journal([this] { return ProgramFolder("", paths); }, std::chrono::milliseconds(0)),
+      nightJournal([this] { return ProgramFolder("", paths); }, std::chrono::milliseconds(250)) {}
 
 NightServices PlatformServices::Services() {
     NightServices services{paths, audio, messages, autostart, clock, &sleep, &deferredJournal};
