@@ -17,7 +17,7 @@ import sys
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from private_session import SKIP, PrivateSession, wait_for  # noqa: E402
+from private_session import SKIP, PrivateSession, accessible_program, wait_for  # noqa: E402
 
 
 def walk(node, found, depth=0):
@@ -92,16 +92,7 @@ def main():
         session.start_program("-show")
         import pyatspi  # after the session: it joins the session's bus
 
-
-        def find_app():
-            desktop = pyatspi.Registry.getDesktop(0)
-            for i in range(desktop.childCount):
-                app = desktop.getChildAtIndex(i)
-                if app is not None and (app.name or "").lower() == "somnicue":
-                    return app
-            return None
-
-        app = wait_for("the program on the accessibility bus", find_app)
+        app = wait_for("the program on the accessibility bus", accessible_program)
         main_window = wait_for("the main window", lambda: window_named(app, "Somnicue"))
         faults = unnamed(main_window)
 

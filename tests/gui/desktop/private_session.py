@@ -29,6 +29,19 @@ def wait_for(what, done, timeout=30.0):
     raise RuntimeError(f"timed out waiting for {what}")
 
 
+def accessible_program():
+    """The program's node on the accessibility bus, or None while it has not joined it. Call it
+    once the session runs: pyatspi joins the bus of the environment it is imported in."""
+    import pyatspi
+
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and (app.name or "").lower() == "somnicue":
+            return app
+    return None
+
+
 def stop_all(processes):
     """Ends the processes, the last started first: SIGTERM, then SIGKILL after 10 s."""
     for process in reversed(processes):

@@ -30,7 +30,8 @@ import threading
 import wave
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
-from private_session import SKIP, PrivateSession, need, stop_all, wait_for  # noqa: E402
+from private_session import (  # noqa: E402
+    SKIP, PrivateSession, accessible_program, need, stop_all, wait_for)
 
 NAME = "My own cue"
 SETTINGS = ("CheckBoxListenForCue.Checked=True\n"
@@ -188,15 +189,7 @@ def main():
             program = session.start_program("-show")
             import pyatspi  # after the session: it joins the session's bus
 
-            def find_app():
-                desktop = pyatspi.Registry.getDesktop(0)
-                for i in range(desktop.childCount):
-                    app = desktop.getChildAtIndex(i)
-                    if app is not None and (app.name or "").lower() == "somnicue":
-                        return app
-                return None
-
-            app = wait_for("the program on the accessibility bus", find_app, timeout=120)
+            app = wait_for("the program on the accessibility bus", accessible_program, timeout=120)
             main_window = wait_for("the main window", lambda: window_named(app, "Somnicue"),
                                    timeout=60)
 
