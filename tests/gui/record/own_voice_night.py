@@ -255,7 +255,10 @@ def main():
             check("the cue was heard in the room (" + room + ")", room == "heard in the room")
 
             program.send_signal(signal.SIGTERM)
-            check("SIGTERM ends the program normally", program.wait(timeout=30) == 0)
+            code = program.wait(timeout=30)
+            check(f"SIGTERM ends the program normally (exit code {code})", code == 0)
+            if code != 0:
+                print(program.stdout.read()[-6000:])
             log = open(log_path, encoding="utf-8").read()
             check("the log tells the room check's verdict",
                   "Room check, primary episode: heard in the room" in log)
