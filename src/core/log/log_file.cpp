@@ -1,6 +1,7 @@
 #include "core/log/log_file.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,10 +107,12 @@ void LogFile::NoteError(const std::string& reason) {
     }
 }
 
+// Called for every byte of the log when it is opened at start-up: the stream belongs to one log on
+// one thread, so each byte is taken without fgetc's lock, at a fraction of its cost.
 bool LogFile::ReadPiece(std::FILE* file, std::string& piece) {
     piece.clear();
     int c;
-    while (piece.size() < kMaxPiece && (c = std::fgetc(file)) != EOF) {
+    while (piece.size() < kMaxPiece && (c = getc_unlocked(file)) != EOF) {
         piece += static_cast<char>(c);
         if (c == '\n') {
             break;

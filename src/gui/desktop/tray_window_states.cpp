@@ -22,8 +22,8 @@ constexpr int kModeWhenHidden = 1;
 constexpr int kModeNever = 2;
 
 // The program's icon of this name, from the PNGs the build draws from its SVG at the sizes title
-// bars, panels and trays ask for (loaded when first drawn); null when none is there. An SVG
-// would load Qt's SVG engine and its image plug-ins at every start.
+// bars, panels and trays ask for (each one read and decoded here); null when none is there. An
+// SVG would load Qt's SVG engine and its image plug-ins at every start.
 QIcon ProgramIcon(const QString& folder, const char* name) {
     QIcon icon;
     for (const int size : {16, 22, 24, 32, 48, 64, 128}) {
@@ -42,17 +42,24 @@ TrayWindowStates::TrayWindowStates(Context context, Settings& settings)
       context_(std::move(context)),
       settings_(settings),
       docking_(context_.window, settings) {
-    // One icon for every window of the program (main window, options, About).
-    const QIcon appIcon = ProgramIcon(context_.iconFolder, "somnicue");
-    if (!appIcon.isNull()) {
-        QApplication::setWindowIcon(appIcon);
-        context_.window->setWindowIcon(appIcon);
-    }
+    // The program's icon is set at the first turn of the event loop, once the window has been
+    // shown (or when a box of the set-up runs its own loop): reading and decoding its seven PNGs
+    // and handing them to the window system is a twentieth of the work before the window
+    // appears, and the window manager shows an icon given later as well.
+    QTimer::singleShot(0, this, &TrayWindowStates::SetProgramIcon);
     UpdateTrayMenuItems();
     // The window is also shown and minimised by others (start-up, the window manager): the
     // items are brought up to date whenever the menu opens.
     connect(context_.trayMenu, &QMenu::aboutToShow, this, &TrayWindowStates::UpdateTrayMenuItems);
     context_.window->installEventFilter(this);
+}
+
+void TrayWindowStates::SetProgramIcon() {
+    const QIcon appIcon = ProgramIcon(context_.iconFolder, "somnicue");
+    if (!appIcon.isNull()) {
+        QApplication::setWindowIcon(appIcon);
+        context_.window->setWindowIcon(appIcon);
+    }
 }
 
 bool TrayWindowStates::eventFilter(QObject* watched, QEvent* event) {

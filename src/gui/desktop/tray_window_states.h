@@ -104,6 +104,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The program's icon for every window (main window, options, About).
+    void SetProgramIcon();
     void AfterMinimize();
     // The window manager minimised the window (its title-bar button, a taskbar click): in tray
     // modes 0 and 1 it goes to the tray as "Hide form" sends it.
