@@ -14,10 +14,10 @@ code 77 (a skip) only when a tool it needs is missing.
 import importlib.util
 import os
 import sys
-import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from private_session import SKIP, PrivateSession, accessible_program, wait_for  # noqa: E402
+from private_session import (  # noqa: E402
+    SKIP, PrivateSession, accessible_program, find, press, wait_for, window_named)
 
 
 def walk(node, found, depth=0):
@@ -41,31 +41,7 @@ def walk(node, found, depth=0):
         walk(node.getChildAtIndex(i), found, depth + 1)
 
 
-def window_named(app, title):
-    for i in range(app.childCount):
-        child = app.getChildAtIndex(i)
-        if child is not None and child.name == title:
-            return child
-    return None
 
-
-def find(node, role, name, depth=0):
-    if node is None or depth > 40:
-        return None
-    if node.getRoleName() == role and (node.name or "").replace("&", "") == name:
-        return node
-    for i in range(node.childCount):
-        hit = find(node.getChildAtIndex(i), role, name, depth + 1)
-        if hit is not None:
-            return hit
-    return None
-
-
-def press(node):
-    """Presses a control as a screen reader does. A press that opens a modal dialog answers only
-    when the dialog closes, so the press waits on a thread of its own."""
-    action = node.queryAction()
-    threading.Thread(target=lambda: action.doAction(0), daemon=True).start()
 
 
 def unnamed(window):

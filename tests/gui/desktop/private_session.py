@@ -8,6 +8,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 SKIP = 77
@@ -40,6 +41,48 @@ def accessible_program():
         if app is not None and (app.name or "").lower() == "somnicue":
             return app
     return None
+
+
+def window_named(app, title):
+    """The program's top-level window of that title on the accessibility bus, or None."""
+    for i in range(app.childCount):
+        child = app.getChildAtIndex(i)
+        if child is not None and child.name == title:
+            return child
+    return None
+
+
+def find(node, role, name, depth=0, prefix=False):
+    """The first accessible below node of the role whose name (access letters dropped) is name,
+    or begins with it."""
+    if node is None or depth > 40:
+        return None
+    try:
+        text = (node.name or "").replace("&", "")
+        if node.getRoleName() == role and (text.startswith(name) if prefix else text == name):
+            return node
+        children = [node.getChildAtIndex(i) for i in range(node.childCount)]
+    except Exception:  # an object that went away while looking
+        return None
+    for child in children:
+        hit = find(child, role, name, depth + 1, prefix)
+        if hit is not None:
+            return hit
+    return None
+
+
+def press(node):
+    """Presses a control as a screen reader does; a press that opens a modal dialog answers only
+    when the dialog closes, so the press runs on a thread of its own."""
+    action = node.queryAction()
+
+    def run():
+        try:
+            action.doAction(0)
+        except Exception:  # no answer while the dialog it opened is up
+            pass
+
+    threading.Thread(target=run, daemon=True).start()
 
 
 def stop_all(processes):

@@ -26,12 +26,11 @@ import struct
 import subprocess
 import sys
 import tempfile
-import threading
 import wave
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
 from private_session import (  # noqa: E402
-    SKIP, PrivateSession, accessible_program, need, stop_all, wait_for)
+    SKIP, PrivateSession, accessible_program, find, need, press, stop_all, wait_for, window_named)
 
 NAME = "My own cue"
 SETTINGS = ("CheckBoxListenForCue.Checked=True\n"
@@ -80,55 +79,17 @@ def start_pulseaudio(tmp, started):
     return server
 
 
-def find(node, role, name, depth=0, prefix=False):
-    """The first accessible below node of the role whose name (access letters dropped) is name,
-    or begins with it."""
-    if node is None or depth > 40:
-        return None
-    try:
-        text = (node.name or "").replace("&", "")
-        if node.getRoleName() == role and (text.startswith(name) if prefix else text == name):
-            return node
-        children = [node.getChildAtIndex(i) for i in range(node.childCount)]
-    except Exception:  # an object that went away while looking
-        return None
-    for child in children:
-        hit = find(child, role, name, depth + 1, prefix)
-        if hit is not None:
-            return hit
-    return None
-
 
 def control(parent, role, name, timeout=60):
     """find, waited for: a window's controls reach the accessibility bus a moment after it."""
     return wait_for(f"the {role} \"{name}\"", lambda: find(parent, role, name), timeout=timeout)
 
 
-def window_named(app, title):
-    for i in range(app.childCount):
-        child = app.getChildAtIndex(i)
-        if child is not None and child.name == title:
-            return child
-    return None
-
 
 def enabled(node):
     import pyatspi
     return node is not None and node.getState().contains(pyatspi.STATE_ENABLED)
 
-
-def press(node):
-    """Presses a control as a screen reader does; a press that opens a modal dialog answers only
-    when the dialog closes, so the press runs on a thread of its own."""
-    action = node.queryAction()
-
-    def run():
-        try:
-            action.doAction(0)
-        except Exception:  # no answer while the dialog it opened is up
-            pass
-
-    threading.Thread(target=run, daemon=True).start()
 
 
 def recorded_seconds(dialog):
