@@ -1,10 +1,11 @@
 #include <malloc.h>
 
 #include <csignal>
+#include <cstdio>
 #include <exception>
-#include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <QGuiApplication>
 #include <QSessionManager>
@@ -26,7 +27,14 @@ int main(int argc, char* argv[]) {
     // the resident memory; two arenas keep it flat, at no cost to a program this quiet.
     mallopt(M_ARENA_MAX, 2);
     // --help and --version answer without a display and without meeting a running copy.
-    if (const std::optional<int> code = HandleInfoOptions(argc, argv, std::cout)) {
+    // Printed with C's stdio, the only use this program has for its standard output.
+    std::string answer;
+    if (const std::optional<int> code = HandleInfoOptions(argc, argv, answer)) {
+        // A full disk or a closed pipe is an error, as for any command-line tool.
+        if (std::fputs(answer.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+            std::perror("somnicue: write error");
+            return 1;
+        }
         return *code;
     }
     // Qt's X11 back end paints into memory it shares with the X server, and before it paints

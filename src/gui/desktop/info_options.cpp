@@ -25,18 +25,18 @@ constexpr std::string_view kHelpText =
 
 }  // namespace
 
-std::optional<int> HandleInfoOptions(int argc, const char* const* argv, std::ostream& out) {
+std::optional<int> HandleInfoOptions(int argc, const char* const* argv, std::string& answer) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--") {
             break;
         }
         if (arg == "--help") {
-            out << kHelpText;
+            answer += kHelpText;
             return 0;
         }
         if (arg == "--version") {
-            out << "Somnicue " << SOMNICUE_VERSION << '\n';
+            answer.append("Somnicue ").append(SOMNICUE_VERSION).append("\n");
             return 0;
         }
     }

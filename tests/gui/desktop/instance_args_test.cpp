@@ -1,7 +1,7 @@
 // What a later copy hands over, and what the running copy makes of it; --help and --version.
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <string>
 
 #include "gui/desktop/info_options.h"
 #include "gui/desktop/instance_args.h"
@@ -78,11 +78,11 @@ TEST(InfoOptionsTest, HelpAndVersionAnswerAndEndEverythingElseRuns) {
         {{"somnicue", "--", "--help"}, std::nullopt, ""},
     };
     for (const auto& c : cases) {
-        std::ostringstream out;
+        std::string out;
         EXPECT_EQ(HandleInfoOptions(static_cast<int>(c.argv.size()), c.argv.data(), out), c.code);
-        EXPECT_EQ(out.str().rfind(c.printed, 0), 0u) << out.str();
+        EXPECT_EQ(out.rfind(c.printed, 0), 0u) << out;
         if (!c.code) {
-            EXPECT_TRUE(out.str().empty());
+            EXPECT_TRUE(out.empty());
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -297,23 +298,35 @@ TEST_F(SingleInstanceTest, AFloodOfCopiesLeavesExactlyOneRunning) {
     EXPECT_FALSE(EndAndReadWasHidden(survivor));
 }
 
+// Runs a shell command; answers its exit status (as pclose gives it) and what it printed.
+std::pair<int, std::string> RunCommand(const std::string& command) {
+    FILE* out = popen(command.c_str(), "r");
+    if (out == nullptr) {
+        return {-1, "popen failed"};
+    }
+    std::string text;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, out) != nullptr) {
+        text += buffer;
+    }
+    return {pclose(out), text};
+}
+
 TEST_F(SingleInstanceTest, HelpAndVersionAnswerWithoutADisplay) {
+    const std::string somnicue =
+        "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb '" + program + "somnicue'";
     for (const char* option : {"--help", "--version"}) {
         SCOPED_TRACE(option);
-        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb '" +
-                                    program + "somnicue' " + option + " 2>&1";
-        FILE* out = popen(command.c_str(), "r");
-        ASSERT_NE(out, nullptr);
-        std::string text;
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, out) != nullptr) {
-            text += buffer;
-        }
-        EXPECT_EQ(pclose(out), 0) << text;
+        const auto [status, text] = RunCommand(somnicue + " " + option + " 2>&1");
+        EXPECT_EQ(status, 0) << text;
         EXPECT_TRUE(
             Contains(text, option == std::string("--help") ? "Usage: somnicue" : "Somnicue 1."))
             << text;
     }
+    // An answer that cannot be written (a full disk) fails, and says so on the error output.
+    const auto [status, text] = RunCommand(somnicue + " --help 2>&1 >/dev/full");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_TRUE(Contains(text, "write error")) << text;
 }
 
 }  // namespace
