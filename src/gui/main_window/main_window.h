@@ -93,6 +93,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -177,5 +178,6 @@ private:
     bool closeQueryAttached_ = false;
     bool startsHidden_ = false;
     bool shownOnce_ = false;
+    bool paintedOnce_ = false;
     bool shutDown_ = false;
 };

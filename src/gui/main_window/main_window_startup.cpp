@@ -1,4 +1,6 @@
 // Start-up, closing and exiting of the main window.
+#include <malloc.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -94,6 +96,18 @@ void MainWindow::showEvent(QShowEvent* event) {
     } else {
         // Shown again: restored from the tray, or (on most desktops) from minimised.
         AskForMorningReport();
+    }
+}
+
+void MainWindow::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    if (!paintedOnce_) {
+        paintedOnce_ = true;
+        // Start-up reads and builds much it then lets go (the settings file's text, the fonts'
+        // first lookups, the sizes of the first layout), and glibc keeps what is freed for later.
+        // Once the window has painted for the first time, start-up is over: what is free goes
+        // back to the system, a few hundred kilobytes the waiting night would otherwise hold.
+        QTimer::singleShot(0, this, [] { malloc_trim(0); });
     }
 }
 

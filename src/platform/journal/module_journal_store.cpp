@@ -1,6 +1,7 @@
 #include "platform/journal/module_journal_store.h"
 
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <memory>
 
@@ -53,6 +54,10 @@ private:
         if (module_ != nullptr) {
             dlclose(module_);
             module_ = nullptr;
+            // SQLite's page cache and the module's own allocations are free now, kept by glibc
+            // for later in the arena of the calling thread (the journal's writer): given back,
+            // so that the night holds none of the journal between its few calls.
+            malloc_trim(0);
         }
     }
 
