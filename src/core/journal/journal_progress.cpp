@@ -70,14 +70,14 @@ int64_t WeekStart(int64_t time) {
 }
 
 std::vector<WeekProgress> WeeklyProgress(const std::vector<JournalNight>& allNights) {
-    const std::vector<JournalNight> nights = WithoutTestNights(allNights);
+    const std::vector<const JournalNight*> nights = WithoutTestNights(allNights);
     if (nights.empty()) {
         return {};
     }
     std::vector<sys_days> mondays;
     mondays.reserve(nights.size());
-    for (const JournalNight& night : nights) {
-        mondays.push_back(MondayOf(LocalDay(night.night.engagedAt)));
+    for (const JournalNight* night : nights) {
+        mondays.push_back(MondayOf(LocalDay(night->night.engagedAt)));
     }
     const auto [first, last] = std::minmax_element(mondays.begin(), mondays.end());
     const sys_days firstMonday = *first;
@@ -87,7 +87,7 @@ std::vector<WeekProgress> WeeklyProgress(const std::vector<JournalNight>& allNig
     }
     for (size_t i = 0; i < nights.size(); ++i) {
         WeekProgress& week = weeks[static_cast<size_t>((mondays[i] - firstMonday).count() / 7)];
-        const JournalNight& night = nights[i];
+        const JournalNight& night = *nights[i];
         ++week.nights;
         week.cues += CuesSounded(night) ? static_cast<int>(night.episodes.size()) : 0;
         week.lucidNights += Yes(night, &MorningReport::becameLucid) ? 1 : 0;
@@ -109,8 +109,8 @@ LucidRate LastNightsLucidRate(const std::vector<JournalNight>& nights, int count
 
 FairComparison CuedAgainstWithheldNights(const std::vector<JournalNight>& nights) {
     FairComparison comparison;
-    for (const JournalNight& night : WithoutTestNights(nights)) {
-        if (!night.report.has_value() || night.episodes.empty() ||
+    for (const JournalNight& night : nights) {
+        if (IsTestNight(night) || !night.report.has_value() || night.episodes.empty() ||
             night.night.plan.condition.empty()) {
             continue;
         }

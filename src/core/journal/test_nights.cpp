@@ -1,8 +1,5 @@
 #include "core/journal/test_nights.h"
 
-#include <algorithm>
-#include <iterator>
-
 bool IsTestNight(const JournalNight& night) {
     if (!night.episodes.empty()) {
         return false;
@@ -12,10 +9,13 @@ bool IsTestNight(const JournalNight& night) {
            record.disengagedAt - record.engagedAt < kShortestNightSeconds;
 }
 
-std::vector<JournalNight> WithoutTestNights(const std::vector<JournalNight>& nights) {
-    std::vector<JournalNight> kept;
+std::vector<const JournalNight*> WithoutTestNights(const std::vector<JournalNight>& nights) {
+    std::vector<const JournalNight*> kept;
     kept.reserve(nights.size());
-    std::copy_if(nights.begin(), nights.end(), std::back_inserter(kept),
-                 [](const JournalNight& night) { return !IsTestNight(night); });
+    for (const JournalNight& night : nights) {
+        if (!IsTestNight(night)) {
+            kept.push_back(&night);
+        }
+    }
     return kept;
 }

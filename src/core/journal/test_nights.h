@@ -18,5 +18,6 @@ inline constexpr int64_t kShortestNightSeconds = int64_t{30} * 60;
 
 bool IsTestNight(const JournalNight& night);
 
-// `nights` without the tests, in the same order.
-std::vector<JournalNight> WithoutTestNights(const std::vector<JournalNight>& nights);
+// `nights` without the tests, in the same order: pointers into `nights`, which must outlive them.
+// No night is copied (ten years of them hold some 20,000 episodes, each with its sounds' paths).
+std::vector<const JournalNight*> WithoutTestNights(const std::vector<JournalNight>& nights);

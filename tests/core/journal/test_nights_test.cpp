@@ -26,9 +26,9 @@ TEST(TestNights, ANightHadAnEpisodeOrLastedHalfAnHour) {
                                    c.episodes));
         EXPECT_EQ(IsTestNight(nights.back()), c.test) << c.what;
     }
-    const std::vector<JournalNight> kept = WithoutTestNights(nights);
+    const std::vector<const JournalNight*> kept = WithoutTestNights(nights);
     ASSERT_EQ(kept.size(), 3u);
-    EXPECT_EQ(kept[0].night.id, 3);
-    EXPECT_EQ(kept[1].night.id, 4);
-    EXPECT_EQ(kept[2].night.id, 6);
+    EXPECT_EQ(kept[0], &nights[2]);
+    EXPECT_EQ(kept[1], &nights[3]);
+    EXPECT_EQ(kept[2], &nights[5]);
 }
