@@ -41,9 +41,6 @@ def walk(node, found, depth=0):
         walk(node.getChildAtIndex(i), found, depth + 1)
 
 
-
-
-
 def unnamed(window):
     controls = []
     walk(window, controls)
@@ -66,7 +63,6 @@ def main():
     with PrivateSession(sys.argv[1]) as session:
         os.environ["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         session.start_program("-show")
-        import pyatspi  # after the session: it joins the session's bus
 
         app = wait_for("the program on the accessibility bus", accessible_program)
         main_window = wait_for("the main window", lambda: window_named(app, "Somnicue"))

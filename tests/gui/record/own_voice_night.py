@@ -79,17 +79,14 @@ def start_pulseaudio(tmp, started):
     return server
 
 
-
 def control(parent, role, name, timeout=60):
     """find, waited for: a window's controls reach the accessibility bus a moment after it."""
     return wait_for(f"the {role} \"{name}\"", lambda: find(parent, role, name), timeout=timeout)
 
 
-
 def enabled(node):
     import pyatspi
     return node is not None and node.getState().contains(pyatspi.STATE_ENABLED)
-
 
 
 def recorded_seconds(dialog):
@@ -148,7 +145,6 @@ def main():
             config = os.path.join(session.tmp, "config")
             kept = os.path.join(config, "Sounds", "Messages", NAME + ".mp3")
             program = session.start_program("-show")
-            import pyatspi  # after the session: it joins the session's bus
 
             app = wait_for("the program on the accessibility bus", accessible_program, timeout=120)
             main_window = wait_for("the main window", lambda: window_named(app, "Somnicue"),
