@@ -9,7 +9,8 @@
 #include "core/training/training_night.h"
 #include "support/engine_fakes.h"
 
-// The night's sounds as a queue: what was asked in order, what still plays, every stop.
+// The night's sounds as a queue: what was asked in order, what still plays, every stop; and the
+// trainings handed to its journal.
 struct FakeTrainingNight : TrainingNight {
     std::string chime = "/sounds/Chimes/bell.mp3";
     std::string message = "/sounds/Messages/dream.mp3";
@@ -37,6 +38,9 @@ struct FakeTrainingNight : TrainingNight {
         read.set_value(cue);
         return read.get_future();
     }
+
+    std::vector<TrainingRecord> trainings;
+    void RecordTraining(const TrainingRecord& training) override { trainings.push_back(training); }
 
     // The sounds asked for since the last call.
     std::vector<QueuedSound> TakeAsked() { return std::exchange(asked, {}); }

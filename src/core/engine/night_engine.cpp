@@ -71,7 +71,7 @@ NightEngine::NightEngine(const NightServices& services)
       nightCues_(settings_, services.random ? services.random : RandomUniform),
       planRunner_(settings_, *this, PlanHooks(), services.random ? services.random : RandomUniform),
       practiceSounds_(std::make_unique<EngineTrainingNight>(*this)),
-      practice_(services.clock, settings_, *practiceSounds_, nullptr) {
+      practice_(services.clock, settings_, *practiceSounds_) {
     settingsManager_.AddFollower(this);
     practice_.SetEndedHook([this] { PracticeEnded(); });
     scheduler_.SetCountdownSource([this] {

@@ -152,9 +152,12 @@ public:
     void TakeInRecordedMessage(const std::string& path);
     EpisodeScheduler& Scheduler() { return scheduler_; }
     EpisodePlayback& Playback() { return playback_; }
-    // The journal the windows read and write (reports, trainings). Every call throws JournalError
-    // while there is no usable journal ("The journal is not open: <why>"), or when it fails.
+    // The journal the windows read and write (reports). Every call throws JournalError while
+    // there is no usable journal ("The journal is not open: <why>"), or when it fails.
     JournalStore& Journal() { return journal_; }
+    // A pre-sleep training that has ended, written as the night is: off this thread, kept until
+    // the journal takes it, a failure told in the history and the log.
+    void RecordTraining(const TrainingRecord& training) { nightJournal_.TrainingEnded(training); }
     // "Simulate/test episode": an episode out of the schedule, led in as a scheduled one is; it
     // waits for the sound lists while the first walk of the folders goes on. With the room check
     // on, it is listened for as a night's episode is (room_check.h), not journalled.

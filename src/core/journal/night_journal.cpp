@@ -86,14 +86,14 @@ void NightJournal::WriterLoop() {
 }
 
 void NightJournal::WriteIfDue() {
-    if (!unwritten_.empty()) {
+    if (!unwritten_.empty() || !unwrittenTrainings_.empty()) {
         Write();
     }
 }
 
 void NightJournal::Published() {
     currentNightId_ = engagedKey_ != 0 ? engagedId_ : 0;
-    unwrittenCount_ = unwritten_.size();
+    unwrittenCount_ = unwritten_.size() + unwrittenTrainings_.size();
 }
 
 void NightJournal::Tell(const std::string& text) {
@@ -163,6 +163,14 @@ void NightJournal::ImAwake(int64_t at) {
     Do([this, at] { ImAwakeNow(at); });
 }
 
+void NightJournal::TrainingEnded(const TrainingRecord& training) {
+    Do([this, training] {
+        if (store_ != nullptr) {
+            unwrittenTrainings_.push_back(training);
+        }
+    });
+}
+
 void NightJournal::WriteUnwritten() {
     // Called at every trigger check: with nothing kept out, the writer is not woken.
     if (HasUnwritten()) {
@@ -210,6 +218,13 @@ void NightJournal::Add(int64_t key, Step step) {
 void NightJournal::Write() {
     if (!EnsureOpen()) {
         return;
+    }
+    // Trainings first: a night not yet written reads them to learn whether it was trained.
+    while (!unwrittenTrainings_.empty()) {
+        if (!Try([&] { store_->AddTraining(unwrittenTrainings_.front()); }, "written")) {
+            return;
+        }
+        unwrittenTrainings_.pop_front();
     }
     while (!unwritten_.empty()) {
         Unwritten& entry = unwritten_.front();

@@ -17,11 +17,11 @@
 #include "core/journal/trained_cue_check.h"
 
 // Records the night in the journal as the engine lives it: the engage, each episode, "I'm awake"
-// and the disengage. The journal must never stop the night: a failing call is reported once (the
-// first failure after a success) and swallowed. What could not be written is kept, in the order
-// it happened, and written by the next call that succeeds or by WriteUnwritten (which the engine
-// calls at each trigger check and at its end): a night is lost only when the journal stays
-// unusable until the program ends.
+// and the disengage; and the pre-sleep trainings that end before it. The journal must never stop
+// the night: a failing call is reported once (the first failure after a success) and swallowed.
+// What could not be written is kept, in the order it happened, and written by the next call that
+// succeeds or by WriteUnwritten (which the engine calls at each trigger check and at its end): a
+// night is lost only when the journal stays unusable until the program ends.
 //
 // Given a way to post tasks back to its thread, the recorder writes on a thread of its own, so
 // the thread that records (the window's) never waits on the file: not on its lock, not on its
@@ -87,6 +87,9 @@ public:
     // any other outside a night is ignored.
     void EpisodePlayed(EpisodeRecord episode);
     void ImAwake(int64_t at);
+    // A pre-sleep training that has ended. Kept as the night's events are until it is written,
+    // and written before anything recorded after it, so a night engaged later sees it.
+    void TrainingEnded(const TrainingRecord& training);
 
     // Tries again to write what could not be written; does nothing when all is written.
     void WriteUnwritten();
@@ -166,7 +169,8 @@ private:
     std::string path_;
     bool open_ = false;
     bool failing_ = false;
-    std::deque<Unwritten> unwritten_;  // oldest first
+    std::deque<Unwritten> unwritten_;                // oldest first
+    std::deque<TrainingRecord> unwrittenTrainings_;  // oldest first, written before the nights
     int64_t lastKey_ = 0;
     int64_t engagedKey_ = 0;                // 0 when no night is engaged
     int64_t engagedId_ = 0;                 // its id once stored

@@ -32,6 +32,9 @@ public:
         return FingerprintCueInBackground(
             {EnabledFiles(engine_.Sounds().chimes()), EnabledFiles(engine_.Sounds().messages())});
     }
+    void RecordTraining(const TrainingRecord& training) override {
+        engine_.RecordTraining(training);
+    }
 
 private:
     NightEngine& engine_;

@@ -7,8 +7,8 @@
 #include "core/journal/journal_records.h"
 
 // What a pre-sleep training session works with: the night's own sounds, played the way an
-// episode plays them, and whether the night is engaged. The night engine implements it
-// (EngineTrainingNight); tests fake it.
+// episode plays them, whether the night is engaged, and the night's journal. The night engine
+// implements it (EngineTrainingNight); tests fake it.
 class TrainingNight {
 public:
     virtual ~TrainingNight() = default;
@@ -26,4 +26,7 @@ public:
     // The cue the rounds draw from (the enabled chimes and messages), read by content off the
     // caller's thread; none when a file cannot be read.
     virtual std::future<std::optional<CueFingerprint>> ReadCue() = 0;
+    // Keeps a training that has ended in the journal. Returns at once: the night writes it off
+    // the caller's thread, keeps it until the journal takes it and tells a failure itself.
+    virtual void RecordTraining(const TrainingRecord& training) = 0;
 };

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <utility>
 
 #include "core/config/settings_table.h"
 #include "core/engine/episode_playback.h"
 
-TrainingSession::TrainingSession(const Clock& clock, const Settings& settings, TrainingNight& night,
-                                 JournalStore* journal)
-    : clock_(clock), settings_(settings), night_(night), journal_(journal) {}
+TrainingSession::TrainingSession(const Clock& clock, const Settings& settings, TrainingNight& night)
+    : clock_(clock), settings_(settings), night_(night) {}
 
 bool TrainingSession::Start(int64_t plannedMinutes) {
     if (Running() || night_.NightEngaged()) {
@@ -20,7 +20,6 @@ bool TrainingSession::Start(int64_t plannedMinutes) {
     record_.plannedMinutes = *InRange(kTrainingMinutes.entry(), plannedMinutes);
     ending_ = Ending::None;
     practice_ = false;
-    journalProblem_.clear();
     cue_ = night_.ReadCue();
     EnterStep(Step::Opening);
     night_.PlaySoundFile(kOpeningSound, VolumeFromPercent(settings_.Int(kMessageVolume)));
@@ -36,7 +35,6 @@ bool TrainingSession::StartPractice(int64_t limitMinutes) {
     record_.plannedMinutes = limitMinutes;
     ending_ = Ending::None;
     practice_ = true;
-    journalProblem_.clear();
     StartRound();
     return true;
 }
@@ -171,12 +169,8 @@ void TrainingSession::Finish(Ending ending) {
         record_.cue = cue_.get();
     }
     EnterStep(Step::Finished);
-    if (journal_ != nullptr && !practice_) {
-        try {
-            record_.id = journal_->AddTraining(record_);
-        } catch (const JournalError& error) {
-            journalProblem_ = error.what();
-        }
+    if (!practice_) {
+        night_.RecordTraining(record_);
     }
     if (ended_) {
         ended_();

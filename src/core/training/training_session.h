@@ -4,12 +4,10 @@
 #include <functional>
 #include <future>
 #include <optional>
-#include <string>
 #include <utility>
 
 #include "core/config/settings.h"
 #include "core/journal/journal_records.h"
-#include "core/journal/journal_store.h"
 #include "core/training/training_night.h"
 #include "core/util/clock.h"
 
@@ -37,8 +35,8 @@
 // - The session's cue is the enabled chimes and messages as they stand at its start, read by
 //   content on another thread; a cue not read by the session's end (it lasts minutes) or with a
 //   file that cannot be read is written down as not known.
-// - At its end the session writes one TrainingRecord. A journal that fails does not stop
-//   anything: the failure is kept for the window to show.
+// - At its end the session hands one TrainingRecord to the night, which writes it to the journal
+//   off the window's thread (a locked or failing journal never stops the session or loses it).
 //
 // The same session also runs the wake-back-to-bed practice of an engaged night (StartPractice):
 // one round without the instructions (the cue, the prompt, the wait for the confirmation). It
@@ -67,9 +65,8 @@ public:
     };
     enum class Ending { None, Completed, Cancelled, NightEngaged, TimeUp };
 
-    // Each service outlives the session; a null journal records nothing.
-    TrainingSession(const Clock& clock, const Settings& settings, TrainingNight& night,
-                    JournalStore* journal);
+    // Each service outlives the session.
+    TrainingSession(const Clock& clock, const Settings& settings, TrainingNight& night);
 
     // Starts a session of the planned length (held to the range of kTrainingMinutes) with
     // the opening instruction. Answers false, doing nothing, while a session runs or the night
@@ -97,8 +94,6 @@ public:
     // The session as the journal keeps it: started, planned, the rounds played and confirmed so
     // far; ended and completed once it has ended.
     const TrainingRecord& Record() const { return record_; }
-    // Why the record could not be written, or empty text.
-    const std::string& JournalProblem() const { return journalProblem_; }
 
 private:
     void StartRound();
@@ -113,7 +108,6 @@ private:
     const Clock& clock_;
     const Settings& settings_;
     TrainingNight& night_;
-    JournalStore* journal_;
 
     Step step_ = Step::NotStarted;
     Ending ending_ = Ending::None;
@@ -121,6 +115,5 @@ private:
     int64_t stepStartedAt_ = 0;
     TrainingRecord record_;
     std::future<std::optional<CueFingerprint>> cue_;
-    std::string journalProblem_;
     std::function<void()> ended_;
 };

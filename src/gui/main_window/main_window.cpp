@@ -36,7 +36,6 @@ MainWindow::MainWindow(NightEngine& engine, const MainWindowEnvironment& environ
       instance_(desktop_),
       help_(desktop_),
       updates_(GivenOr<UpdateChecker>(environment.updates, desktop_)),
-      journal_(environment.journal),
       controls_(BuildMainWindowControls(this, CommandTable())) {
     setWindowTitle("Somnicue");
     resize(416, 340);
@@ -198,7 +197,7 @@ void MainWindow::PreSleepTraining() {
     if (!trainingDialog_) {
         trainingNight_ = std::make_unique<EngineTrainingNight>(engine_);
         trainingDialog_ = std::make_unique<TrainingDialog>(
-            TrainingDialog::Services{engine_.WallClock(), *trainingNight_, journal_,
+            TrainingDialog::Services{engine_.WallClock(), *trainingNight_,
                                      engine_.CurrentSettings()},
             this);
     }

@@ -157,7 +157,6 @@ private:
     InstanceService& instance_;
     HelpLinks& help_;
     UpdateChecker& updates_;
-    JournalStore* journal_;
 
     MainWindowControls controls_;
     // Taken with the parts (see MainWindowParts).

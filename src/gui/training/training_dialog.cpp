@@ -16,8 +16,8 @@ using Step = TrainingSession::Step;
 
 TrainingDialog::TrainingDialog(const Services& services, QWidget* parent, int tickIntervalMs)
     : QDialog(parent),
-      ownSession_(std::make_unique<TrainingSession>(services.clock, services.settings,
-                                                    services.night, services.journal)),
+      ownSession_(
+          std::make_unique<TrainingSession>(services.clock, services.settings, services.night)),
       session_(*ownSession_),
       settings_(&services.settings),
       timer_(new QTimer(this)) {
@@ -234,23 +234,15 @@ QString TrainingDialog::EndingText() const {
         }
         return "Practice cancelled.";
     }
-    QString text;
     switch (session_.HowItEnded()) {
         case TrainingSession::Ending::Completed:
-            text = "Training complete.";
-            break;
+            return "Training complete.";
         case TrainingSession::Ending::NightEngaged:
-            text = "Training ended: the night was engaged.";
-            break;
+            return "Training ended: the night was engaged.";
         case TrainingSession::Ending::Cancelled:
         case TrainingSession::Ending::TimeUp:  // a practice's ending
         case TrainingSession::Ending::None:
-            text = "Training cancelled.";
             break;
     }
-    if (!session_.JournalProblem().empty()) {
-        text += " The journal could not keep this session: " +
-                QString::fromStdString(session_.JournalProblem());
-    }
-    return text;
+    return "Training cancelled.";
 }

@@ -14,9 +14,9 @@ class Settings;
 
 // "Pre-sleep training": the user picks the length (kept in the settings), presses Start and is
 // guided through the session's rounds; a large "Done" button, Space or Enter confirms a round.
-// The current step and the rounds show as text, and so does a journal that could not keep the
-// session. Cancel, Escape and the window's close button cancel a running session. The dialog is
-// not modal: the main window stays usable (engaging the night ends the training).
+// The current step and the rounds show as text. Cancel, Escape and the window's close button cancel
+// a running session. The dialog is not modal: the main window stays usable (engaging the night ends
+// the training).
 //
 // In practice mode it shows the night's wake-back-to-bed practice round instead: a session the
 // night owns and starts, with no length and no Start. Done, Space or Enter confirm the round, and
@@ -26,11 +26,10 @@ class TrainingDialog : public QDialog {
     Q_OBJECT
 
 public:
-    // Each service outlives the dialog; a null journal records nothing.
+    // Each service outlives the dialog; the night keeps the session in the journal.
     struct Services {
         const Clock& clock;
         TrainingNight& night;
-        JournalStore* journal;
         Settings& settings;
     };
 

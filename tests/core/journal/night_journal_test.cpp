@@ -135,6 +135,32 @@ TEST_F(NightJournalTest, EachFailureAfterASuccessIsToldOnceAndWhatFailedIsWritte
     EXPECT_EQ(recorder.CurrentNightId(), store.nights[1].night.id);
 }
 
+// A training ends while the journal is locked (another program reads it): it is kept, and written
+// before the night engaged after it, which therefore counts as trained.
+TEST_F(NightJournalTest, ATrainingKeptOutOfALockedJournalIsWrittenBeforeTheNextNight) {
+    const TrainingRecord training{0, kEngage - 1800, kEngage - 600, 15, 5, 3, true};
+    store.failing = true;
+    recorder.TrainingEnded(training);
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_TRUE(recorder.HasUnwritten());
+
+    recorder.NightEngaged(kEngage, {});
+    EXPECT_TRUE(store.nights.empty());
+    store.failing = false;
+    recorder.WriteUnwritten();
+    EXPECT_FALSE(recorder.HasUnwritten());
+    ASSERT_EQ(store.trainings.size(), 1u);
+    EXPECT_EQ(store.trainings[0].roundsConfirmed, 3);
+    ASSERT_EQ(store.nights.size(), 1u);
+    EXPECT_TRUE(store.nights[0].night.trained);
+    EXPECT_EQ(told.size(), 1u);
+
+    // Without a journal a training is dropped, as a night is.
+    NightJournal none{nullptr, [](const std::string&) {}};
+    none.TrainingEnded(training);
+    EXPECT_FALSE(none.HasUnwritten());
+}
+
 // Naming the file opens nothing: SQLite starts at the night's first write, and a journal that
 // cannot be opened is told then.
 TEST(NightJournal, TheFileIsOpenedAtTheFirstWrite) {

@@ -22,12 +22,15 @@ protected:
             AddSound(file);
         }
         clock.Set(kSaturdayEvening);
-        StartEngine();
+        NightServices services = Services();
+        services.journal = &journal;  // written on this thread: no writer thread without a post
+        StartEngine(services);
         Settings& settings = engine->CurrentSettings();
         settings.SetInt(kChimeRepeats, 2);
         settings.SetInt(kChimeVolume, 30);
         settings.SetInt(kMessageVolume, 60);
     }
+    ~EngineTrainingNightTest() override { engine.reset(); }  // before the journal it writes to
 
     FakeJournalStore journal;
 };
@@ -36,7 +39,7 @@ protected:
 
 TEST_F(EngineTrainingNightTest, TheSessionPlaysThroughTheNightsQueueAndEngagingEndsIt) {
     EngineTrainingNight night(*engine);
-    TrainingSession session(clock, engine->CurrentSettings(), night, &journal);
+    TrainingSession session(clock, engine->CurrentSettings(), night);
     ASSERT_TRUE(session.Start(15));
 
     // Each sound waits for the one before; the session waits for the queue to be idle.
@@ -72,7 +75,7 @@ TEST_F(EngineTrainingNightTest, TheSessionPlaysThroughTheNightsQueueAndEngagingE
 TEST_F(EngineTrainingNightTest, CancelStopsThePlayingSoundAndAMissingInstructionIsReported) {
     std::filesystem::remove(Sound("Training/welcome.mp3"));
     EngineTrainingNight night(*engine);
-    TrainingSession session(clock, engine->CurrentSettings(), night, nullptr);
+    TrainingSession session(clock, engine->CurrentSettings(), night);
     ASSERT_TRUE(session.Start(15));
     EXPECT_NE(std::find(view.history.begin(), view.history.end(),
                         "Sound file not found: '" + Sound("Training/welcome.mp3") + "'."),

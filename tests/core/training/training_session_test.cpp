@@ -8,7 +8,6 @@
 #include "core/training/training_session.h"
 #include "support/engine_fakes.h"
 #include "support/fake_clock.h"
-#include "support/fake_journal_store.h"
 #include "support/fake_training_night.h"
 
 namespace {
@@ -46,8 +45,7 @@ protected:
     FakeClock clock{kSaturdayEvening};
     Settings settings;
     FakeTrainingNight night;
-    FakeJournalStore journal;
-    TrainingSession session{clock, settings, night, &journal};
+    TrainingSession session{clock, settings, night};
 };
 
 const QueuedSound kWelcome{"Training/welcome", 700};
@@ -95,7 +93,7 @@ TEST_F(TrainingSessionTest, ARoundPlaysCueAndPromptEachAfterTheSoundsBeforeHaveE
     EXPECT_EQ(session.CurrentStep(), Step::Cue);
     EXPECT_EQ(night.TakeAsked(), (std::vector<QueuedSound>{kChime, kChime, kMessage}));
     EXPECT_EQ(session.Record().roundsPlayed, 2);
-    EXPECT_TRUE(journal.trainings.empty());  // written at the end only
+    EXPECT_TRUE(night.trainings.empty());  // written at the end only
 }
 
 TEST_F(TrainingSessionTest, ARoundNotConfirmedInTimeCountsAsUnconfirmedAndTheSessionGoesOn) {
@@ -132,7 +130,7 @@ TEST_F(TrainingSessionTest, WhatIsNotEnabledIsLeftOutOfTheCue) {
         sparse.chime = c.chime;
         sparse.message = c.message;
         settings.SetInt(kChimeRepeats, c.chimeTimes);
-        TrainingSession alone(clock, settings, sparse, nullptr);
+        TrainingSession alone(clock, settings, sparse);
         alone.Start(15);
         sparse.playing.clear();
         sparse.TakeAsked();
@@ -173,8 +171,8 @@ TEST_F(TrainingSessionTest, ThePlannedLengthEndsTheSessionAfterTheRoundUnderWay)
     EXPECT_EQ(session.CurrentStep(), Step::Finished);
     EXPECT_EQ(session.HowItEnded(), TrainingSession::Ending::Completed);
 
-    ASSERT_EQ(journal.trainings.size(), 1u);
-    const TrainingRecord& written = journal.trainings[0];
+    ASSERT_EQ(night.trainings.size(), 1u);
+    const TrainingRecord& written = night.trainings[0];
     EXPECT_EQ(written.startedAt, kSaturdayEvening);
     EXPECT_EQ(written.endedAt, kSaturdayEvening + 310);
     EXPECT_EQ(written.plannedMinutes, 5);
@@ -182,7 +180,6 @@ TEST_F(TrainingSessionTest, ThePlannedLengthEndsTheSessionAfterTheRoundUnderWay)
     EXPECT_EQ(written.roundsConfirmed, 6);
     EXPECT_TRUE(written.completed);
     EXPECT_EQ(written.cue, night.cue);  // read as the session started
-    EXPECT_EQ(session.Record().id, written.id);
 
     // A round without a confirmation waits its full minute; the plan is checked after the pause.
     night.cue.reset();  // a sound that cannot be read: the cue is not known
@@ -196,9 +193,9 @@ TEST_F(TrainingSessionTest, ThePlannedLengthEndsTheSessionAfterTheRoundUnderWay)
         }
     }
     EXPECT_EQ(rounds, 4);  // starting at 0, 90, 180 and 270 s
-    EXPECT_FALSE(journal.trainings.back().cue.has_value());
-    EXPECT_EQ(journal.trainings.back().roundsConfirmed, 0);
-    EXPECT_TRUE(journal.trainings.back().completed);
+    EXPECT_FALSE(night.trainings.back().cue.has_value());
+    EXPECT_EQ(night.trainings.back().roundsConfirmed, 0);
+    EXPECT_TRUE(night.trainings.back().completed);
 }
 
 TEST_F(TrainingSessionTest, ThePlannedLengthIsHeldToFiveToTwentyMinutes) {
@@ -229,8 +226,7 @@ TEST_F(TrainingSessionTest, CancelStopsTheSoundsAtOnceAndWritesTheSessionDown) {
          }) {
         SCOPED_TRACE(c.what);
         FakeTrainingNight fresh;
-        FakeJournalStore written;
-        TrainingSession one(clock, settings, fresh, &written);
+        TrainingSession one(clock, settings, fresh);
         one.Start(15);
         for (int i = 0; i < c.soundSteps; ++i) {
             fresh.playing.clear();
@@ -247,11 +243,11 @@ TEST_F(TrainingSessionTest, CancelStopsTheSoundsAtOnceAndWritesTheSessionDown) {
         EXPECT_TRUE(fresh.playing.empty());
         EXPECT_EQ(one.CurrentStep(), Step::Finished);
         EXPECT_EQ(one.HowItEnded(), TrainingSession::Ending::Cancelled);
-        ASSERT_EQ(written.trainings.size(), 1u);
-        EXPECT_EQ(written.trainings[0].roundsPlayed, c.played);
-        EXPECT_EQ(written.trainings[0].roundsConfirmed, c.confirmed);
-        EXPECT_EQ(written.trainings[0].completed, c.completed);
-        EXPECT_EQ(written.trainings[0].endedAt, clock.Now());
+        ASSERT_EQ(fresh.trainings.size(), 1u);
+        EXPECT_EQ(fresh.trainings[0].roundsPlayed, c.played);
+        EXPECT_EQ(fresh.trainings[0].roundsConfirmed, c.confirmed);
+        EXPECT_EQ(fresh.trainings[0].completed, c.completed);
+        EXPECT_EQ(fresh.trainings[0].endedAt, clock.Now());
 
         // A finished session stays finished: nothing more plays, nothing more is written.
         clock.Advance(TrainingSession::kPauseSeconds + 1);
@@ -260,7 +256,7 @@ TEST_F(TrainingSessionTest, CancelStopsTheSoundsAtOnceAndWritesTheSessionDown) {
         one.Cancel();
         EXPECT_EQ(fresh.asked.size(), asked);
         EXPECT_EQ(fresh.stops, 1);
-        EXPECT_EQ(written.trainings.size(), 1u);
+        EXPECT_EQ(fresh.trainings.size(), 1u);
     }
 }
 
@@ -274,8 +270,8 @@ TEST_F(TrainingSessionTest, ACancelDuringTheClosingInstructionStillCountsAsCompl
     ASSERT_EQ(session.CurrentStep(), Step::Closing);
     session.Cancel();
     EXPECT_EQ(night.stops, 1);
-    ASSERT_EQ(journal.trainings.size(), 1u);
-    EXPECT_TRUE(journal.trainings[0].completed);
+    ASSERT_EQ(night.trainings.size(), 1u);
+    EXPECT_TRUE(night.trainings[0].completed);
 }
 
 TEST_F(TrainingSessionTest, TrainingIsForTheTimeBeforeTheNightIsEngaged) {
@@ -293,40 +289,9 @@ TEST_F(TrainingSessionTest, TrainingIsForTheTimeBeforeTheNightIsEngaged) {
     EXPECT_EQ(night.stops, 1);
     EXPECT_TRUE(night.playing.empty());
     EXPECT_EQ(session.HowItEnded(), TrainingSession::Ending::NightEngaged);
-    ASSERT_EQ(journal.trainings.size(), 1u);
-    EXPECT_FALSE(journal.trainings[0].completed);
-    EXPECT_EQ(journal.trainings[0].roundsPlayed, 1);
-}
-
-TEST_F(TrainingSessionTest, AFailingJournalDoesNotStopTheTraining) {
-    journal.failing = true;
-    ASSERT_TRUE(session.Start(15));
-    EndSounds();
-    EndSounds();
-    EndSounds();
-    EXPECT_TRUE(session.Confirm());
-    session.Cancel();
-    EXPECT_EQ(session.CurrentStep(), Step::Finished);
-    EXPECT_EQ(night.stops, 1);
-    EXPECT_EQ(session.JournalProblem(), "database is locked");
-    EXPECT_EQ(session.Record().roundsConfirmed, 1);
-
-    // The next session starts afresh and is written once the journal works again.
-    journal.failing = false;
-    ASSERT_TRUE(session.Start(10));
-    EXPECT_TRUE(session.JournalProblem().empty());
-    EXPECT_EQ(session.Record().roundsPlayed, 0);
-    session.Cancel();
-    ASSERT_EQ(journal.trainings.size(), 1u);
-    EXPECT_EQ(journal.trainings[0].plannedMinutes, 10);
-
-    // Without a journal the training runs and records nothing.
-    FakeTrainingNight quiet;
-    TrainingSession unrecorded(clock, settings, quiet, nullptr);
-    ASSERT_TRUE(unrecorded.Start(5));
-    unrecorded.Cancel();
-    EXPECT_EQ(unrecorded.CurrentStep(), Step::Finished);
-    EXPECT_TRUE(unrecorded.JournalProblem().empty());
+    ASSERT_EQ(night.trainings.size(), 1u);
+    EXPECT_FALSE(night.trainings[0].completed);
+    EXPECT_EQ(night.trainings[0].roundsPlayed, 1);
 }
 
 // The wake-back-to-bed practice: one round without the instructions, while the night is engaged.
@@ -353,7 +318,7 @@ TEST_F(TrainingSessionTest, APracticeIsOneRoundOfTheCueThatTheEngagedNightDoesNo
     EXPECT_EQ(ended, 1);
     EXPECT_TRUE(night.asked.empty());
     EXPECT_EQ(night.stops, 0);
-    EXPECT_TRUE(journal.trainings.empty());  // the night keeps its practice
+    EXPECT_TRUE(night.trainings.empty());  // the night keeps its practice
 
     struct Case {
         const char* what;
@@ -392,7 +357,7 @@ TEST_F(TrainingSessionTest, APracticeIsOneRoundOfTheCueThatTheEngagedNightDoesNo
         SCOPED_TRACE(c.what);
         FakeTrainingNight sounds;
         sounds.engaged = true;
-        TrainingSession one(clock, settings, sounds, &journal);
+        TrainingSession one(clock, settings, sounds);
         int endings = 0;
         one.SetEndedHook([&] { ++endings; });
         const int64_t start = clock.Now();
@@ -405,14 +370,14 @@ TEST_F(TrainingSessionTest, APracticeIsOneRoundOfTheCueThatTheEngagedNightDoesNo
         EXPECT_EQ(endings, 1);
         EXPECT_EQ(sounds.stops, c.stops);
         EXPECT_TRUE(sounds.playing.empty());
+        EXPECT_TRUE(sounds.trainings.empty());
     }
-    EXPECT_TRUE(journal.trainings.empty());
 
     // A training after a practice is a training again, and is written down.
     night.engaged = false;
     ASSERT_TRUE(session.Start(5));
     EXPECT_FALSE(session.Practice());
     session.Cancel();
-    EXPECT_EQ(journal.trainings.size(), 1u);
+    EXPECT_EQ(night.trainings.size(), 1u);
     EXPECT_EQ(ended, 2);
 }

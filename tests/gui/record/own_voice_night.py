@@ -193,9 +193,13 @@ def main():
             press(control(training, "push button", "Done"))
             control(training, "label", "Rounds: 1, confirmed: 1")
             press(control(training, "push button", "Cancel"))
-            wait_for("the training written down", lambda: journal(
-                config, "SELECT id FROM trainings WHERE rounds_confirmed = 1 AND ended_at > 0"),
-                timeout=60)
+            try:
+                wait_for("the training written down", lambda: journal(
+                    config, "SELECT id FROM trainings WHERE rounds_confirmed = 1 AND ended_at > 0"),
+                    timeout=60)
+            except RuntimeError:
+                print(open(log_path, encoding="utf-8").read()[-3000:])  # a journal failure
+                raise
             press(control(training, "push button", "Close"))
 
             # The night: the first episode fires at the first trigger check.

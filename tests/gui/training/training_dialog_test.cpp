@@ -14,18 +14,15 @@
 #include "gui/training/training_dialog.h"
 #include "support/engine_fakes.h"
 #include "support/fake_clock.h"
-#include "support/fake_journal_store.h"
 #include "support/fake_training_night.h"
 #include "support/qt_wait.h"
 
 TEST(TrainingDialog, StartsASessionConfirmsARoundWithSpaceAndCancels) {
     FakeClock clock{kSaturdayEvening};
     FakeTrainingNight night;
-    FakeJournalStore journal;
-    journal.failing = true;  // the training goes on; the dialog says why nothing was kept
     Settings settings;
     settings.SetInt(kTrainingMinutes, 8);
-    TrainingDialog dialog({clock, night, &journal, settings});
+    TrainingDialog dialog({clock, night, settings});
     dialog.show();
     ASSERT_TRUE(WaitUntil([&] { return dialog.isActiveWindow(); }));
     EXPECT_FALSE(dialog.isModal());
@@ -64,8 +61,9 @@ TEST(TrainingDialog, StartsASessionConfirmsARoundWithSpaceAndCancels) {
     EXPECT_TRUE(night.playing.empty());
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_FALSE(dialog.TickTimer()->isActive());
-    EXPECT_EQ(step->text().toStdString(),
-              "Training cancelled. The journal could not keep this session: database is locked");
+    EXPECT_EQ(step->text().toStdString(), "Training cancelled.");
+    ASSERT_EQ(night.trainings.size(), 1u);
+    EXPECT_EQ(night.trainings[0].roundsConfirmed, 1);
 }
 
 // Practice mode follows the night's session: no length and no Start; Space confirms the round
@@ -75,7 +73,7 @@ TEST(TrainingDialog, InPracticeModeFollowsTheNightsRoundAndGoesWhenItEnds) {
     FakeTrainingNight night;
     night.engaged = true;
     Settings settings;
-    TrainingSession practice(clock, settings, night, nullptr);
+    TrainingSession practice(clock, settings, night);
     for (const bool confirm : {true, false}) {
         SCOPED_TRACE(confirm ? "confirmed" : "cancelled");
         TrainingDialog dialog(practice);
