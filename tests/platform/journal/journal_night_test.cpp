@@ -13,6 +13,8 @@
 #include <limits>
 #include <memory>
 
+#include "core/training/engine_training_night.h"
+#include "core/training/training_session.h"
 #include "platform/journal/sqlite_journal_store.h"
 #include "raw_db.h"
 #include "support/journal_night_fixture.h"
@@ -198,6 +200,59 @@ INSTANTIATE_TEST_SUITE_P(LetGo, LockedJournalNightTest, testing::Values(false, t
                          [](const testing::TestParamInfo<bool>& info) {
                              return info.param ? "OnlyAtTheEnd" : "DuringTheNight";
                          });
+
+// A pre-sleep training ends while another program holds the journal locked. The window's thread
+// does not wait for the lock, and the training is kept: it is written once the lock goes, before
+// the night engaged after it, which counts as trained.
+TEST_F(JournalFileNightTest, ATrainingThatEndsWhileTheJournalIsLockedIsKeptForTheNight) {
+    SqliteJournalStore windowsStore;
+    SqliteJournalStore nightStore{std::chrono::milliseconds(250)};
+    Start(&windowsStore, 1, &nightStore, [](std::function<void()> task) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task),
+                                  Qt::QueuedConnection);
+    });
+    EngineTrainingNight night(*engine);
+    TrainingSession training(clock, engine->CurrentSettings(), night);
+    StallDetector stalls;
+    auto other = std::make_unique<RawDb>(journalPath);
+    other->Exec("BEGIN EXCLUSIVE");
+    stalls.Run([&] { ASSERT_TRUE(training.Start(15)); });
+    // Through the first round, each sound played out, to its confirmation; then cancelled.
+    for (int step = 0; step < 20; ++step) {
+        if (training.CurrentStep() == TrainingSession::Step::AwaitingConfirmation) {
+            break;
+        }
+        audio.EndPlaying();
+        stalls.Run([&] { training.Tick(); });
+    }
+    stalls.Run([&] {
+        ASSERT_TRUE(training.Confirm());
+        training.Cancel();
+    });
+    EXPECT_TRUE(WaitUntil([&] { return view.Count("The journal cannot") > 0; }));
+
+    other.reset();  // rolled back and closed
+    stalls.Run([&] { engine->CheckTriggerEvent(); });
+    EXPECT_TRUE(WaitUntil([&] {
+        return stalls.Unwatched(
+            [&] { return RawDb(journalPath).Int("SELECT COUNT(*) FROM trainings") == 1; });
+    }));
+    clock.Advance(60);
+    stalls.Run([&] { engine->Engage(true); });
+    EXPECT_LT(stalls.Longest(), kNeverWaitsBound);
+    engine.reset();  // waits for the night's writer
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.Count("The journal cannot"), 1);
+
+    SqliteJournalStore reader;
+    reader.Open(journalPath);
+    const std::vector<TrainingRecord> trainings = reader.Trainings(0, kAll);
+    ASSERT_EQ(trainings.size(), 1u);
+    EXPECT_EQ(trainings[0].roundsConfirmed, 1);
+    const std::vector<JournalNight> nights = reader.Nights(0, kAll);
+    ASSERT_EQ(nights.size(), 1u);
+    EXPECT_TRUE(nights[0].night.trained);
+}
 
 TEST_F(JournalFileNightTest, AReadOnlyFileIsToldOnceAndLeftAsItWas) {
     MakeJournalWithANight();
