@@ -1,6 +1,8 @@
 #include "core/config/config_directory.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -103,13 +105,15 @@ std::string ExpandConfigDirValue(const std::string& raw, const SystemPaths& path
 }
 
 bool IsFolderWritable(const std::string& folder) {
-    const std::string probe = WithTrailingSlash(folder) + "testing_configdir_writability.dat";
-    std::FILE* file = std::fopen(probe.c_str(), "wb");
-    if (file == nullptr) {
+    // The probe's name is this call's own (mkostemp makes it anew): two copies of the program
+    // starting at once must never remove each other's probe and take the folder for read-only.
+    std::string probe = WithTrailingSlash(folder) + "testing_configdir_writability.XXXXXX";
+    const int fd = mkostemp(probe.data(), O_CLOEXEC);
+    if (fd < 0) {
         return false;
     }
     // A probe that cannot be closed or removed again says the folder is no good for our files.
-    const bool closed = std::fclose(file) == 0;
+    const bool closed = close(fd) == 0;
     const bool removed = std::remove(probe.c_str()) == 0;
     return closed && removed;
 }

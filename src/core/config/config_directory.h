@@ -24,7 +24,8 @@ bool ReadKeyValueFromFile(const std::string& file, const std::string& key, std::
 // ("%APPDATA%\Somnicue", ".\Data") mean the same here.
 std::string ExpandConfigDirValue(const std::string& raw, const SystemPaths& paths);
 
-// True when a file can be created in the folder (a probe file is created and deleted again).
+// True when a file can be created in the folder (a probe file of a name no other has is created
+// and deleted again, so calls at once, in this process or another, never meet).
 // A missing folder is not writable.
 bool IsFolderWritable(const std::string& folder);
 

@@ -4,7 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "core/config/config_directory.h"
 #include "core/config/folder_paths.h"
@@ -252,8 +255,28 @@ TEST(FindConfigDirectory, UnwritablePortableFolderFallsBackToDocuments) {
 TEST(IsFolderWritable, LeavesNothingBehind) {
     TempDir dir;
     EXPECT_TRUE(IsFolderWritable(dir.path()));
-    EXPECT_FALSE(FileExists(dir.file("testing_configdir_writability.dat")));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
     EXPECT_FALSE(IsFolderWritable(dir.path() + "missing/"));
+}
+
+// Two copies of the program start at once and probe the same configuration folder: neither may
+// take the other's probe for its own (and, finding it gone, the folder for one it cannot write,
+// then run on the default folder's settings).
+TEST(IsFolderWritable, ProbesAtOnceDoNotMeet) {
+    TempDir dir;
+    std::atomic<int> notWritable{0};
+    const auto probe = [&] {
+        for (int i = 0; i < 2000; ++i) {
+            if (!IsFolderWritable(dir.path())) {
+                ++notWritable;
+            }
+        }
+    };
+    std::thread other(probe);
+    probe();
+    other.join();
+    EXPECT_EQ(notWritable, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 // A pipe or a link to an endless device in place of ConfigDir.ini must not hang the start: it is
