@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -39,12 +40,23 @@ bool TrayIsUp() {
     return up;
 }
 
+// Asks the program to end and waits for it; one that has not ended after 10 s is killed.
 void End(pid_t& pid) {
-    if (pid > 0) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-        pid = -1;
+    if (pid <= 0) {
+        return;
     }
+    kill(pid, SIGTERM);
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (waitpid(pid, nullptr, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            (void)std::fprintf(stderr, "process %d did not end on SIGTERM: killed\n", pid);
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            break;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    pid = -1;
 }
 
 // Starts Xvfb on the display number; its process, or -1 when it did not come up (it writes the
@@ -127,7 +139,12 @@ bool PrivateXDesktop::Start() {
     }
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     // Qt would ask a StatusNotifier host on the session bus first; this desktop has only trayer.
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    // The bus named is one that is not there: with none named, D-Bus would start a bus for the
+    // display (dbus-launch), slowly on a busy machine, and the application's end would wait.
+    const char* runtime = getenv("XDG_RUNTIME_DIR");
+    const std::string noBus =
+        "unix:path=" + std::string(runtime != nullptr ? runtime : "/nonexistent") + "/no-bus";
+    setenv("DBUS_SESSION_BUS_ADDRESS", noBus.c_str(), 1);
     return true;
 }
 
