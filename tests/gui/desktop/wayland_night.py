@@ -152,7 +152,9 @@ def main():
 
         somnicue.send_signal(signal.SIGTERM)
         code = somnicue.wait(timeout=30)
-        check("SIGTERM ends the program normally", code == 0)
+        check(f"SIGTERM ends the program normally (exit code {code})", code == 0)
+        if code != 0:
+            print(somnicue.stdout.read()[-6000:])
         lines = [line for line in open(log, encoding="utf-8").read().splitlines() if line]
         check("the end banner is written", "Program ends on" in lines[-1])
     finally:
