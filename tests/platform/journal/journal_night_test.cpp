@@ -100,6 +100,15 @@ protected:
         setUp.EndNight(setUp.AddNight(NightRecord{}), 60);
     }
 
+    // After another program let go of the journal: the next trigger check writes what the lock
+    // kept out. Answers whether `query` then counts `rows` in the file (read unwatched).
+    bool WrittenAtTheNextCheck(StallDetector& stalls, const std::string& query, int64_t rows) {
+        stalls.Run([&] { engine->CheckTriggerEvent(); });
+        return WaitUntil([&] {
+            return stalls.Unwatched([&] { return RawDb(journalPath).Int(query) == rows; });
+        });
+    }
+
     SqliteJournalStore store{std::chrono::milliseconds(50)};
     std::string found;
 };
@@ -169,11 +178,7 @@ TEST_P(LockedJournalNightTest, ALockedJournalNeitherStallsTheNightNorLosesIt) {
     EXPECT_TRUE(WaitUntil([&] { return view.Count("The journal cannot") > 0; }));
     if (!letGoOnlyAtTheEnd) {
         other.reset();  // rolled back and closed
-        stalls.Run([&] { engine->CheckTriggerEvent(); });
-        EXPECT_TRUE(WaitUntil([&] {
-            return stalls.Unwatched(
-                [&] { return RawDb(journalPath).Int("SELECT COUNT(*) FROM episodes") == 2; });
-        }));
+        EXPECT_TRUE(WrittenAtTheNextCheck(stalls, "SELECT COUNT(*) FROM episodes", 2));
     }
     clock.Advance(60);
     stalls.Run([&] { engine->CheckTriggerEvent(); });  // the last episode ends the night
@@ -232,11 +237,7 @@ TEST_F(JournalFileNightTest, ATrainingThatEndsWhileTheJournalIsLockedIsKeptForTh
     EXPECT_TRUE(WaitUntil([&] { return view.Count("The journal cannot") > 0; }));
 
     other.reset();  // rolled back and closed
-    stalls.Run([&] { engine->CheckTriggerEvent(); });
-    EXPECT_TRUE(WaitUntil([&] {
-        return stalls.Unwatched(
-            [&] { return RawDb(journalPath).Int("SELECT COUNT(*) FROM trainings") == 1; });
-    }));
+    EXPECT_TRUE(WrittenAtTheNextCheck(stalls, "SELECT COUNT(*) FROM trainings", 1));
     clock.Advance(60);
     stalls.Run([&] { engine->Engage(true); });
     EXPECT_LT(stalls.Longest(), kNeverWaitsBound);
