@@ -76,11 +76,7 @@ UpdateCheckOutcome EvaluateBuiltInUpdateCheck(const BuiltInCheckRequest& request
     outcome.dialog.checkFailed = outcome.result == UpdateCheckResult::Failed;
     outcome.dialog.caption = title;
     outcome.dialog.headline = headline;
-    outcome.dialog.body =
-        !shownWhatsNew.empty()
-            ? ToDisplayLineEnds(shownWhatsNew)
-            : "Please visit the " + request.name +
-                  " program web page for more information and to learn about the latest features.";
+    outcome.dialog.body = ToDisplayLineEnds(ReadableVersionMarkers(shownWhatsNew));
     return outcome;
 }
 

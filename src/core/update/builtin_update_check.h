@@ -27,6 +27,8 @@ struct WhatsNewDialogTexts {
     bool checkFailed = false;
     std::string caption;
     std::string headline;
+    // The new entries of the downloaded what's-new text, each version's marker as a heading;
+    // empty when none were downloaded (the dialog then shows no what's-new box).
     std::string body;
 };
 

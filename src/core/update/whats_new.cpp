@@ -1,6 +1,7 @@
 #include "core/update/whats_new.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -28,6 +29,27 @@ bool ExtractWhatsNewSection(const std::string& wholeText, const std::string& ins
         shown = k == npos ? wholeText : wholeText.substr(wholeText.find('@', k));
     }
     return !shown.empty();
+}
+
+std::string ReadableVersionMarkers(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    size_t line = 0;
+    while (line < text.size()) {
+        const size_t end = std::min(text.find('\n', line), text.size());
+        size_t version = line + 1;
+        if (version < end && text[version] == 'v') {
+            ++version;
+        }
+        if (text[line] == '@' && version < end &&
+            std::isdigit(static_cast<unsigned char>(text[version])) != 0) {
+            out += "Version ";
+            line = version;
+        }
+        out.append(text, line, end + 1 - line);  // with its LF, when there is one
+        line = end + 1;
+    }
+    return out;
 }
 
 std::string ToDisplayLineEnds(const std::string& text) {

@@ -17,6 +17,10 @@
 bool ExtractWhatsNewSection(const std::string& wholeText, const std::string& installed,
                             const std::string& published, std::string& shown);
 
+// The text with each marker that starts a line ("@1.03", "@v1.03") written as a heading for the
+// reader ("Version 1.03"); the rest of the line stays. Other "@" are left as they are.
+std::string ReadableVersionMarkers(const std::string& text);
+
 // Every LF becomes CR LF; a CR already before it stays (CR LF gives CR CR LF, still one line
 // break on the screen).
 std::string ToDisplayLineEnds(const std::string& text);

@@ -45,10 +45,6 @@ protected:
     RecordingPresenter ui;
 };
 
-const std::string kFallbackBody =
-    "Please visit the Somnicue program web page for more information and to learn about the latest "
-    "features.";
-
 }  // namespace
 
 TEST_F(BuiltInUpdateCheck, UpToDateShowsTheBoxOnlyForTheMenuCheck) {
@@ -78,7 +74,7 @@ TEST_F(BuiltInUpdateCheck, NewerVersionShowsTheNewEntries) {
     EXPECT_EQ(d.headline,
               "A new version of Somnicue is available (v1.03).\r\n\r\nYou can now visit the web "
               "page and download the latest update.");
-    EXPECT_EQ(d.body, "Changes\r\n@1.03\r\nthree\r\n");
+    EXPECT_EQ(d.body, "Changes\r\nVersion 1.03\r\nthree\r\n");
     EXPECT_EQ(d.webPage, "http://h/");
     EXPECT_EQ(d.updaterPage, "");
     EXPECT_FALSE(d.checkFailed);
@@ -94,7 +90,7 @@ TEST_F(BuiltInUpdateCheck, FailuresAreSilencedOnlyBySilentError) {
     EXPECT_EQ(d.headline,
               "Could not download internet version file for Somnicue at http://h/gone\r\n\r\n"
               "Could not determine web page to check.");
-    EXPECT_EQ(d.body, kFallbackBody);
+    EXPECT_EQ(d.body, "");       // nothing downloaded: no what's-new box
     EXPECT_TRUE(d.checkFailed);  // the dialog offers no download
 }
 
@@ -114,7 +110,7 @@ TEST_F(BuiltInUpdateCheck, WithoutAWebCheckTheManualDialogShowsEvenAtStartUp) {
     // No descriptor at all: -silenterror does not cover this case.
     Run(kStartupUpdateSwitches);
     EXPECT_EQ(OnlyDialog().headline, "Could not determine web page to check.");
-    EXPECT_EQ(OnlyDialog().body, kFallbackBody);
+    EXPECT_EQ(OnlyDialog().body, "");
     EXPECT_TRUE(web.requests.empty());
 
     // -nohelperweb skips the download even when the descriptor names a version file.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "core/update/whats_new.h"
 
@@ -30,6 +31,21 @@ TEST(ExtractWhatsNewSection, CutsTheEntriesNewerThanTheInstalledOne) {
         std::string shown = "stale";
         EXPECT_EQ(ExtractWhatsNewSection(c.text, c.installed, c.published, shown), c.ok) << c.text;
         EXPECT_EQ(shown, c.shown) << c.text;
+    }
+}
+
+TEST(ReadableVersionMarkers, MarkersThatStartALineBecomeHeadings) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"News\n@1.03\nthree\n@v1.02.01\r\ntwo\n",
+         "News\nVersion 1.03\nthree\nVersion 1.02.01\r\ntwo\n"},
+        {"@1.01.00 (May)", "Version 1.01.00 (May)"},  // at the very start, no line end
+        // Not markers: mid-line, no version after "@" or "@v", an address.
+        {"see @1.0\n@home\n@v\n@vx1\nme@1.0\n", "see @1.0\n@home\n@v\n@vx1\nme@1.0\n"},
+        {"\n\n@\n", "\n\n@\n"},
+        {"", ""},
+    };
+    for (const auto& [text, readable] : cases) {
+        EXPECT_EQ(ReadableVersionMarkers(text), readable) << text;
     }
 }
 
