@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QPointer>
+#include <QShortcut>
 
 QtUpdatePresenter::QtUpdatePresenter(QWidget* owner, WhatsNewDialog::AddressOpener open)
     : owner_(owner), open_(std::move(open)) {}
@@ -12,6 +13,9 @@ void QtUpdatePresenter::ShowUpToDateBox(const std::string& caption, const std::s
         new QMessageBox(QMessageBox::Information, QString::fromStdString(caption),
                         UpdateDisplayText(text), QMessageBox::Ok, owner_);
     box->setObjectName("UpdateUpToDateBox");
+    // Escape closes it (OK is its only button); Ctrl+W too, as other secondary windows.
+    auto* close = new QShortcut(QKeySequence::Close, box);
+    QObject::connect(close, &QShortcut::activated, box, &QMessageBox::accept);
     box->exec();
     delete box.data();
 }

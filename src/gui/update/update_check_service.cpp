@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 
+#include <QFontMetrics>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QShortcut>
 #include <QStringList>
 
 #include "core/update/update_switches.h"
@@ -20,6 +22,22 @@ bool StartDetached(const UpdaterLaunch& launch) {
     }
     return QProcess::startDetached(QString::fromStdString(launch.program), arguments,
                                    QString::fromStdString(launch.workingFolder));
+}
+
+// The progress window's title: short, the program's name first, so that a title bar that cuts it
+// still says whose check it is.
+QString ProgressTitle(const std::string& programName) {
+    return QString::fromStdString(programName.empty() ? std::string("Update Check")
+                                                      : programName + " Update Check");
+}
+
+// Wide enough for the whole title in a window manager's (bold) title font, beside the title bar's
+// icon and buttons: about eight line heights, whatever the font size.
+int WidthForTitle(const QWidget& window) {
+    QFont titleFont = window.font();
+    titleFont.setBold(true);
+    const QFontMetrics metrics(titleFont);
+    return metrics.horizontalAdvance(window.windowTitle()) + 8 * metrics.height();
 }
 
 }  // namespace
@@ -99,15 +117,16 @@ void UpdateCheckService::StartBuiltInCheck(const BuiltInCheckRequest& request, b
             this, [this, id, outcome] { Finish(id, outcome); }, Qt::QueuedConnection);
     });
     if (showProgress) {
-        ShowProgressWindow(request.title);
+        ShowProgressWindow();
     }
 }
 
-void UpdateCheckService::ShowProgressWindow(const std::string& title) {
+void UpdateCheckService::ShowProgressWindow() {
     progress_ = new QProgressDialog(environment_.ownerWindow);
     progress_->setObjectName("UpdateCheckProgress");
     progress_->setAttribute(Qt::WA_DeleteOnClose);
-    progress_->setWindowTitle(QString::fromStdString(title));
+    progress_->setWindowTitle(ProgressTitle(folders_.programName));
+    progress_->setMinimumWidth(WidthForTitle(*progress_));
     progress_->setLabelText("Checking for updates…");
     progress_->setCancelButtonText("Cancel");
     progress_->setRange(0, 0);  // busy: the length of the check is unknown
@@ -116,6 +135,10 @@ void UpdateCheckService::ShowProgressWindow(const std::string& title) {
     progress_->setAutoReset(false);
     progress_->setMinimumDuration(0);
     connect(progress_, &QProgressDialog::canceled, this, &UpdateCheckService::CancelCheck);
+    // Escape, Ctrl+W and the close box end the check as Cancel does.
+    connect(progress_, &QDialog::rejected, this, &UpdateCheckService::CancelCheck);
+    auto* close = new QShortcut(QKeySequence::Close, progress_);
+    connect(close, &QShortcut::activated, this, &UpdateCheckService::CancelCheck);
     progress_->show();
 }
 

@@ -71,7 +71,8 @@ private:
     };
 
     void StartBuiltInCheck(const BuiltInCheckRequest& request, bool showProgress);
-    void ShowProgressWindow(const std::string& title);
+    // The "Checking for updates…" window with Cancel; Escape and Ctrl+W cancel too.
+    void ShowProgressWindow();
     void CancelCheck();
     // Back on the user-interface thread with the outcome of check id.
     void Finish(int id, const UpdateCheckOutcome& outcome);

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -92,6 +93,16 @@ WhatsNewDialog::WhatsNewDialog(const WhatsNewDialogTexts& texts, const AddressOp
     layout->addWidget(label_);
     layout->addWidget(body_, 1);
     layout->addLayout(buttons);
+    if (texts.body.empty()) {
+        // Nothing was downloaded to show: no empty box, and the dialog no taller than its
+        // headline and buttons.
+        label_->hide();
+        body_->hide();
+        layout->addStretch();
+        resize(width(), 0);
+    }
+    auto* close = new QShortcut(QKeySequence::Close, this);
+    connect(close, &QShortcut::activated, this, &QDialog::reject);
     FitHeadline();
 }
 
@@ -126,8 +137,5 @@ void WhatsNewDialog::keyPressEvent(QKeyEvent* event) {
         done(kEnterCode);
         return;
     }
-    if (event->key() == Qt::Key_Escape) {
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    QDialog::keyPressEvent(event);  // Escape rejects
 }

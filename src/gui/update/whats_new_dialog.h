@@ -19,16 +19,17 @@ QString UpdateDisplayText(const std::string& text);
 // can open it, a message says which address to open by hand.
 void OpenWebAddress(const std::string& address);
 
-// The what's-new dialog: a headline, the "WHAT'S NEW:" label, the what's-new text, and the
-// buttons " Visit program web page to download update. " (shown when there is a web page; the
-// dialog stays open; " Visit program web page. " after a failed check), " Visit VekUpdater web page
-// for advanced update checking. " (shown when there is an updater page) and " Done. ". Caption and
-// no close box; Enter closes it as well, Escape does nothing.
+// The what's-new dialog: a headline, the "WHAT'S NEW:" label and the what's-new text (both left out
+// when there is no text), and the buttons " Visit program web page to download update. " (shown
+// when there is a web page; the dialog stays open; " Visit program web page. " after a failed
+// check), " Visit VekUpdater web page for advanced update checking. " (shown when there is an
+// updater page) and " Done. ". Caption and no close box; Enter closes it as well, and Escape and
+// Ctrl+W close it as they close other secondary windows.
 class WhatsNewDialog : public QDialog {
     Q_OBJECT
 
 public:
-    // The results of exec(): " Done. " and Enter.
+    // The results of exec(): " Done. " and Enter; Escape and Ctrl+W give QDialog::Rejected.
     static constexpr int kDoneCode = 8;
     static constexpr int kEnterCode = 1;
 
@@ -42,8 +43,6 @@ public:
     QPushButton* VisitWebPageButton() const { return visitWebPage_; }
     QPushButton* VisitUpdaterPageButton() const { return visitUpdaterPage_; }
     QPushButton* DoneButton() const { return done_; }
-
-    void reject() override {}
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -2,13 +2,19 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QKeySequence>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include "core/update/update_switches.h"
@@ -26,6 +32,7 @@ struct SeenDialog {
     QString caption;
     QString headline;
     QString body;
+    bool whatsNewBox = false;
     bool webPageButton = false;
     bool updaterPageButton = false;
 };
@@ -41,6 +48,10 @@ public:
     std::vector<SeenDialog> dialogs;
     QStringList boxes;
     std::function<void(WhatsNewDialog&)> beforeDone;
+    // Closes the message box as a user would with this key instead of OK; a box the key leaves
+    // open is counted, then closed.
+    std::optional<QKeyCombination> boxKey;
+    int boxesLeftOpen = 0;
 
 private:
     void Look() {
@@ -50,7 +61,7 @@ private:
             }
             if (auto* dialog = qobject_cast<WhatsNewDialog*>(widget)) {
                 dialogs.push_back({dialog->windowTitle(), dialog->Headline()->toPlainText(),
-                                   dialog->Body()->toPlainText(),
+                                   dialog->Body()->toPlainText(), dialog->Body()->isVisible(),
                                    dialog->VisitWebPageButton()->isVisible(),
                                    dialog->VisitUpdaterPageButton()->isVisible()});
                 if (beforeDone) {
@@ -59,6 +70,13 @@ private:
                 dialog->DoneButton()->click();
             } else if (auto* box = qobject_cast<QMessageBox*>(widget)) {
                 boxes << box->windowTitle() + "|" + box->text();
+                if (boxKey) {
+                    box->activateWindow();
+                    if (QTest::qWaitForWindowActive(box)) {
+                        QTest::keyClick(box, boxKey->key(), boxKey->keyboardModifiers());
+                    }
+                    boxesLeftOpen += box->isVisible() ? 1 : 0;
+                }
                 box->accept();
             }
         }
@@ -131,6 +149,7 @@ TEST_F(UpdateCheckServiceTest, ANewerVersionShowsOnlyTheNewEntries) {
     service.CheckForUpdates(kMenuUpdateSwitches);
     ASSERT_NE(service.ProgressWindow(), nullptr);
     EXPECT_EQ(service.ProgressWindow()->labelText(), "Checking for updates…");
+    EXPECT_EQ(service.ProgressWindow()->windowTitle(), "Somnicue Update Check");
     WaitForTheEnd(service);
 
     ASSERT_EQ(closer.dialogs.size(), 1u);
@@ -139,7 +158,8 @@ TEST_F(UpdateCheckServiceTest, ANewerVersionShowsOnlyTheNewEntries) {
     EXPECT_EQ(seen.headline,
               "A new version of Somnicue is available (v1.03).\n\nYou can now visit the web page "
               "and download the latest update.");
-    EXPECT_EQ(seen.body, "Somnicue changes\n@1.03\n- three\n");
+    EXPECT_EQ(seen.body, "Somnicue changes\nVersion 1.03\n- three\n");
+    EXPECT_TRUE(seen.whatsNewBox);
     EXPECT_TRUE(seen.webPageButton);
     EXPECT_FALSE(seen.updaterPageButton);
     EXPECT_EQ(opened, std::vector<std::string>{"http://somnicue.test/"});
@@ -155,9 +175,7 @@ TEST_F(UpdateCheckServiceTest, AStoppedServerGivesTheFailureHeadline) {
     WaitForTheEnd(service);
     ASSERT_EQ(closer.dialogs.size(), 1u);
     EXPECT_EQ(closer.dialogs[0].headline, FailureHeadline("/new/version.txt"));
-    EXPECT_EQ(closer.dialogs[0].body,
-              "Please visit the Somnicue program web page for more information and to learn about "
-              "the latest features.");
+    EXPECT_FALSE(closer.dialogs[0].whatsNewBox);  // nothing was downloaded to show
 
     // The start-up check says nothing about a failure, and shows no window while it runs.
     service.CheckForUpdates(kStartupUpdateSwitches);
@@ -189,6 +207,16 @@ TEST_F(UpdateCheckServiceTest, UpToDateIsShownOnlyForTheMenuCheck) {
     EXPECT_EQ(closer.boxes, QStringList{"Update Check for: Somnicue|Somnicue is up to date "
                                         "(v1.02.01).\n\n Update check complete."});
     EXPECT_TRUE(closer.dialogs.empty());
+
+    // Escape and Ctrl+W close the box as OK does.
+    for (const QKeyCombination key :
+         {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_W)}) {
+        closer.boxKey = key;
+        service.CheckForUpdates(kMenuUpdateSwitches);
+        WaitForTheEnd(service);
+    }
+    EXPECT_EQ(closer.boxes.size(), 3);
+    EXPECT_EQ(closer.boxesLeftOpen, 0);
 }
 
 TEST_F(UpdateCheckServiceTest, CancelEndsAHangingCheckAndTheWindowStaysResponsive) {
@@ -248,4 +276,44 @@ TEST_F(UpdateCheckServiceTest, AnInstalledUpdaterTakesOverTheCheck) {
         (std::vector<std::string>{"-shownew", "-nothingexit", "-dontoffervekupdaterpage",
                                   "-silenterror", "-check", "-closexits", "-scandir=" + folder}));
     EXPECT_TRUE(server.Requests().empty());
+}
+
+// The window manager's title bar holds the whole title: the window is wider than the title in a
+// bold title font beside the title bar's icon and buttons (some four line heights).
+TEST_F(UpdateCheckServiceTest, TheProgressWindowIsWideEnoughForItsTitle) {
+    Publish("/hang/version.txt");
+    UpdateCheckService service(folders, environment);
+    service.CheckForUpdates(kMenuUpdateSwitches);
+    QProgressDialog* progress = service.ProgressWindow();
+    ASSERT_NE(progress, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(progress));
+    QFont titleFont = progress->font();
+    titleFont.setBold(true);
+    const QFontMetrics metrics(titleFont);
+    EXPECT_GE(progress->width(),
+              metrics.horizontalAdvance(progress->windowTitle()) + 4 * metrics.height());
+}
+
+// Escape and Ctrl+W close the progress window as Cancel does: the check ends and shows nothing.
+TEST_F(UpdateCheckServiceTest, EscapeAndCtrlWCancelTheCheck) {
+    Publish("/hang/version.txt");
+    UpdateCheckService service(folders, environment);
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Escape, Qt::NoModifier},
+                                                              {Qt::Key_W, Qt::ControlModifier}};
+    for (const auto& [key, modifiers] : keys) {
+        SCOPED_TRACE(QKeySequence(key | modifiers).toString().toStdString());
+        service.CheckForUpdates(kMenuUpdateSwitches);
+        QPointer<QProgressDialog> progress = service.ProgressWindow();
+        ASSERT_NE(progress, nullptr);
+        progress->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(progress));
+        QTest::keyClick(progress, key, modifiers);
+        EXPECT_FALSE(service.IsChecking());
+        EXPECT_EQ(service.ProgressWindow(), nullptr);
+        WaitForTheEnd(service, std::chrono::seconds(5));
+        EXPECT_TRUE(WaitUntil([&] { return progress.isNull(); }));  // closed and deleted
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(closer.dialogs.empty());
+    EXPECT_TRUE(closer.boxes.isEmpty());
 }

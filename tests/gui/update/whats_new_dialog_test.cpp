@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 
 #include "gui/update/whats_new_dialog.h"
@@ -37,18 +42,58 @@ TEST(WhatsNewDialog, ButtonsFollowTheAddresses) {
     EXPECT_EQ(opened, std::vector<std::string>{"http://alternate/"});
 }
 
-TEST(WhatsNewDialog, DoneAndEnterCloseItEscapeDoesNot) {
+TEST(WhatsNewDialog, DoneAndEnterCloseItWithTheirCodes) {
     WhatsNewDialog dialog(WhatsNewDialogTexts{}, [](const std::string&) {});
     QTimer::singleShot(0, &dialog, [&] {
-        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(&dialog, &escape);
-        EXPECT_TRUE(dialog.isVisible());
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QCoreApplication::sendEvent(&dialog, &enter);
     });
     EXPECT_EQ(dialog.exec(), WhatsNewDialog::kEnterCode);
     QTimer::singleShot(0, &dialog, [&] { dialog.DoneButton()->click(); });
     EXPECT_EQ(dialog.exec(), WhatsNewDialog::kDoneCode);
+}
+
+// As other secondary windows of the desktop: Escape and Ctrl+W close it, wherever the focus is.
+TEST(WhatsNewDialog, EscapeAndCtrlWCloseIt) {
+    WhatsNewDialogTexts texts;
+    texts.body = "Version 1.03\r\n- three";
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Escape, Qt::NoModifier},
+                                                              {Qt::Key_W, Qt::ControlModifier}};
+    for (const auto& [key, modifiers] : keys) {
+        SCOPED_TRACE(QKeySequence(key | modifiers).toString().toStdString());
+        WhatsNewDialog dialog(texts, [](const std::string&) {});
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        dialog.Body()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+}
+
+// Nothing downloaded (the check failed, or the version has no what's-new text): no "WHAT'S NEW:"
+// box, and no empty room where it would be.
+TEST(WhatsNewDialog, TheWhatsNewBoxShowsOnlyWithText) {
+    WhatsNewDialogTexts texts;
+    texts.headline = "Could not download internet version file for Somnicue.";
+    WhatsNewDialog without(texts, [](const std::string&) {});
+    texts.body = "Version 1.03\r\n- three";
+    WhatsNewDialog with(texts, [](const std::string&) {});
+    for (WhatsNewDialog* dialog : {&without, &with}) {
+        dialog->show();
+        QCoreApplication::processEvents();
+    }
+    auto label = [](WhatsNewDialog& dialog) {
+        return dialog.findChild<QLineEdit*>("EditWhatsNewLabel");
+    };
+    EXPECT_FALSE(without.Body()->isVisible());
+    EXPECT_FALSE(label(without)->isVisible());
+    EXPECT_TRUE(with.Body()->isVisible());
+    EXPECT_TRUE(label(with)->isVisible());
+    EXPECT_EQ(label(with)->text(), "WHAT'S NEW:");
+    EXPECT_LT(without.height(), with.height() - with.Body()->height() / 2);
+    EXPECT_TRUE(without.DoneButton()->isVisible());
 }
 
 // A failed check: its reason and address run to several lines, all shown; the page is offered
