@@ -37,11 +37,13 @@ int main(int argc, char** argv) {
 
     GstAudioBackend backend;
     int errors = 0;
-    SoundQueue queue(backend, {[] { return true; },
-                               [&errors](const std::string& text) {
-                                   std::fprintf(stderr, "ERROR: %s\n", text.c_str());
-                                   ++errors;
-                               }});
+    SoundQueue queue(backend, {.isRunningNormally = [] { return true; },
+                               .onError =
+                                   [&errors](const std::string& text) {
+                                       std::fprintf(stderr, "ERROR: %s\n", text.c_str());
+                                       ++errors;
+                                   },
+                               .ranDry = {}});
     for (const std::string& file : files) {
         std::printf("queued at volume %d: %s\n", volume, file.c_str());
         queue.QueueSoundFile(file, volume);

@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
                                [&](const std::string& text) {
                                    std::fprintf(stderr, "ERROR: %s\n", text.c_str());
                                    ++errors;
-                               }});
+                               },
+                               {}});
     constexpr int kWarmUp = 50;
     for (int i = 0; i < kWarmUp; ++i) {
         PlayEpisode(queue);

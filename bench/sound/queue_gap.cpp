@@ -111,7 +111,8 @@ void Run(int sounds, int volume) {
                                [&](const std::string& text) {
                                    std::fprintf(stderr, "ERROR: %s\n", text.c_str());
                                    ++errors;
-                               }});
+                               },
+                               {}});
     for (int i = 0; i < sounds; ++i) {
         queue.QueueSoundFile(SOMNICUE_BENCH_DATA_DIR "/tick.mp3", volume);
     }

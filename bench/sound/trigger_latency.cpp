@@ -142,7 +142,8 @@ int main(int argc, char** argv) {
                               [&](const std::string& text) {
                                   std::fprintf(stderr, "ERROR: %s\n", text.c_str());
                                   ++errors;
-                              }});
+                              },
+                              {}});
     GstElement* monitor = StartMonitor(sink);
     if (monitor == nullptr) {
         return 2;

@@ -50,6 +50,7 @@ NightEngine::NightEngine(const NightServices& services)
       soundQueue_(audio_, SoundQueue::Hooks{
                               [this] { return IsRunningNormally(); },
                               [this](const std::string& text) { ReportError("ERROR: " + text); },
+                              [this] { ShowStateAfterSounds(); },
                           }),
       soundLists_(SoundLists::Hooks{
           {[this] { return settings_.Lines(kDisabledChimes); },
@@ -150,7 +151,9 @@ void NightEngine::ImAwake() {
     const bool idle = !schedule_.engaged && !schedule_.triggering &&
                       !soundQueue_.IsSoundPlaying() && soundQueue_.PendingSounds().empty();
     if (idle) {
-        SetStatusText("I'm awake: nothing was playing and the timer is not engaged.", false);
+        const std::string text = "I'm awake: nothing was playing and the timer is not engaged.";
+        AddHistoryLine(text);
+        SetStatusText(text, false);
     } else {
         ReportError("I'm awake: sounds stopped and disengaged for the rest of the night on " +
                     NowText(false, true, services_.clock) + ".");
@@ -169,6 +172,18 @@ void NightEngine::StopSounds() {
     roomCheck_.CancelTestCue();
     soundQueue_.StopAllSounds();
     ShowStateAfterStop();
+}
+
+void NightEngine::ShowStateAfterSounds() {
+    // Mid-episode the episode's own lines stand; once the program ends nothing is shown.
+    if (schedule_.triggering || !IsRunningNormally()) {
+        return;
+    }
+    if (schedule_.engaged) {
+        scheduler_.UpdateCountdownDisplay();
+    } else {
+        SetStatusText("Sounds finished. Not engaged.", false);
+    }
 }
 
 void NightEngine::ShowStateAfterStop() {

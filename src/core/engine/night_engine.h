@@ -203,6 +203,9 @@ private:
     NightSettings CurrentNightSettings() const;
     // After a stop, the status line (and so the tray icon) shows the night's state.
     void ShowStateAfterStop();
+    // The same once the queued sounds have played out by themselves: a test episode or a preview
+    // leaves no ".. playing" line (nor the tray's playing icon) behind.
+    void ShowStateAfterSounds();
     // Runs `episode` with the silent lead-in armed for its first sound.
     void LeadIn(const std::function<void()>& episode);
     // The night plan's part of the engage: the night's cues are decided, the plan starts, and

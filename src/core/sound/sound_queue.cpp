@@ -73,12 +73,19 @@ void SoundQueue::ReleaseSoundPlayer() {
 }
 
 void SoundQueue::OnPlayerComplete(Mp3Player*) {
-    PlayNextQueuedSound();
+    AfterSoundEnded();
 }
 
 void SoundQueue::OnPlayerFailed(Mp3Player*, const std::string& error) {
     ReportError(error);
+    AfterSoundEnded();
+}
+
+void SoundQueue::AfterSoundEnded() {
     PlayNextQueuedSound();
+    if (!IsSoundPlaying() && pendingSounds_.empty() && hooks_.ranDry) {
+        hooks_.ranDry();
+    }
 }
 
 void SoundQueue::ReportError(const std::string& text) {

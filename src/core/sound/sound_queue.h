@@ -29,6 +29,9 @@ public:
         std::function<bool()> isRunningNormally;
         // A sound could not be played; the night engine reports "ERROR: " + text.
         std::function<void(const std::string& text)> onError;
+        // The last queued sound has ended by itself (played out or failed) and nothing is left:
+        // what the window shows as playing is over.
+        std::function<void()> ranDry;
     };
 
     SoundQueue(AudioBackend& backend, Hooks hooks);
@@ -57,6 +60,8 @@ private:
     void OnPlayerComplete(Mp3Player* sender);
     void OnPlayerFailed(Mp3Player* sender, const std::string& error);
     void ReportError(const std::string& text);
+    // Plays the next queued sound after one ended by itself, or tells that the queue ran dry.
+    void AfterSoundEnded();
 
     AudioBackend& backend_;
     Hooks hooks_;

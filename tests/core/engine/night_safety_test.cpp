@@ -348,8 +348,35 @@ TEST_F(NightSafetyTest, AfterAStopTheStatusLineShowsTheNightsState) {
         EXPECT_EQ(audio.PlayingDevice(), nullptr);
         EXPECT_NE(view.status.find(c.status), std::string::npos) << view.status;
         EXPECT_EQ(view.Count("I'm awake: sounds stopped"), c.imAwakeLines);
+        EXPECT_EQ(view.Count("I'm awake"), c.imAwake ? 1 : 0);  // an event of the night
         EXPECT_EQ(engine->Scheduler().Schedule().engaged, c.engaged && !c.imAwake);
         engine->Engage(false);
         view.status.clear();
+    }
+}
+
+// Sounds that play out by themselves leave the night's real state behind them, not the last
+// ".. playing" line (which also keeps the tray's playing icon lit).
+TEST_F(NightSafetyTest, WhenTheSoundsPlayOutTheStatusLineShowsTheNightsState) {
+    engine->CurrentSettings().SetInt(kSubsequentEpisodeCount, 2);
+    engine->CurrentSettings().SetInt(kChimeRepeats, 2);
+    for (const bool engaged : {false, true}) {
+        SCOPED_TRACE(engaged);
+        if (engaged) {
+            StartEpisode();
+        } else {
+            engine->SimulateEpisode();
+        }
+        ASSERT_TRUE(audio.EndPlaying());  // the first chime
+        view.status = ".. playing message file: dream";
+        ASSERT_TRUE(audio.EndPlaying());  // the second chime: the message still waits
+        EXPECT_EQ(view.status, ".. playing message file: dream");
+        ASSERT_TRUE(audio.EndPlaying());  // the message
+        EXPECT_FALSE(engine->Queue().IsSoundPlaying());
+        EXPECT_NE(view.status.find(engaged ? "until next episode triggers (2 of 3)."
+                                           : "Sounds finished. Not engaged."),
+                  std::string::npos)
+            << view.status;
+        engine->Engage(false);
     }
 }

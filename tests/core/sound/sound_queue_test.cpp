@@ -13,7 +13,8 @@ class SoundQueueTest : public testing::Test {
 protected:
     SoundQueueTest()
         : queue(backend, {[this] { return runningNormally; },
-                          [this](const std::string& text) { errors.push_back(text); }}) {
+                          [this](const std::string& text) { errors.push_back(text); },
+                          [this] { ++ranDry; }}) {
         for (const char* name : {"a.mp3", "b.mp3", "c.mp3", "semi;colon.mp3"}) {
             WriteFile(dir.file(name), "sound");
         }
@@ -34,6 +35,7 @@ protected:
     FakeAudioBackend backend;
     bool runningNormally = true;
     Lines errors;
+    int ranDry = 0;
     SoundQueue queue;
 };
 
@@ -134,7 +136,7 @@ TEST_F(SoundQueueTest, AnErrorWhilePlayingIsReportedAndTheNextOnePlays) {
 TEST_F(SoundQueueTest, AnErrorHookThatStopsEverythingEndsTheQueue) {
     SoundQueue* target = &queue;
     SoundQueue stopping(
-        backend, {[] { return true; }, [&](const std::string&) { target->StopAllSounds(); }});
+        backend, {[] { return true; }, [&](const std::string&) { target->StopAllSounds(); }, {}});
     target = &stopping;
     backend.openFailures[dir.file("a.mp3")] = DeviceResult::Failure(1, "bad");
     stopping.QueueSoundFile(dir.file("b.mp3"), 100);
@@ -146,3 +148,18 @@ TEST_F(SoundQueueTest, AnErrorHookThatStopsEverythingEndsTheQueue) {
 }
 
 }  // namespace
+
+// The queue tells once when its last sound has ended by itself, played out or failed, and never
+// for a stop (whose caller says what it did).
+TEST_F(SoundQueueTest, TellsWhenTheLastSoundHasEndedByItself) {
+    queue.QueueSoundFile(dir.file("a.mp3"), 500);
+    queue.QueueSoundFile(dir.file("b.mp3"), 500);
+    ASSERT_TRUE(backend.EndPlaying());
+    EXPECT_EQ(ranDry, 0);  // b plays
+    ASSERT_TRUE(backend.EndPlaying(DeviceResult::Failure(263, "bad file")));
+    EXPECT_EQ(ranDry, 1);
+
+    queue.QueueSoundFile(dir.file("c.mp3"), 500);
+    queue.StopAllSounds();
+    EXPECT_EQ(ranDry, 1);
+}

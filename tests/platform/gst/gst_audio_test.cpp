@@ -260,8 +260,9 @@ TEST_F(GstAudioTest, TheQueuePlaysEverySoundInTurnAndSkipsABadOne) {
     TempDir dir;
     WriteFile(dir.file("bad.mp3"), "not a sound");
     std::vector<std::string> errors;
-    SoundQueue queue(
-        backend, {[] { return true; }, [&](const std::string& text) { errors.push_back(text); }});
+    SoundQueue queue(backend, {.isRunningNormally = [] { return true; },
+                               .onError = [&](const std::string& text) { errors.push_back(text); },
+                               .ranDry = {}});
     std::vector<std::string> started;
     const auto start = Clock::now();
     queue.QueueSoundFile(kTick, 1000);

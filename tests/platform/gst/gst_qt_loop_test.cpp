@@ -30,8 +30,9 @@ namespace {
 TEST(GstQtLoopTest, QueuedSoundsPlayToTheirEndUnderQtsEventLoop) {
     GstAudioBackend backend;
     std::vector<std::string> errors;
-    SoundQueue queue(
-        backend, {[] { return true; }, [&](const std::string& text) { errors.push_back(text); }});
+    SoundQueue queue(backend, {.isRunningNormally = [] { return true; },
+                               .onError = [&](const std::string& text) { errors.push_back(text); },
+                               .ranDry = {}});
     QElapsedTimer clock;
     clock.start();
     queue.QueueSoundFile(SourceFile("bench/sound/data/tick.mp3"), 800);
@@ -110,8 +111,10 @@ TEST(GstQtLoopTest, AnEpisodesSoundsNeverHoldTheWindow) {
         ASSERT_TRUE(server.listening());
 
         std::vector<std::string> errors;
-        SoundQueue queue(backend, {[] { return true; },
-                                   [&](const std::string& text) { errors.push_back(text); }});
+        SoundQueue queue(backend,
+                         {.isRunningNormally = [] { return true; },
+                          .onError = [&](const std::string& text) { errors.push_back(text); },
+                          .ranDry = {}});
         stalls.Run([&] {
             queue.QueueSoundFile(SourceFile("bench/sound/data/tick.mp3"), 800);
             queue.QueueSoundFile(SourceFile("bench/sound/data/tick.mp3"), 400);
