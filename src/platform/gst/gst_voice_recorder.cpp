@@ -14,6 +14,7 @@
 #include "core/sound/sound_edit.h"
 #include "platform/gst/gst_helpers.h"
 #include "platform/gst/gst_mp3_codec.h"
+#include "platform/gst/recording_inputs.h"
 #include "platform/loudness/loudness_normaliser.h"
 
 namespace {
@@ -83,6 +84,8 @@ struct GstVoiceRecorder::Shared {
     }
 
     void ListInputs();
+    // The sound server's inputs, each device kept in `devices` at its id's place.
+    std::vector<FoundInput> FindDevices();
     void Record(const std::string& inputId);
     void Finish();
     GstElement* MakeSource(const std::string& inputId, std::string& error);
@@ -100,36 +103,53 @@ void GstVoiceRecorder::Shared::ListInputs() {
     }
     ForgetDevices();
     if (const char* source = std::getenv("SOMNICUE_AUDIO_SOURCE"); source && *source) {
-        inputs.push_back({kPipelineInputPrefix + std::string(source), "Test input"});
+        inputs.push_back({kPipelineInputPrefix + std::string(source), "Test input", true});
     } else {
-        GstDeviceMonitor* monitor = gst_device_monitor_new();
-        gst_device_monitor_add_filter(monitor, "Audio/Source", nullptr);
-        GList* found = gst_device_monitor_get_devices(monitor);  // probes: may take a moment
-        std::vector<RecordingInput> others;
-        for (GList* item = found; item != nullptr; item = item->next) {
-            auto* device = GST_DEVICE(item->data);
-            gchar* name = gst_device_get_display_name(device);
-            GstStructure* properties = gst_device_get_properties(device);
-            gboolean isDefault = FALSE;
-            if (properties != nullptr) {
-                gst_structure_get_boolean(properties, "is-default", &isDefault);
-                gst_structure_free(properties);
-            }
-            RecordingInput input{"device:" + std::to_string(devices.size()), name ? name : "?"};
-            g_free(name);
-            devices.push_back(device);  // the list's reference, kept
-            (isDefault ? inputs : others).push_back(input);
-        }
-        g_list_free(found);
-        gst_object_unref(monitor);
-        inputs.insert(inputs.end(), others.begin(), others.end());
+        inputs = OfferedRecordingInputs(FindDevices());
         if (inputs.empty()) {
-            inputs.push_back({kPipelineInputPrefix + std::string("autoaudiosrc"), "Default input"});
+            inputs.push_back(
+                {kPipelineInputPrefix + std::string("autoaudiosrc"), "Default input", true});
         }
     }
     std::lock_guard<std::mutex> lock(mutex);
     status.inputs = std::move(inputs);
     status.inputsListed = true;
+}
+
+std::vector<FoundInput> GstVoiceRecorder::Shared::FindDevices() {
+    GstDeviceMonitor* monitor = gst_device_monitor_new();
+    gst_device_monitor_add_filter(monitor, "Audio/Source", nullptr);
+    // Started, the monitor's providers ask the sound server which input is its default; a mere
+    // probe does not, and lists the inputs in no useful order (the newest first, on PulseAudio).
+    // Starting waits for the server's answer: this is the recorder's thread.
+    const bool started = gst_device_monitor_start(monitor) != FALSE;
+    GList* found = gst_device_monitor_get_devices(monitor);  // a probe when not started
+    std::vector<FoundInput> inputs;
+    for (GList* item = found; item != nullptr; item = item->next) {
+        auto* device = GST_DEVICE(item->data);
+        FoundInput input;
+        input.id = "device:" + std::to_string(devices.size());
+        gchar* name = gst_device_get_display_name(device);
+        input.name = name != nullptr ? name : "?";
+        g_free(name);
+        if (GstStructure* properties = gst_device_get_properties(device)) {
+            gboolean isDefault = FALSE;
+            gst_structure_get_boolean(properties, "is-default", &isDefault);
+            input.isDefault = isDefault != FALSE;
+            // PulseAudio's word, also given by PipeWire's PulseAudio server.
+            const gchar* kind = gst_structure_get_string(properties, "device.class");
+            input.isMonitor = kind != nullptr && std::strcmp(kind, "monitor") == 0;
+            gst_structure_free(properties);
+        }
+        devices.push_back(device);  // the list's reference, kept
+        inputs.push_back(std::move(input));
+    }
+    g_list_free(found);
+    if (started) {
+        gst_device_monitor_stop(monitor);
+    }
+    gst_object_unref(monitor);
+    return inputs;
 }
 
 GstElement* GstVoiceRecorder::Shared::MakeSource(const std::string& inputId, std::string& error) {

@@ -7,9 +7,9 @@
 class GstJobRunner;
 
 // The recorder on GStreamer: inputs from its device monitor (PipeWire or PulseAudio sources, the
-// desktop's default first), the take held in memory as mono samples, then cut to the voice,
-// normalised and encoded as MP3 on the recorder's thread. The take is decoded again and measured
-// once written, so the loudness it reports is the file's own.
+// sound server's default marked, microphones before monitors), the take held in memory as mono
+// samples, then cut to the voice, normalised and encoded as MP3 on the recorder's thread. The take
+// is decoded again and measured once written, so the loudness it reports is the file's own.
 class GstVoiceRecorder : public VoiceRecorder {
 public:
     GstVoiceRecorder();

@@ -10,8 +10,9 @@
 // window uses it without loading the media layer before the recorder is made.
 
 struct RecordingInput {
-    std::string id;    // passed to Start
-    std::string name;  // for the user: "Built-in Audio Analog Stereo"
+    std::string id;          // passed to Start
+    std::string name;        // for the user: "Built-in Audio Analog Stereo"
+    bool isDefault = false;  // the sound server's default input, chosen unless the user chooses
 };
 
 struct RecorderStatus {
@@ -24,7 +25,8 @@ struct RecorderStatus {
         Failed      // `error` says why; Start may try again
     };
     Phase phase = Phase::Idle;
-    // The inputs found so far, the desktop's default first; empty until they have been listed.
+    // The inputs found so far, microphones first and the outputs' monitors last (see
+    // recording_inputs.h); empty until they have been listed.
     std::vector<RecordingInput> inputs;
     bool inputsListed = false;
     double levelDb = -100;  // the loudest sample since the last Status, in dBFS

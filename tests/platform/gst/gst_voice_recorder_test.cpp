@@ -1,12 +1,17 @@
 // The voice recorder on real GStreamer inputs (a WAV file, audiotestsrc) with no sound card: the
 // take is cut to its sound and its MP3 is decoded again and measured here with libebur128 on its
-// own, apart from the recorder's measuring.
+// own, apart from the recorder's measuring. The inputs it offers come from a private PulseAudio.
 #include <ebur128.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -16,6 +21,8 @@
 #include "platform/gst/gst_voice_recorder.h"
 #include "platform/loudness/wav_file.h"
 #include "support/temp_dir.h"
+
+extern char** environ;
 
 namespace {
 
@@ -154,6 +161,101 @@ TEST(GstVoiceRecorder, SilenceAndMissingInputsAreRefusedWithAReason) {
     status = RecordToEnd("filesrc location=" + dir.file("missing.wav") + " ! wavparse", take);
     EXPECT_EQ(status.phase, RecorderStatus::Phase::Failed);
     EXPECT_FALSE(status.error.empty());
+}
+
+// A PulseAudio of the test's own, reached through PULSE_SERVER, with an output ("Speakers", whose
+// monitor is an input too) and two microphones, "FirstMic" and then "SecondMic". Skips the test
+// where the server cannot start.
+class PrivatePulseAudioTest : public testing::Test {
+protected:
+    void SetUp() override {
+        const std::string runtime = dir.file("runtime");
+        std::filesystem::create_directory(runtime);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+        std::vector<std::string> args = {
+            "pulseaudio",
+            "-n",
+            "--daemonize=no",
+            "--system=false",
+            "--exit-idle-time=-1",
+            "--disallow-exit=yes",
+            "--load=module-native-protocol-unix socket=" + dir.file("native"),
+            std::string("--load=module-null-sink sink_name=speakers ") +
+                "sink_properties=device.description=Speakers",
+            "--load=module-null-source source_name=first description=FirstMic",
+            "--load=module-null-source source_name=second description=SecondMic"};
+        std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        // Its own runtime folder, so that it neither meets nor disturbs a user's server.
+        const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+        runtimeBefore_ = oldRuntime != nullptr ? oldRuntime : "";
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        setenv("PULSE_SERVER", ("unix:" + dir.file("native")).c_str(), 1);
+        if (posix_spawnp(&server_, "pulseaudio", nullptr, nullptr, argv.data(), environ) != 0) {
+            server_ = 0;
+            GTEST_SKIP() << "pulseaudio is not installed";
+        }
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (Pactl("info") != 0) {
+            if (std::chrono::steady_clock::now() > end) {
+                GTEST_SKIP() << "the private PulseAudio did not start";
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    void TearDown() override {
+        unsetenv("PULSE_SERVER");
+        setenv("XDG_RUNTIME_DIR", runtimeBefore_.c_str(), 1);
+        if (server_ > 0) {
+            kill(server_, SIGTERM);
+            waitpid(server_, nullptr, 0);
+        }
+    }
+
+    static int Pactl(const std::string& command) {
+        return std::system(("pactl " + command + " >/dev/null 2>&1").c_str());
+    }
+
+    // The inputs the recorder offers, "name*" for the one it chooses.
+    static std::vector<std::string> OfferedInputs(GstVoiceRecorder& recorder) {
+        recorder.FindInputs();
+        // Listed on the recorder's thread: a fresh recorder's first listing is done once it says
+        // so.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        RecorderStatus status = recorder.Status();
+        while (!status.inputsListed && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            status = recorder.Status();
+        }
+        std::vector<std::string> names;
+        names.reserve(status.inputs.size());
+        for (const RecordingInput& input : status.inputs) {
+            names.push_back(input.name + (input.isDefault ? "*" : ""));
+        }
+        return names;
+    }
+
+    TempDir dir;
+    pid_t server_ = 0;
+    std::string runtimeBefore_;
+};
+
+// The server's default input is offered as the choice, whichever was plugged in last, and the
+// output's monitor comes last, named as what the computer plays.
+TEST_F(PrivatePulseAudioTest, TheServersDefaultInputIsChosenAndMonitorsComeLast) {
+    const std::string monitor = "Monitor of Speakers (what the computer plays)";
+    for (const auto& [source, offered] : {std::pair<std::string, std::vector<std::string>>{
+                                              "first", {"FirstMic*", "SecondMic", monitor}},
+                                          {"second", {"SecondMic*", "FirstMic", monitor}}}) {
+        SCOPED_TRACE(source);
+        ASSERT_EQ(Pactl("set-default-source " + source), 0);
+        GstVoiceRecorder recorder;
+        EXPECT_EQ(OfferedInputs(recorder), offered);
+    }
 }
 
 }  // namespace
