@@ -16,6 +16,7 @@
 
 #include "core/sound/recorded_message.h"
 #include "gui/desktop/screen_fit.h"
+#include "gui/record/named_combo_box.h"
 
 namespace {
 
@@ -44,6 +45,8 @@ RecordMessageDialog::RecordMessageDialog(VoiceRecorder& recorder, Hooks hooks, Q
     auto* form = new QFormLayout;
     input_ = new QComboBox;
     input_->setObjectName("ComboBoxInput");
+    // Before anything asks how a screen reader sees it: as its label says, not as the input chosen.
+    NameComboBox(*input_, "Input", "Inputs");
     input_->addItem("Looking for inputs...");
     input_->setEnabled(false);
     form->addRow("&Input:", input_);
@@ -159,6 +162,9 @@ void RecordMessageDialog::ShowInputs(const RecorderStatus& status) {
     input_->clear();
     for (const RecordingInput& input : status.inputs) {
         input_->addItem(QString::fromStdString(input.name), QString::fromStdString(input.id));
+        if (input.isDefault) {
+            input_->setCurrentIndex(input_->count() - 1);  // the sound server's choice
+        }
     }
     input_->setEnabled(!status.inputs.empty());
     ShowPhase(status);

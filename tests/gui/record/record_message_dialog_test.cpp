@@ -2,6 +2,8 @@
 // that escape the folder or replace a message, keep, and drop a take when the dialog closes.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -12,6 +14,8 @@
 #include <filesystem>
 #include <functional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "gui/record/record_message_dialog.h"
 #include "platform/gst/gst_voice_recorder.h"
@@ -111,6 +115,72 @@ TEST_F(RecordMessageDialogTest, ClosingDropsTheRecordingAndItsTake) {
     RecordMessageDialog again(recorder, Hooks());
     ASSERT_TRUE(PollUntil(again, [&] { return Button(again, "ButtonRecord")->isEnabled(); }));
     EXPECT_FALSE(std::filesystem::exists(again.TakePath()));
+}
+
+// A recorder that offers the inputs it is given and records nothing.
+class ListingRecorder : public VoiceRecorder {
+public:
+    explicit ListingRecorder(std::vector<RecordingInput> inputs) {
+        status_.inputs = std::move(inputs);
+        status_.inputsListed = true;
+    }
+    void FindInputs() override {}
+    void Start(const std::string&, const std::string&) override {}
+    void Stop() override {}
+    void Discard() override {}
+    RecorderStatus Status() override { return status_; }
+
+private:
+    RecorderStatus status_;
+};
+
+// The sound server's default input is chosen, wherever it is in the list; the first when none is.
+TEST(RecordMessageDialogInputs, TheDefaultInputIsChosen) {
+    const RecordingInput one{"device:0", "Mic One", false};
+    const RecordingInput two{"device:1", "Mic Two", false};
+    const RecordingInput monitor{"device:2", "Monitor of Built-in Audio (what the computer plays)",
+                                 false};
+    auto marked = [](RecordingInput input) {
+        input.isDefault = true;
+        return input;
+    };
+    const struct {
+        std::vector<RecordingInput> inputs;
+        QString chosen;
+    } cases[] = {
+        {{one, marked(two), monitor}, "Mic Two"},
+        {{one, two, marked(monitor)}, "Monitor of Built-in Audio (what the computer plays)"},
+        {{two, one, monitor}, "Mic Two"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen.toStdString());
+        ListingRecorder recorder(c.inputs);
+        RecordMessageDialog dialog(recorder, {});
+        dialog.Poll();
+        auto* input = dialog.findChild<QComboBox*>("ComboBoxInput");
+        EXPECT_EQ(input->count(), 3);
+        EXPECT_EQ(input->currentText().toStdString(), c.chosen.toStdString());
+        EXPECT_TRUE(input->isEnabled());
+    }
+}
+
+// A screen reader names the box by its label, not by the input chosen, and names its list too.
+TEST(RecordMessageDialogInputs, TheInputBoxAndItsListHaveNames) {
+    ListingRecorder recorder({{"device:0", "Mic One", true}});
+    RecordMessageDialog dialog(recorder, {});
+    dialog.Poll();
+    auto* input = dialog.findChild<QComboBox*>("ComboBoxInput");
+    ASSERT_EQ(input->currentText(), "Mic One");
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(input);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(QAccessible::Name).toStdString(), "Input");
+    EXPECT_EQ(box->text(QAccessible::Value).toStdString(), "Mic One");
+    EXPECT_EQ(box->role(), QAccessible::ComboBox);
+    ASSERT_EQ(box->childCount(), 1);  // the list, reached through the box
+    QAccessibleInterface* list = box->child(0);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->object(), input->view());
+    EXPECT_EQ(list->text(QAccessible::Name).toStdString(), "Inputs");
 }
 
 }  // namespace
