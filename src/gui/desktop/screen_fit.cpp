@@ -1,8 +1,11 @@
 #include "gui/desktop/screen_fit.h"
 
+#include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -10,34 +13,79 @@ namespace {
 constexpr int kFrameGuess = 8;
 constexpr int kTitleBarGuess = 32;
 
+// The start of a span of `length` inside [low, high], at `start` where it fits; at `low` where it
+// cannot fit at all.
+int Inside(int start, int length, int low, int high) {
+    return std::max(low, std::min(start, high + 1 - length));
+}
+
 }  // namespace
 
-void FitToScreen(QWidget* window) {
-    const QScreen* screen = window->screen();
+QMargins FrameMarginsOf(const QWidget* window) {
+    const QRect frame = window->frameGeometry();
+    const QRect inner = window->geometry();
+    if (frame == inner) {
+        return {kFrameGuess, kTitleBarGuess, kFrameGuess, kFrameGuess};
+    }
+    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+            frame.bottom() - inner.bottom()};
+}
+
+QScreen* ScreenHolding(const QRect& rect) {
+    QScreen* best = nullptr;
+    long long most = 0;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect common = screen->geometry().intersected(rect);
+        const long long shared = common.isEmpty() ? 0 : 1LL * common.width() * common.height();
+        if (shared > most) {
+            most = shared;
+            best = screen;
+        }
+    }
+    return best != nullptr ? best : QGuiApplication::primaryScreen();
+}
+
+QRect FitFramed(const QRect& client, const QMargins& frame, const QRect& area,
+                const QSize& minimum) {
+    const QRect room = area.marginsRemoved(frame);
+    const QSize size = client.size().boundedTo(room.size()).expandedTo(minimum);
+    return {Inside(client.left(), size.width(), room.left(), room.right()),
+            Inside(client.top(), size.height(), room.top(), room.bottom()), size.width(),
+            size.height()};
+}
+
+QRect CentreFramed(const QSize& size, const QRect& over, const QMargins& frame, const QRect& area,
+                   const QSize& minimum) {
+    const QSize outer = size.grownBy(frame);
+    const QPoint corner(over.left() + (over.width() - outer.width()) / 2 + frame.left(),
+                        over.top() + (over.height() - outer.height()) / 2 + frame.top());
+    return FitFramed(QRect(corner, size), frame, area, minimum);
+}
+
+void FitToScreen(QWidget* window, const QWidget* owner) {
+    if (window->isMaximized() || window->isFullScreen()) {
+        return;
+    }
+    const QRect inner = window->geometry();
+    const QMargins frame = FrameMarginsOf(window);
+    if (owner == nullptr && window->parentWidget() != nullptr) {
+        owner = window->parentWidget()->window();
+    }
+    const bool placed = window->testAttribute(Qt::WA_Moved);
+    const bool overOwner = !placed && owner != nullptr && owner != window && owner->isVisible() &&
+                           !owner->isMinimized();
+    const QScreen* screen = placed      ? ScreenHolding(inner)
+                            : overOwner ? ScreenHolding(owner->frameGeometry())
+                                        : window->screen();
     if (screen == nullptr) {
         return;
     }
     const QRect area = screen->availableGeometry();
-    const QRect frame = window->frameGeometry();
-    const QRect inner = window->geometry();
-    // The frame's parts, measured once the window has a frame, guessed before.
-    const bool framed = frame != inner;
-    const int left = framed ? inner.left() - frame.left() : kFrameGuess;
-    const int top = framed ? inner.top() - frame.top() : kTitleBarGuess;
-    const int right = framed ? frame.right() - inner.right() : kFrameGuess;
-    const int bottom = framed ? frame.bottom() - inner.bottom() : kFrameGuess;
-    const QRect room = area.adjusted(left, top, -right, -bottom);
-    const QSize size = inner.size().boundedTo(room.size()).expandedTo(window->minimumSize());
-    if (!window->testAttribute(Qt::WA_Moved)) {
-        // Never placed by the program: the window manager places it; only its size matters.
-        if (size != inner.size()) {
-            window->resize(size);
-        }
-        return;
-    }
-    const int x = qMax(room.left(), qMin(inner.left(), room.right() + 1 - size.width()));
-    const int y = qMax(room.top(), qMin(inner.top(), room.bottom() + 1 - size.height()));
-    const QRect fitted(x, y, size.width(), size.height());
+    // A window the program never placed opens over the window it belongs to, or in the middle.
+    const QRect fitted = placed
+                             ? FitFramed(inner, frame, area, window->minimumSize())
+                             : CentreFramed(inner.size(), overOwner ? owner->frameGeometry() : area,
+                                            frame, area, window->minimumSize());
     if (fitted != inner) {
         window->setGeometry(fitted);
     }

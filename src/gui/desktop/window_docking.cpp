@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "core/config/settings.h"
+#include "gui/desktop/screen_fit.h"
 #include "gui/desktop/x11_desktop.h"
 
 WindowDocking::WindowDocking(QWidget* window, Settings& settings)
@@ -23,14 +24,6 @@ QRect WindowDocking::DockRect(int place, const QRect& area, const QSize& window,
     }
     const int y = place == kTop ? area.top() : area.bottom() + 1 - thickness;
     return {area.left() + (area.width() - length) / 2, y, length, thickness};
-}
-
-QRect WindowDocking::FitInside(const QRect& rect, const QRect& area) {
-    const int width = qMin(rect.width(), area.width());
-    const int height = qMin(rect.height(), area.height());
-    const int x = qBound(area.left(), rect.left(), area.right() + 1 - width);
-    const int y = qBound(area.top(), rect.top(), area.bottom() + 1 - height);
-    return {x, y, width, height};
 }
 
 QRect WindowDocking::WorkArea() {
@@ -62,7 +55,9 @@ void WindowDocking::SetPlacement(int place) {
         place_ = kFloating;
         dockArea_ = QRect();
         if (floatRect_.isValid()) {
-            window_->setGeometry(area.isValid() ? FitInside(floatRect_, area) : floatRect_);
+            window_->setGeometry(area.isValid() ? FitFramed(floatRect_, FrameMarginsOf(window_),
+                                                            area, window_->minimumSize())
+                                                : floatRect_);
         }
         return;
     }

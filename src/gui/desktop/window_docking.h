@@ -25,8 +25,8 @@ public:
     int Placement() const { return place_; }
     bool IsFloating() const { return place_ == kFloating; }
     // Docks to an edge (remembering the floating rectangle; only when docking is allowed) or
-    // floats again (giving it back, fitted to the work area). Docking again to the same edge
-    // lays the dock out anew (its thickness or mode may have changed).
+    // floats again (giving it back, fitted to the work area with its frame). Docking again to the
+    // same edge lays the dock out anew (its thickness or mode may have changed).
     void SetPlacement(int place);
     // "Toggle docking": floating to the last docked edge, docked to floating.
     void Toggle();
@@ -39,8 +39,6 @@ public:
     // The rectangle of a dock at an edge of the work area (the screen without panels).
     static QRect DockRect(int place, const QRect& area, const QSize& window, int width, int height,
                           bool fullSize);
-    // `rect` made to fit inside `area`: no larger, then moved inside.
-    static QRect FitInside(const QRect& rect, const QRect& area);
 
 private:
     void ReserveSpace(bool reserve);

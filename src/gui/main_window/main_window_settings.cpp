@@ -1,38 +1,16 @@
 // The main window's side of saving, loading and applying the settings.
 #include <QAction>
-#include <QGuiApplication>
 #include <QLayout>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QScreen>
 
 #include <algorithm>
 
 #include "core/engine/night_engine.h"
+#include "gui/desktop/screen_fit.h"
 #include "gui/desktop/tray_window_states.h"
 #include "gui/main_window/main_window.h"
 #include "gui/options/options_controller.h"
-
-namespace {
-
-// How far the window may lie outside the desktop before loading the settings pulls it back.
-constexpr int kLooseFitMargin = 20;
-
-// One axis of the loose fit: shrink when larger than the desktop by more than the margin, then
-// move back inside when an edge sticks out by more than the margin.
-void FitAxisLoosely(int& start, int& length, int deskStart, int deskLength) {
-    if (length > deskLength + kLooseFitMargin) {
-        length = deskLength;
-    }
-    if (start + length > deskStart + deskLength + kLooseFitMargin) {
-        start = deskStart + deskLength - length;
-    }
-    if (start < deskStart - kLooseFitMargin) {
-        start = deskStart;
-    }
-}
-
-}  // namespace
 
 void MainWindow::OptionsandPreferencesItemClick() {
     // Nothing when the dialog shows already; otherwise save, rescan the sounds, show it.
@@ -74,34 +52,20 @@ void MainWindow::RestoreWindowPlace(const Settings& settings) {
     const bool sizeFits = width > 0 && height > 0 && width <= 100000 && height <= 100000;
     const bool placeFits = left >= -100000 && left <= 100000 && top >= -100000 && top <= 100000;
     const bool floating = windowStates_->Placement() == kPlaceFloating;
+    const QRect before = geometry();
     if (sizeFits && placeFits) {
         const QRect rect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(width),
                          static_cast<int>(height));
         // A docked window keeps its dock; the rectangle is where an undock puts it.
         windowStates_->SetFloatingRect(rect);
     }
-    if (floating) {
-        FitToDesktopLoosely();
+    // Fitted to the screen it opens on, title bar included, whatever platform stored the place
+    // (Wayland stores 0, 0 for every window). A window on the screen that keeps its place stays
+    // where the user put it.
+    if (floating && (!isVisible() || geometry() != before)) {
+        FitToScreen(this);
     }
     windowStates_->SetPlacement(static_cast<int>(settings.Int(kPlace)));
-}
-
-void MainWindow::FitToDesktopLoosely() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr) {
-        return;
-    }
-    const QRect desk = screen->virtualGeometry();
-    QRect r = geometry();
-    int x = r.x();
-    int y = r.y();
-    int w = r.width();
-    int h = r.height();
-    FitAxisLoosely(x, w, desk.x(), desk.width());
-    FitAxisLoosely(y, h, desk.y(), desk.height());
-    if (QRect(x, y, w, h) != r) {
-        setGeometry(x, y, w, h);
-    }
 }
 
 void MainWindow::FollowSettings(long long placement) {

@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include "gui/desktop/alert_popup.h"
+#include "gui/desktop/screen_fit.h"
 #include "support/qt_wait.h"
 #include "window_states_fixture.h"
 
@@ -394,9 +395,13 @@ TEST_F(TrayTest, ADockStaysInTheWorkAreaKeepsItsPlaceOnReloadAndUndocksOntoTheSc
     EXPECT_EQ(s.Placement(), WindowDocking::kTop);
     ASSERT_EQ(Strut(id).size(), 12u);
 
-    // The undock puts the floating rectangle wholly inside the work area.
+    // The undock puts the floating rectangle wholly inside the work area with its frame: here
+    // against the area's bottom right corner.
     s.ToggleDocking();
-    EXPECT_EQ(window.geometry(), QRect(1024 - 400, 30 + 738 - 300, 400, 300));
+    const QRect framed = window.geometry().marginsAdded(FrameMarginsOf(&window));
+    EXPECT_EQ(window.geometry().size(), QSize(400, 300));
+    EXPECT_EQ(framed.bottomRight(), workArea.bottomRight());
+    EXPECT_TRUE(workArea.contains(framed));
     EXPECT_TRUE(Strut(id).empty());
 }
 

@@ -140,20 +140,4 @@ TEST(WindowDockingTest, ADockLiesAlongItsEdgeOverTheWholeEdgeOrCentred) {
               QRect(40, 0, 120, 800));
 }
 
-TEST(WindowDockingTest, AFloatingRectangleIsFittedInsideTheArea) {
-    const QRect area(0, 30, 1024, 738);
-    const struct {
-        QRect rect;
-        QRect fitted;
-    } cases[] = {
-        {{100, 100, 300, 200}, {100, 100, 300, 200}},  // inside already
-        {{900, 700, 400, 300}, {624, 468, 400, 300}},  // past the right and bottom edges
-        {{-50, 0, 300, 200}, {0, 30, 300, 200}},       // above and left of the area
-        {{10, 40, 2000, 900}, {0, 30, 1024, 738}},     // larger than the area
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(WindowDocking::FitInside(c.rect, area), c.fitted) << c.rect.x();
-    }
-}
-
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -696,6 +697,42 @@ TEST_F(MainWindowTest, AnOptionAndTheDialogPlaceAcceptedInTheDialogSurviveAResta
     window->Controls().Action(Command::EditOptions)->trigger();
     EXPECT_EQ(Dialog().findChild<QSpinBox*>("NumberEditFirstEpisodeMinutes")->value(), 240);
     EXPECT_EQ(Dialog().geometry(), QRect(150, 40, 640, height));
+}
+
+// The window opens wholly inside the screen's work area with room for its title bar, whatever
+// platform or screen stored its place (Wayland stores 0, 0 for every window); a place that fits
+// is kept as stored.
+TEST_F(MainWindowTest, TheWindowOpensOnTheScreenWithItsTitleBarWhateverPlaceWasStored) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char* what;
+        std::string stored;
+        bool kept;
+    } cases[] = {
+        {"nothing stored", "", false},
+        {"stored on Wayland", "FloatLeft=0\nFloatTop=0\nFloatWidth=400\nFloatHeight=300\n", false},
+        {"past the bottom right",
+         "FloatLeft=" + std::to_string(area.right() - 100) + "\nFloatTop=" +
+             std::to_string(area.bottom() - 100) + "\nFloatWidth=400\nFloatHeight=300\n",
+         false},
+        {"larger than the screen", "FloatLeft=20\nFloatTop=40\nFloatWidth=3000\nFloatHeight=2000\n",
+         false},
+        {"inside the screen", "FloatLeft=100\nFloatTop=120\nFloatWidth=400\nFloatHeight=300\n",
+         true},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::create_directories(config);
+        WriteFile(config + "Somnicue.ini", "[MainForm.rsPropSaver]\nPlace=4\n" + c.stored);
+        Start();
+        const QRect placed = window->geometry();
+        EXPECT_TRUE(area.contains(window->frameGeometry())) << c.what;
+        EXPECT_GE(placed.top() - area.top(), 20) << c.what;  // the title bar's room
+        if (c.kept) {
+            EXPECT_EQ(placed, QRect(100, 120, 400, 300)) << c.what;
+        }
+        window.reset();
+        engine.reset();
+    }
 }
 
 // A window docked through the INI file stays docked through Apply in the options dialog and a
