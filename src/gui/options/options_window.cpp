@@ -25,13 +25,28 @@
 
 namespace {
 
-// Tree node texts; each equals a page caption exactly, trailing blank included.
-// The dialog's least height: menu, a few lines of a page, the buttons.
-constexpr int kMinimumHeight = 380;
+// The lines of a page always in view: the dialog's least height is the menu, these and the
+// buttons.
+constexpr int kLeastPageLines = 6;
+// The size the dialog opens at, where its pages need no more and the screen has the room.
+constexpr int kOpeningWidth = 620;
+constexpr int kOpeningHeight = 540;
 
+// Tree node texts; each equals a page caption exactly, trailing blank included.
 const char* const kNodes[] = {
     "General",      "Episode Timing", "Sound Files",           "Sound Volumes ",
     "Night Safety", "Night Plan",     "Miscellaneous Options", "Operations Log"};
+
+// Scrolls so that the span from `start` to `end` is in a view `length` long, its start first
+// where it is longer.
+void ScrollIntoView(QScrollBar* bar, int start, int end, int length) {
+    if (end >= bar->value() + length) {
+        bar->setValue(std::min(start, end + 1 - length));
+    }
+    if (start < bar->value()) {
+        bar->setValue(start);
+    }
+}
 
 }  // namespace
 
@@ -40,8 +55,6 @@ OptionsWindow::OptionsWindow(QWidget* parent)
                               Qt::WindowTitleHint) {
     setObjectName("OptionsForm");
     setWindowTitle("Somnicue Options");
-    setMinimumSize(620, kMinimumHeight);
-    resize(620, 540);
 
     tree_ = new QTreeWidget;
     tree_->setObjectName("OptionTreeTreeView");
@@ -65,17 +78,14 @@ OptionsWindow::OptionsWindow(QWidget* parent)
     pages_->setObjectName("OptionTreePageControl");
     BuildPages();
 
-    // On a small or scaled screen the pages scroll; the buttons below them stay in view.
+    // On a small or scaled screen the pages scroll, rather than squeeze their controls to slivers
+    // or push the dialog past the screen; the buttons below them stay in view.
     auto* pageScroll = new QScrollArea;
     pageScroll->setObjectName("OptionsPageScroll");
     pageScroll->setAccessibleName("Option page");
     pageScroll->setWidgetResizable(true);
     pageScroll->setFrameShape(QFrame::NoFrame);
     pageScroll->setWidget(pages_);
-    // Only up and down: the page side is never narrower than its widest page and a scroll bar.
-    pageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    pageScroll->setMinimumWidth(pages_->minimumSizeHint().width() +
-                                pageScroll->verticalScrollBar()->sizeHint().width());
     // The control that takes the focus is scrolled wholly into view, however it was reached (the
     // scroll area's own scrolling shows only a list's current line, or nothing when it has none).
     connect(qApp, &QApplication::focusChanged, pageScroll, [pageScroll](QWidget*, QWidget* now) {
@@ -83,21 +93,22 @@ OptionsWindow::OptionsWindow(QWidget* parent)
             return;
         }
         const QRect shown(now->mapTo(pageScroll->widget(), QPoint(0, 0)), now->size());
-        QScrollBar* bar = pageScroll->verticalScrollBar();
-        const int height = pageScroll->viewport()->height();
-        if (shown.bottom() >= bar->value() + height) {
-            bar->setValue(std::min(shown.top(), shown.bottom() + 1 - height));
-        }
-        if (shown.top() < bar->value()) {
-            bar->setValue(shown.top());
-        }
+        const QSize view = pageScroll->viewport()->size();
+        ScrollIntoView(pageScroll->verticalScrollBar(), shown.top(), shown.bottom(), view.height());
+        // Across too, where a narrow screen leaves the page less than its width.
+        ScrollIntoView(pageScroll->horizontalScrollBar(), shown.left(), shown.right(),
+                       view.width());
     });
 
     auto* right = new QWidget;
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->addWidget(pageScroll, 1);
-    rightLayout->addWidget(BuildButtonBar());
+    QWidget* buttons = BuildButtonBar();
+    rightLayout->addWidget(buttons);
+    // The page side is never narrower than its buttons, nor lower than a few lines.
+    pageScroll->setMinimumSize(buttons->minimumSizeHint().width(),
+                               kLeastPageLines * fontMetrics().lineSpacing());
 
     auto* splitter = new QSplitter(Qt::Horizontal);
     splitter->setObjectName("OptionsTreeSplitter");
@@ -108,19 +119,18 @@ OptionsWindow::OptionsWindow(QWidget* parent)
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({140, 480});
     setCentralWidget(splitter);
-    // The dialog is never narrower than the tree and the page side need, so a dragged splitter
-    // cannot push the page or its buttons out of the window.
-    setMinimumWidth(std::max(
-        620, tree_->minimumWidth() + splitter->handleWidth() + right->minimumSizeHint().width()));
 
     BuildMenu();
-    // Low enough for a 1024 x 600 screen, and for 1600 x 1000 at twice the scale: the pages
-    // scroll rather than squeeze their controls to slivers. Opened as tall as the tallest page
-    // needs, where the screen has the room (FitToScreen at each show).
-    setMinimumHeight(kMinimumHeight);
-    const int pagesHeight = minimumSizeHint().height() - pageScroll->minimumSizeHint().height() +
-                            pages_->minimumSizeHint().height();
-    resize(width(), std::max(540, pagesHeight));
+    // The least size is what the menu, the tree, the buttons and a few lines of a page need, so
+    // a dragged splitter cannot push the page or its buttons out of the window, and the dialog
+    // fits a small screen at twice the scale (1280 x 800). It opens as large as the widest and
+    // tallest page needs, where the screen has the room (FitToScreen at each show).
+    setMinimumSize(minimumSizeHint());
+    const QSize page = pages_->minimumSizeHint();
+    const int bar = pageScroll->verticalScrollBar()->sizeHint().width();
+    resize(
+        std::max(kOpeningWidth, minimumWidth() - pageScroll->minimumWidth() + page.width() + bar),
+        std::max(kOpeningHeight, minimumHeight() - pageScroll->minimumHeight() + page.height()));
 
     connector_ = new OptionsTreeConnector(this);
     connector_->setObjectName("VekOptionsTree_Connector");
@@ -220,7 +230,8 @@ void OptionsWindow::keyPressEvent(QKeyEvent* event) {
 void OptionsWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     wasShown_ = true;
-    FitToScreen(this);
+    // A dialog with no place of its own opens over the window it was opened from.
+    FitToScreen(this, parentWidget() != nullptr ? nullptr : QApplication::activeWindow());
 }
 
 QWidget* OptionsWindow::Control(const QString& name) const {

@@ -61,6 +61,7 @@ void FindVolumeDialog::Start() {
     finder_.Start(hooks_.capPercent ? hooks_.capPercent() : 100);
     proposal_->clear();
     buttons_->button(QDialogButtonBox::Ok)->setEnabled(false);
+    buttons_->button(QDialogButtonBox::Ok)->setDefault(false);
     heard_->setEnabled(true);
     heard_->setFocus();
     PlayNextStep();
@@ -95,14 +96,32 @@ void FindVolumeDialog::Heard() {
     if (!proposal) {
         return;
     }
+    level_->setText(
+        QString("Stopped: you heard the chime at %1\u00a0%.").arg(proposal->chimePercent));
     // A number and its "%" are never split over two lines.
     proposal_->setText(QString("Chime volume %1\u00a0%, message volume %2\u00a0%, never louder "
                                "than %3\u00a0%. Press OK to use these.")
                            .arg(proposal->chimePercent)
                            .arg(proposal->messagePercent)
                            .arg(proposal->capPercent));
-    buttons_->button(QDialogButtonBox::Ok)->setEnabled(true);
+    // Someone lying in the dark presses Space, then Enter: Enter must apply what was found.
+    QPushButton* ok = buttons_->button(QDialogButtonBox::Ok);
+    ok->setEnabled(true);
+    ok->setDefault(true);
+    ok->setFocus();
     FitToText();
+}
+
+QString FindVolumeDialog::AppliedText(const VolumeFinder::Proposal& proposal) {
+    if (proposal.chimePercent == proposal.messagePercent) {
+        return QString("Volumes set to %1\u00a0%, never louder than %2\u00a0%.")
+            .arg(proposal.chimePercent)
+            .arg(proposal.capPercent);
+    }
+    return QString("Volumes set: chime %1\u00a0%, message %2\u00a0%, never louder than %3\u00a0%.")
+        .arg(proposal.chimePercent)
+        .arg(proposal.messagePercent)
+        .arg(proposal.capPercent);
 }
 
 void FindVolumeDialog::FitToText() {

@@ -13,8 +13,9 @@ class QTimer;
 
 // "Find my volume": lying in bed, the user presses Start; the chime plays every few seconds one
 // step louder, from barely audible; "I hear it" (a large button, or Space) stops the steps and
-// proposes the chime and message volumes at that level and a cap a few steps above. OK applies
-// the proposal; Cancel changes nothing.
+// proposes the chime and message volumes at that level and a cap a few steps above. Once a level
+// is found OK is the default button and has the focus, so Space then Enter applies it; Cancel
+// (or Esc) changes nothing.
 class FindVolumeDialog : public QDialog {
     Q_OBJECT
 
@@ -31,6 +32,9 @@ public:
 
     explicit FindVolumeDialog(Hooks hooks, QWidget* parent = nullptr, int stepIntervalMs = 4000);
     ~FindVolumeDialog() override;
+
+    // What applying the proposal did, in a sentence for the status line and the history.
+    static QString AppliedText(const VolumeFinder::Proposal& proposal);
 
     // The step timer's work, one louder chime; public so tests can step without waiting.
     void PlayNextStep();

@@ -513,15 +513,15 @@ TEST(OptionsDialogControls, NumberFieldsAreMadeFromTheirSettingsRow) {
                                    "NumberEditHowManyTimesChime"}));
 }
 
-// On a small screen (1600 x 1000 at twice the scale is 800 x 500, less a panel and the title
+// On a small screen (1280 x 800 at twice the scale is 640 x 400, less a panel and the title
 // bar) the dialog fits with its buttons in view, and every page scrolls rather than squeeze its
 // controls.
 TEST_F(OptionsDialogTest, AtItsLeastSizeItFitsASmallScreenAndThePagesScroll) {
     Program program(dir);
     program.controller->Open();
     OptionsWindow& form = program.form;
-    EXPECT_LE(form.minimumWidth(), 800 - 16);
-    EXPECT_LE(form.minimumHeight(), 500 - 48);
+    EXPECT_LE(form.minimumWidth(), 640 - 16);
+    EXPECT_LE(form.minimumHeight(), 400 - 48);
     form.resize(form.minimumSize());
     QCoreApplication::processEvents();
     for (const char* name : {"ButtonAccept", "ButtonCancel", "ButtonApply", "ButtonHelp"}) {
@@ -541,6 +541,40 @@ TEST_F(OptionsDialogTest, AtItsLeastSizeItFitsASmallScreenAndThePagesScroll) {
         scrolling += pages->height() > pages->parentWidget()->height() ? 1 : 0;
     }
     EXPECT_GT(scrolling, 0);  // the tallest pages do not fit at this size
+}
+
+// A dialog with no place of its own opens centred on the main window it was opened from, and
+// inside the screen's work area with its title bar where the main window lies at the screen's
+// edge.
+TEST(OptionsDialogPlace, ADialogNeverPlacedOpensCentredOnTheMainWindow) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize mainSize(300, 240);
+    const struct {
+        const char* what;
+        QPoint mainAt;
+        bool centred;
+    } cases[] = {
+        {"in the middle", area.center() - QPoint(150, 120), true},
+        {"at the right edge", {area.right() + 1 - mainSize.width(), area.top() + 40}, false},
+    };
+    for (const auto& c : cases) {
+        QWidget main;
+        main.setGeometry(QRect(c.mainAt, mainSize));
+        main.show();
+        main.activateWindow();  // its menu opens the dialog
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main)) << c.what;
+        OptionsWindow form;
+        form.resize(form.minimumSize());
+        form.show();
+        const QRect dialog = form.frameGeometry();
+        EXPECT_TRUE(area.contains(dialog)) << c.what;
+        EXPECT_GE(form.geometry().top() - area.top(), 20) << c.what;  // the title bar's room
+        if (c.centred) {
+            const QPoint offset = dialog.center() - main.frameGeometry().center();
+            EXPECT_LE(offset.manhattanLength(), 2)
+                << c.what << " " << offset.x() << "," << offset.y();
+        }
+    }
 }
 
 // The volume fields take percentages only; the Linux desktop's words replace the other

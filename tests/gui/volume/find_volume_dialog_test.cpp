@@ -1,10 +1,12 @@
 // The "Find my volume" dialog stepped by hand in place of its timer.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include "gui/volume/find_volume_dialog.h"
@@ -61,6 +63,43 @@ TEST(FindVolumeDialog, EachStepIsLouderAndIHearItProposesWhatOkApplies) {
     EXPECT_EQ(recorder.applied[0].messagePercent, 3);
     EXPECT_EQ(recorder.applied[0].capPercent, 6);  // three steps above 3 %
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+// In the dark: Start, Space when the chime is heard, then Enter. Enter applies what was found,
+// the dialog says at which level the steps stopped, and Esc after a find still changes nothing.
+TEST(FindVolumeDialog, SpaceThenEnterAppliesAndEscapeCancels) {
+    for (const Qt::Key last : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        SCOPED_TRACE(last);
+        Recorder recorder;
+        FindVolumeDialog dialog(recorder.Hooks());
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        Button(dialog, "ButtonStart")->click();
+        dialog.PlayNextStep();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_FALSE(dialog.StepTimer()->isActive());
+        EXPECT_EQ(dialog.findChild<QLabel*>("LabelLevel")->text(),
+                  "Stopped: you heard the chime at 2\u00a0%.");
+        EXPECT_EQ(QApplication::focusWidget(), Ok(dialog));
+
+        QTest::keyClick(QApplication::focusWidget(), last);
+        EXPECT_FALSE(dialog.isVisible());
+        if (last == Qt::Key_Escape) {
+            EXPECT_TRUE(recorder.applied.empty());
+            EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        } else {
+            ASSERT_EQ(recorder.applied.size(), 1u);
+            EXPECT_EQ(recorder.applied[0].chimePercent, 2);
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        }
+    }
+}
+
+TEST(FindVolumeDialog, TheAppliedTextSaysWhatWasSet) {
+    EXPECT_EQ(FindVolumeDialog::AppliedText({3, 3, 6}),
+              "Volumes set to 3\u00a0%, never louder than 6\u00a0%.");
+    EXPECT_EQ(FindVolumeDialog::AppliedText({3, 4, 8}),
+              "Volumes set: chime 3\u00a0%, message 4\u00a0%, never louder than 8\u00a0%.");
 }
 
 TEST(FindVolumeDialog, CancelChangesNothingAndStopsTheChime) {
