@@ -183,10 +183,15 @@ void MainWindow::FindMyVolume() {
             .capPercent = [&settings] { return static_cast<int>(settings.Int(kVolumeCap)); },
             .stopSounds = [this] { engine_.Queue().StopAllSounds(); },
             .apply =
-                [&settings](const VolumeFinder::Proposal& proposal) {
+                [this, &settings](const VolumeFinder::Proposal& proposal) {
                     settings.SetInt(kChimeVolume, proposal.chimePercent);
                     settings.SetInt(kMessageVolume, proposal.messagePercent);
                     settings.SetInt(kVolumeCap, proposal.capPercent);
+                    // Kept at once: the night that follows may end in a power cut.
+                    engine_.SettingsFile().SaveSettings();
+                    const QString text = FindVolumeDialog::AppliedText(proposal);
+                    engine_.ReportError(text.toStdString());  // history and log
+                    ShowStatus(text);
                 },
         },
         isVisible() ? this : nullptr);
