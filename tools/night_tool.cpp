@@ -195,6 +195,7 @@ public:
     void SetStatusText(const std::string&, bool) override {}
     void Beep() override {}
     void ShowEngaged(bool) override {}
+    void ShowSoundsEnded() override {}
 };
 
 // The sleeper: answers the first soft tones, as the operations log tells them.

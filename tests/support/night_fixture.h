@@ -19,6 +19,7 @@ struct RecordingNightView : NightView {
     void AddHistoryLine(const std::string& text) override { history.push_back(text); }
     void SetStatusText(const std::string& text, bool) override { status = text; }
     void ShowEngaged(bool on) override { engaged = on; }
+    void ShowSoundsEnded() override { ++soundsEnded; }
     void Beep() override { ++beeps; }
 
     // How many history lines contain `part`.
@@ -32,6 +33,7 @@ struct RecordingNightView : NightView {
     std::string status;  // the last one
     bool engaged = false;
     int beeps = 0;
+    int soundsEnded = 0;
 };
 
 // A night engine over fakes, in a program folder of its own: one chime, one message and the test

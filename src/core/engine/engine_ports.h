@@ -63,4 +63,7 @@ class NightView : public NightOutput {
 public:
     // The "Engage Somnicue" box and its tray-menu twin show the engine's engaged state.
     virtual void ShowEngaged(bool engaged) = 0;
+    // The queued sounds have played out by themselves: what shows sounds as playing (the tray
+    // icon) shows the night's state again.
+    virtual void ShowSoundsEnded() = 0;
 };

@@ -126,12 +126,21 @@ void NightEngine::SetUp() {
     nightJournal_.Open(journalPath);
     // A first, quiet read, so that the single-instance option is known.
     settingsManager_.LoadSettingsQuietly();
+    // Settings that were never applied: no copy has run with this configuration folder before.
+    firstStart_ = !settings_.Bool(kFirstUse);
 }
 
 void NightEngine::CompleteStartup() {
     startupComplete_ = true;
     soundLists_.RefreshSoundLists();
     scheduler_.StartUp();
+    if (firstStart_) {
+        AddHistoryLine(kWelcomeText);
+    }
+    // Engaged, the countdown shows; otherwise the status line says so instead of staying empty.
+    if (!schedule_.engaged) {
+        SetStatusText(kNotEngagedText, false);
+    }
 }
 
 void NightEngine::Engage(bool engaged) {
@@ -176,14 +185,16 @@ void NightEngine::StopSounds() {
 
 void NightEngine::ShowStateAfterSounds() {
     // Mid-episode the episode's own lines stand; once the program ends nothing is shown.
-    if (schedule_.triggering || !IsRunningNormally()) {
+    if (schedule_.triggering || !IsRunningNormally() || view_ == nullptr) {
         return;
     }
-    if (schedule_.engaged) {
-        scheduler_.UpdateCountdownDisplay();
-    } else {
+    // Only a line that says what plays is replaced: a night's episode is followed at once by the
+    // countdown or the night's end, which stand, so a night whose cues were left out shows the
+    // same lines as one whose cues played.
+    if (!schedule_.engaged && lastStatus_.starts_with(".. playing")) {
         SetStatusText("Sounds finished. Not engaged.", false);
     }
+    view_->ShowSoundsEnded();
 }
 
 void NightEngine::ShowStateAfterStop() {
@@ -469,6 +480,7 @@ void NightEngine::AddHistoryLine(const std::string& text) {
 }
 
 void NightEngine::SetStatusText(const std::string& text, bool paintNow) {
+    lastStatus_ = text;
     if (view_ != nullptr) {
         view_->SetStatusText(text, paintNow);
     }

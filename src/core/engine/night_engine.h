@@ -88,8 +88,14 @@ public:
     // read of the settings.
     void SetUp();
     // Start-up complete: the sound lists are scanned and the schedule starts, engaging when the
-    // options ask for it.
+    // options ask for it. The status line says when the night is not engaged, and the very
+    // first start greets the user in the history with the steps to a first night.
     void CompleteStartup();
+    static constexpr const char* kWelcomeText =
+        "Welcome: set the times in Edit > Edit Options, try Tools > Find my volume, then tick "
+        "\"Engage Somnicue\" at bedtime. Help > Help contents walks through the first night.";
+    static constexpr const char* kNotEngagedText =
+        "Not engaged: tick \"Engage Somnicue\" at bedtime.";
     // The user asks to engage or disengage (the engage box or its tray item); the views show the
     // outcome through NightView::ShowEngaged.
     void Engage(bool engaged);
@@ -203,8 +209,8 @@ private:
     NightSettings CurrentNightSettings() const;
     // After a stop, the status line (and so the tray icon) shows the night's state.
     void ShowStateAfterStop();
-    // The same once the queued sounds have played out by themselves: a test episode or a preview
-    // leaves no ".. playing" line (nor the tray's playing icon) behind.
+    // Once the queued sounds have played out by themselves: a test episode or a preview leaves
+    // no ".. playing" line behind, and the view stops showing sounds as playing.
     void ShowStateAfterSounds();
     // Runs `episode` with the silent lead-in armed for its first sound.
     void LeadIn(const std::function<void()>& episode);
@@ -261,6 +267,8 @@ private:
     TrainingSession practice_;  // settings_, practiceSounds_, tells planRunner_ its end
 
     bool startupComplete_ = false;
+    bool firstStart_ = false;
+    std::string lastStatus_;  // the status line's text
     bool exitRequested_ = false;
     bool sessionEnding_ = false;
     bool exitOnSignal_ = false;

@@ -138,6 +138,7 @@ private:
     void AddHistoryLine(const std::string& text) override;
     void SetStatusText(const std::string& text, bool paintNow) override;
     void ShowEngaged(bool engaged) override;
+    void ShowSoundsEnded() override;
     void Beep() override;
     // WindowPlaceStore: the place (docked to an edge, or floating) and the floating rectangle.
     void RecordWindowPlace(Settings& settings) override;

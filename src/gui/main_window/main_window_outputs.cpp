@@ -41,6 +41,11 @@ void MainWindow::Beep() {
     QApplication::beep();
 }
 
+void MainWindow::ShowSoundsEnded() {
+    // The tray icon follows the night's state whenever its tool tip is set.
+    windowStates_->SetTrayStatus(controls_.statusPanel->text());
+}
+
 void MainWindow::ShowEngaged(bool engaged) {
     // Showing the engine's state is not a click: the controls do not ask the engine again.
     QSignalBlocker boxBlocker(controls_.checkBoxEngage);

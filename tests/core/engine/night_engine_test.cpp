@@ -63,3 +63,23 @@ TEST_F(NightEngineTest, ErrorsReachTheHistoryAndTheLogAndTheEndBannerFollowsTheN
     EXPECT_NE(log.rfind("::: [ Program ends on "), std::string::npos);
     EXPECT_GT(log.rfind("::: [ Program ends on "), log.find("ERROR: 263"));
 }
+
+// The very first start greets the user with the steps to a first night, once; every start says
+// in the status line that the night is not engaged, until it is.
+TEST_F(NightEngineTest, TheFirstStartGreetsAndTheStatusLineSaysTheNightIsNotEngaged) {
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first);
+        view = {};
+        engine->SetUp();
+        engine->SettingsFile().LoadSettings();
+        engine->CompleteStartup();
+        EXPECT_EQ(view.Count("Welcome: set the times in Edit > Edit Options"), first ? 1 : 0);
+        EXPECT_EQ(view.status, "Not engaged: tick \"Engage Somnicue\" at bedtime.");
+        engine->Engage(true);
+        EXPECT_NE(view.status.find("until next episode triggers"), std::string::npos);
+
+        engine->SettingsFile().SaveSettings();
+        engine.reset();
+        MakeEngine();
+    }
+}

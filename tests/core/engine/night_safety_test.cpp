@@ -356,27 +356,30 @@ TEST_F(NightSafetyTest, AfterAStopTheStatusLineShowsTheNightsState) {
 }
 
 // Sounds that play out by themselves leave the night's real state behind them, not the last
-// ".. playing" line (which also keeps the tray's playing icon lit).
+// ".. playing" line, and the view stops showing sounds as playing (the tray's icon). A night's
+// episode is followed by its countdown at once, which stands.
 TEST_F(NightSafetyTest, WhenTheSoundsPlayOutTheStatusLineShowsTheNightsState) {
     engine->CurrentSettings().SetInt(kSubsequentEpisodeCount, 2);
     engine->CurrentSettings().SetInt(kChimeRepeats, 2);
     for (const bool engaged : {false, true}) {
         SCOPED_TRACE(engaged);
+        view.soundsEnded = 0;
         if (engaged) {
             StartEpisode();
         } else {
             engine->SimulateEpisode();
         }
+        const std::string during = view.status;
         ASSERT_TRUE(audio.EndPlaying());  // the first chime
-        view.status = ".. playing message file: dream";
         ASSERT_TRUE(audio.EndPlaying());  // the second chime: the message still waits
-        EXPECT_EQ(view.status, ".. playing message file: dream");
+        EXPECT_EQ(view.status, during);
+        EXPECT_EQ(view.soundsEnded, 0);
         ASSERT_TRUE(audio.EndPlaying());  // the message
         EXPECT_FALSE(engine->Queue().IsSoundPlaying());
-        EXPECT_NE(view.status.find(engaged ? "until next episode triggers (2 of 3)."
-                                           : "Sounds finished. Not engaged."),
-                  std::string::npos)
-            << view.status;
+        EXPECT_EQ(view.soundsEnded, 1);
+        EXPECT_EQ(view.status, engaged ? during : "Sounds finished. Not engaged.");
+        EXPECT_NE(view.status.find(engaged ? "until next episode" : "Not engaged"),
+                  std::string::npos);
         engine->Engage(false);
     }
 }
