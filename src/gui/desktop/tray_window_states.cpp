@@ -24,6 +24,11 @@ constexpr int kModeNever = 2;
 // The program's icon of this name, from the PNGs the build draws from its SVG at the sizes title
 // bars, panels and trays ask for (each one read and decoded here); null when none is there. An
 // SVG would load Qt's SVG engine and its image plug-ins at every start.
+// The tray icon's tool tip names the program: a panel holds the icons of many programs.
+QString ToolTipFor(const QString& status) {
+    return status.isEmpty() ? QStringLiteral("Somnicue") : "Somnicue: " + status;
+}
+
 QIcon ProgramIcon(const QString& folder, const char* name) {
     QIcon icon;
     for (const int size : {16, 22, 24, 32, 48, 64, 128}) {
@@ -113,7 +118,7 @@ bool TrayWindowStates::HasTray() {
         return false;
     }
     tray_ = new QSystemTrayIcon(IconFor(iconState_), this);
-    tray_->setToolTip(status_);
+    tray_->setToolTip(ToolTipFor(status_));
     tray_->setContextMenu(context_.trayMenu);
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
         if (context_.activated) {
@@ -129,6 +134,10 @@ bool TrayWindowStates::HasTray() {
         }
     });
     return true;
+}
+
+bool TrayWindowStates::HidesToTray() {
+    return TrayMode() != kModeNever;
 }
 
 int TrayWindowStates::TrayMode() {
@@ -270,7 +279,7 @@ void TrayWindowStates::SetTrayStatus(const QString& text) {
         iconState_ = state;
         return;
     }
-    tray_->setToolTip(text);
+    tray_->setToolTip(ToolTipFor(text));
     if (state != iconState_) {
         iconState_ = state;
         tray_->setIcon(IconFor(state));

@@ -70,7 +70,8 @@ public:
     void ToggleTrayVisibility();
     // A balloon from the tray icon; nothing when the icon is not visible at that moment.
     void ShowTrayBalloon(const QString& title, const QString& text, int seconds);
-    // The status text becomes the icon's tool tip, and the icon follows the night's state.
+    // The status text becomes the icon's tool tip after the program's name, and the icon follows
+    // the night's state.
     void SetTrayStatus(const QString& text);
     // "Hide from taskbar", applied with the settings: only in tray modes 0 and 1.
     void ApplyTaskbarRule();
@@ -79,6 +80,8 @@ public:
     // The effective tray mode: the setting, or 2 when the desktop has no tray.
     int TrayMode();
     bool HasTray();
+    // Whether hiding the window puts it in the tray (else it is minimised to the taskbar).
+    bool HidesToTray();
 
     // Docking: the placement as stored ("Place"), set when the settings are loaded.
     int Placement() const { return docking_.Placement(); }
@@ -122,7 +125,7 @@ private:
     AlertPopup* alert_ = nullptr;
     bool taskbarHidden_ = false;
     int alertCounter_ = 0;
-    QString status_ = "Somnicue";
+    QString status_;
     TrayIconState iconState_ = TrayIconState::Disengaged;
     QElapsedTimer restoredByClick_;
 };

@@ -273,6 +273,8 @@ CommandActions BuildCommandMenus(QMainWindow* window, QMenu* historyMenu, QMenu*
         if (row.shortcut != nullptr) {
             action->setShortcut(QKeySequence(QString::fromUtf8(row.shortcut)));
             action->setShortcutContext(Qt::WindowShortcut);
+            // The key works only in the window: the tray menu (a context menu) does not show it.
+            action->setShortcutVisibleInContextMenu(false);
         }
         if (row.toolTip != nullptr) {
             action->setToolTip(QString::fromUtf8(row.toolTip));

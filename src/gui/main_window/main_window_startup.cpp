@@ -201,7 +201,10 @@ MainWindow::CloseAnswer MainWindow::AskBeforeEndingTheNight() {
                     "Somnicue is engaged. If it quits, tonight's cues will not play.",
                     QMessageBox::NoButton, this);
     box.setObjectName("CloseWhileEngagedBox");
-    QPushButton* keep = box.addButton("Keep running in the tray", QMessageBox::AcceptRole);
+    // Where there is no tray icon to come back from, the window is minimised instead.
+    QPushButton* keep = box.addButton(
+        windowStates_->HidesToTray() ? "Keep running in the tray" : "Keep running (minimised)",
+        QMessageBox::AcceptRole);
     QPushButton* quit = box.addButton("Quit", QMessageBox::DestructiveRole);
     box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(keep);

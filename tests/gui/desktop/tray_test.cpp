@@ -177,7 +177,7 @@ TEST_F(TrayTest, AWindowManagerMinimiseGoesToTheTrayAsHideFormDoes) {
     }
 }
 
-TEST_F(TrayTest, TheToolTipIsTheStatusTextAndTheIconFollowsTheNight) {
+TEST_F(TrayTest, TheToolTipNamesTheProgramAndTheStatusAndTheIconFollowsTheNight) {
     settings.SetInt(kTrayIconMode, 0);
     TrayWindowStates& s = Make();
     window.show();
@@ -192,7 +192,8 @@ TEST_F(TrayTest, TheToolTipIsTheStatusTextAndTheIconFollowsTheNight) {
          {TrayIconState::Engaged, TrayIconState::Playing, TrayIconState::Disengaged}) {
         iconState = state;
         s.SetTrayStatus(QString("status %1").arg(static_cast<int>(state)));
-        EXPECT_EQ(s.TrayIcon()->toolTip(), QString("status %1").arg(static_cast<int>(state)));
+        EXPECT_EQ(s.TrayIcon()->toolTip(),
+                  QString("Somnicue: status %1").arg(static_cast<int>(state)));
         EXPECT_EQ(shown(), drawn(state));
     }
 }

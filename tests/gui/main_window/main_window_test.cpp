@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStyleOptionMenuItem>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -244,6 +245,26 @@ TEST_F(MainWindowTest, EveryMenuAndItemHasAnAccessLetterOfItsOwn) {
         menu->menu()->close();
         ASSERT_TRUE(WaitUntil([&] { return !menu->menu()->isVisible(); }));
     }
+}
+
+// The window's keys work only in the window: the tray menu does not show them, the menu bar does.
+TEST_F(MainWindowTest, TheTrayMenuShowsNoKeysThatWorkOnlyInTheWindow) {
+    Start();
+    struct ItemTextMenu : QMenu {
+        QString ItemText(QAction* item) {
+            QStyleOptionMenuItem option;
+            initStyleOption(&option, item);
+            return option.text;
+        }
+    };
+    ItemTextMenu tray;  // a menu of its own, shown as the tray's is: not from a menu bar
+    bool anyKey = false;
+    for (QAction* item : window->Controls().popupMenuTray->actions()) {
+        anyKey = anyKey || !item->shortcut().isEmpty();
+        tray.addAction(item);
+        EXPECT_FALSE(tray.ItemText(item).contains('\t')) << tray.ItemText(item).toStdString();
+    }
+    EXPECT_TRUE(anyKey);  // "I'm awake" has Ctrl+I in the window
 }
 
 TEST_F(MainWindowTest, TheEngageBoxAndItsTrayTwinAlwaysAgree) {
@@ -507,6 +528,30 @@ TEST_F(MainWindowTest, FindMyVolumeOpensFromTheToolsMenuAndTheVolumesPage) {
     EXPECT_EQ(engine->CurrentSettings().Int(kVolumeCap), 100);
 }
 
+// A level found and applied is kept in the settings file at once, and the window says what was
+// set; the first start's greeting and the "not engaged" status line are there beforehand.
+TEST_F(MainWindowTest, FindMyVolumeSavesTheVolumesItSetsAndSaysSo) {
+    Start();
+    EXPECT_NE(History().find("Welcome: set the times in Edit > Edit Options"), std::string::npos);
+    EXPECT_EQ(window->Controls().statusPanel->text(),
+              "Not engaged: tick \"Engage Somnicue\" at bedtime.");
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog != nullptr) {
+            dialog->findChild<QPushButton*>("ButtonStart")->click();
+            dialog->findChild<QPushButton*>("ButtonHeard")->click();
+            dialog->accept();
+        }
+    });
+    window->Controls().Action(Command::FindMyVolume)->trigger();
+    const std::string said = "Volumes set to 1\u00a0%, never louder than 4\u00a0%.";
+    EXPECT_EQ(window->Controls().statusPanel->text().toStdString(), said);
+    EXPECT_NE(History().find(said), std::string::npos);
+    const std::string file = ReadFile(config + "Somnicue.ini");
+    EXPECT_NE(file.find("NumberEditVolumeChimeFile.Value=1\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("NumberEditVolumeCap.Value=4\n"), std::string::npos) << file;
+}
+
 // Not modal: the window stays usable while the training plays the night's own cue; a window
 // closed during a session ends it and its sound.
 TEST_F(MainWindowTest, PreSleepTrainingOpensBesideTheWindowAndPlaysTheNightsCue) {
@@ -595,7 +640,8 @@ private:
 };
 
 // Closed by the user while engaged, with "Close button minimizes" off: one question, whose
-// answers keep the night running, end it, or change nothing.
+// answers keep the night running, end it, or change nothing. With no tray here (offscreen), the
+// window that keeps running is minimised, and the answer says so.
 TEST_F(MainWindowTest, ClosingTheWindowWhileEngagedAsksOnce) {
     const QString question = "Somnicue is engaged. If it quits, tonight's cues will not play.";
     const struct {
@@ -603,7 +649,7 @@ TEST_F(MainWindowTest, ClosingTheWindowWhileEngagedAsksOnce) {
         bool exits;
         bool hidden;
     } cases[] = {
-        {"Keep running in the tray", false, true},
+        {"Keep running (minimised)", false, true},
         {"Cancel", false, false},
         {"Quit", true, true},
     };
@@ -615,7 +661,7 @@ TEST_F(MainWindowTest, ClosingTheWindowWhileEngagedAsksOnce) {
         window->close();  // the title bar's close button, Alt+F4
         EXPECT_EQ(answerer.asked, QStringList{question});
         EXPECT_EQ(answerer.buttons.size(), 3);
-        EXPECT_EQ(answerer.defaultButton, "Keep running in the tray");
+        EXPECT_EQ(answerer.defaultButton, "Keep running (minimised)");
         EXPECT_EQ(engine->ExitRequested(), c.exits);
         EXPECT_EQ(!window->isVisible() || window->isMinimized(), c.hidden);
         if (!c.exits) {
