@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 
+#include <QAction>
 #include <QApplication>
 #include <QCategoryAxis>
 #include <QChart>
@@ -12,6 +13,8 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
@@ -33,6 +36,8 @@ constexpr int64_t kEightDays = int64_t{8} * 24 * 60 * 60;
 constexpr size_t kMostWeeksWithPoints = 60;
 // The most labelled week starts along the time axis; more would not fit the smallest window.
 constexpr int kMostWeekLabels = 5;
+// The least width of a chart with its legend beside it and its week labels whole.
+constexpr int kLeastChartWidth = 460;
 
 // How a series is drawn so that it stays in sight under the ones drawn after it when their
 // values coincide (no lucid nights and no wake-ups are both a line at 0): each is wider and has
@@ -76,10 +81,32 @@ QChartView* AddChart(QWidget* parent, const char* name, const char* title) {
     chart->legend()->setAlignment(Qt::AlignRight);
     auto* view = new QChartView(chart, parent);
     view->setObjectName(name);
-    view->setAccessibleName(title);
     view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumHeight(160);
     return view;
+}
+
+// A chart's least height: its title, the week labels, the year and a few count labels, in lines
+// of its largest text. Lower, Qt Charts cuts every axis label to "..."; the window scrolls
+// instead.
+void KeepLabelsWhole(QChartView* view) {
+    constexpr int kLines = 14;
+    const QChart* chart = view->chart();
+    int line = QFontMetrics(chart->titleFont()).lineSpacing();
+    for (const QAbstractAxis* axis : chart->axes()) {
+        line = std::max({line, QFontMetrics(axis->labelsFont()).lineSpacing(),
+                         QFontMetrics(axis->titleFont()).lineSpacing()});
+    }
+    view->setMinimumHeight(kLines * line);
+}
+
+// A chart as a screen reader names it: its title and the lines it draws ("Nights per week chart:
+// Nights, Lucid nights, Woken by a cue").
+void NameForScreenReaders(QChartView* view) {
+    QStringList lines;
+    for (const QAbstractSeries* series : view->chart()->series()) {
+        lines << series->name();
+    }
+    view->setAccessibleName(QString("%1 chart: %2").arg(view->chart()->title(), lines.join(", ")));
 }
 
 // A time axis labelled at week starts and a count axis from 0, shared by every series of the
@@ -183,10 +210,14 @@ ProgressWindow::ProgressWindow(JournalStore& journal, const Clock& clock, Settin
     lucidSeries_ = AddSeries(nightsView_->chart(), "LucidNightsSeries", "Lucid nights");
     wakeUpsSeries_ = AddSeries(nightsView_->chart(), "WakeUpsSeries", "Woken by a cue");
     AddAxes(nightsView_->chart());
+    KeepLabelsWhole(nightsView_);
+    NameForScreenReaders(nightsView_);
     contentLayout->addWidget(nightsView_, 1);
     cuesView_ = AddChart(content_, "CuesChart", "Cues per week");
     cuesSeries_ = AddSeries(cuesView_->chart(), "CuesSeries", "Cues");
     AddAxes(cuesView_->chart());
+    KeepLabelsWhole(cuesView_);
+    NameForScreenReaders(cuesView_);
     contentLayout->addWidget(cuesView_, 1);
 
     auto* adviceRow = new QHBoxLayout;
@@ -200,11 +231,31 @@ ProgressWindow::ProgressWindow(JournalStore& journal, const Clock& clock, Settin
     adviceRow->addWidget(adviceText_, 1);
     adviceRow->addWidget(apply_);
     contentLayout->addLayout(adviceRow);
-    layout->addWidget(content_, 1);
-    // Small enough for a 1024 x 600 screen, and for 1600 x 1000 at twice the scale, with the
-    // charts' axis labels whole.
-    setMinimumSize(480, 420);
+    // On a small or scaled screen the charts scroll rather than shrink until their axis labels
+    // are cut to "...": the window is as small as the screen needs, the charts never smaller than
+    // their labels need. The charts take the focus and are scrolled into view with it.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName("ProgressScroll");
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidget(content_);
+    layout->addWidget(scroll, 1);
+    // At least the rate and one chart in view, and as wide as the charts need.
+    content_->setMinimumWidth(kLeastChartWidth);
+    const int bar = scroll->verticalScrollBar()->sizeHint().width();
+    const QMargins margins = layout->contentsMargins();
+    setMinimumSize(kLeastChartWidth + bar + margins.left() + margins.right(),
+                   rate_->sizeHint().height() + contentLayout->spacing() +
+                       nightsView_->minimumHeight() + margins.top() + margins.bottom());
     resize(640, 560);
+
+    // Esc and Ctrl+W close it, as a secondary window of the desktop's programs.
+    auto* closeWindow = new QAction(this);
+    closeWindow->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)});
+    closeWindow->setShortcutContext(Qt::WindowShortcut);
+    connect(closeWindow, &QAction::triggered, this, &QWidget::close);
+    addAction(closeWindow);
 }
 
 void ProgressWindow::showEvent(QShowEvent* event) {

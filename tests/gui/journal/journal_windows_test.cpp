@@ -4,6 +4,7 @@
 // call.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCategoryAxis>
 #include <QChart>
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 #include <memory>
@@ -585,8 +587,9 @@ TEST(ProgressWindowDrawing, TheTimeAxisIsLabelledAtWeekStarts) {
     }
 }
 
-// At its least size the window fits a small screen (1600 x 1000 at twice the scale is 800 x 500,
-// less a panel and the title bar) and the charts' texts are whole, not cut with "...".
+// At its least size the window fits a small screen (1280 x 800 at twice the scale is 640 x 400,
+// less a panel and the title bar) and the charts' texts are whole, not cut with "...": the charts
+// scroll rather than shrink.
 TEST(ProgressWindowDrawing, AtItsLeastSizeItFitsASmallScreenWithWholeLabels) {
     FakeJournalStore journal;
     for (int i = 0; i < 6; ++i) {
@@ -597,8 +600,8 @@ TEST(ProgressWindowDrawing, AtItsLeastSizeItFitsASmallScreenWithWholeLabels) {
     Settings settings;
     ProgressWindow progress(journal, clock, settings, [] {});
     progress.Reload();
-    EXPECT_LE(progress.minimumWidth(), 800 - 16);
-    EXPECT_LE(progress.minimumHeight(), 500 - 48);
+    EXPECT_LE(progress.minimumWidth(), 640 - 16);
+    EXPECT_LE(progress.minimumHeight(), 400 - 48);
     progress.resize(progress.minimumSize());
     QCoreApplication::processEvents();
     for (const char* name : {"NightsChart", "CuesChart"}) {
@@ -609,11 +612,37 @@ TEST(ProgressWindowDrawing, AtItsLeastSizeItFitsASmallScreenWithWholeLabels) {
             if (const auto* text = dynamic_cast<QGraphicsTextItem*>(item);
                 text != nullptr && text->isVisible()) {
                 ++labels;
-                EXPECT_FALSE(text->toPlainText().contains("..."))
+                EXPECT_FALSE(text->toPlainText().contains("...") ||
+                             text->toPlainText().contains(QChar(0x2026)))
                     << text->toPlainText().toStdString();
             }
         }
         EXPECT_GT(labels, 5) << name;
+    }
+}
+
+// A secondary window of the desktop: Esc and Ctrl+W close it. A screen reader names each chart
+// by its title and the lines it draws.
+TEST_F(JournalWindowsTest, TheProgressWindowClosesOnEscOrCtrlWAndNamesItsCharts) {
+    JournalWindows windows(Context());
+    window.show();
+    for (const QKeyCombination key : {QKeyCombination(Qt::Key_Escape), Qt::CTRL | Qt::Key_W}) {
+        windows.ShowProgress();
+        QWidget* progress = Progress();
+        ASSERT_NE(progress, nullptr);
+        progress->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(progress));
+        Child<QChartView>(progress, "CuesChart")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+        EXPECT_FALSE(progress->isVisible()) << QKeySequence(key).toString().toStdString();
+    }
+    for (const char* name : {"NightsChart", "CuesChart"}) {
+        auto* view = Child<QChartView>(Progress(), name);
+        const QString spoken = QAccessible::queryAccessibleInterface(view)->text(QAccessible::Name);
+        EXPECT_TRUE(spoken.contains(view->chart()->title())) << spoken.toStdString();
+        for (const QAbstractSeries* series : view->chart()->series()) {
+            EXPECT_TRUE(spoken.contains(series->name())) << spoken.toStdString();
+        }
     }
 }
 
