@@ -148,6 +148,13 @@ void TrainingSession::StartClosing() {
     night_.PlaySoundFile(kClosingSound, VolumeFromPercent(settings_.Int(kMessageVolume)));
 }
 
+int64_t TrainingSession::SecondsLeft() const {
+    if (!Running()) {
+        return 0;
+    }
+    return std::max<int64_t>(0, record_.plannedMinutes * 60 - (clock_.Now() - record_.startedAt));
+}
+
 bool TrainingSession::PlannedTimeOver() const {
     return clock_.Now() - record_.startedAt >= record_.plannedMinutes * 60;
 }

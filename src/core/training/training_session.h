@@ -91,6 +91,9 @@ public:
     // The session is (or was, once finished) a wake-back-to-bed practice.
     bool Practice() const { return practice_; }
     Ending HowItEnded() const { return ending_; }
+    // While a session runs, the seconds of its planned length still to come (0 once they have
+    // passed and the last round or the closing plays); 0 when none runs.
+    int64_t SecondsLeft() const;
     // The session as the journal keeps it: started, planned, the rounds played and confirmed so
     // far; ended and completed once it has ended.
     const TrainingRecord& Record() const { return record_; }

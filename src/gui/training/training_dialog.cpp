@@ -89,6 +89,9 @@ void TrainingDialog::Build(int tickIntervalMs) {
     rounds_->setObjectName("LabelRounds");
     rounds_->setVisible(training);  // a practice is one round
     layout->addWidget(rounds_);
+    timeLeft_ = new QLabel;
+    timeLeft_->setObjectName("LabelTimeLeft");
+    layout->addWidget(timeLeft_);
     cancel_ = new QPushButton;
     cancel_->setObjectName("ButtonCancel");
     cancel_->setAutoDefault(false);
@@ -185,6 +188,11 @@ void TrainingDialog::ShowState() {
     cancel_->setText(running ? "&Cancel" : "C&lose");
     step_->setText(StepText());
     const TrainingRecord& record = session_.Record();
+    const int64_t left = session_.SecondsLeft();
+    timeLeft_->setText(
+        running && session_.CurrentStep() != Step::Closing
+            ? QString("Time left: %1:%2").arg(left / 60).arg(left % 60, 2, 10, QLatin1Char('0'))
+            : QString());
     rounds_->setText(session_.CurrentStep() == Step::NotStarted
                          ? QString()
                          : QString("Rounds: %1, confirmed: %2")

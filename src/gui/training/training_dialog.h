@@ -14,9 +14,9 @@ class Settings;
 
 // "Pre-sleep training": the user picks the length (kept in the settings), presses Start and is
 // guided through the session's rounds; a large "Done" button, Space or Enter confirms a round.
-// The current step and the rounds show as text. Cancel, Escape and the window's close button cancel
-// a running session. The dialog is not modal: the main window stays usable (engaging the night ends
-// the training).
+// The current step, the rounds and the time left show as text. Cancel, Escape and the window's
+// close button cancel a running session. The dialog is not modal: the main window stays usable
+// (engaging the night ends the training).
 //
 // In practice mode it shows the night's wake-back-to-bed practice round instead: a session the
 // night owns and starts, with no length and no Start. Done, Space or Enter confirm the round, and
@@ -77,6 +77,7 @@ private:
     QAction* confirmKeys_;
     QLabel* step_;
     QLabel* rounds_;
+    QLabel* timeLeft_;  // "Time left: 5:59" while a session runs
     // Why the last Start was refused, shown until the next one.
     QString refusal_;
 };

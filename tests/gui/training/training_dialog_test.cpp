@@ -54,6 +54,12 @@ TEST(TrainingDialog, StartsASessionConfirmsARoundWithSpaceAndCancels) {
     EXPECT_EQ(step->text().toStdString(), "Rest. The next round comes soon.");
     EXPECT_EQ(dialog.findChild<QLabel*>("LabelRounds")->text().toStdString(),
               "Rounds: 1, confirmed: 1");
+    // The time left counts down from the chosen length.
+    auto* timeLeft = dialog.findChild<QLabel*>("LabelTimeLeft");
+    EXPECT_EQ(timeLeft->text().toStdString(), "Time left: 6:00");
+    clock.Advance(61);
+    dialog.Tick();
+    EXPECT_EQ(timeLeft->text().toStdString(), "Time left: 4:59");
 
     night.playing.push_back({"something else still playing", 500});
     dialog.findChild<QPushButton*>("ButtonCancel")->click();
@@ -62,6 +68,7 @@ TEST(TrainingDialog, StartsASessionConfirmsARoundWithSpaceAndCancels) {
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_FALSE(dialog.TickTimer()->isActive());
     EXPECT_EQ(step->text().toStdString(), "Training cancelled.");
+    EXPECT_EQ(timeLeft->text().toStdString(), "");
     ASSERT_EQ(night.trainings.size(), 1u);
     EXPECT_EQ(night.trainings[0].roundsConfirmed, 1);
 }
