@@ -98,8 +98,6 @@ WhatsNewDialog::WhatsNewDialog(const WhatsNewDialogTexts& texts, const AddressOp
         // headline and buttons.
         label_->hide();
         body_->hide();
-        layout->addStretch();
-        resize(width(), 0);
     }
     auto* close = new QShortcut(QKeySequence::Close, this);
     connect(close, &QShortcut::activated, this, &QDialog::reject);
@@ -130,6 +128,11 @@ void WhatsNewDialog::resizeEvent(QResizeEvent* event) {
 void WhatsNewDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     FitHeadline();
+    if (body_->isHidden()) {
+        // Nothing grows without the what's-new text: as tall as the headline, now that its
+        // height is known.
+        setFixedHeight(sizeHint().height());
+    }
 }
 
 void WhatsNewDialog::keyPressEvent(QKeyEvent* event) {
