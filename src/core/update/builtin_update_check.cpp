@@ -76,7 +76,12 @@ UpdateCheckOutcome EvaluateBuiltInUpdateCheck(const BuiltInCheckRequest& request
     outcome.dialog.checkFailed = outcome.result == UpdateCheckResult::Failed;
     outcome.dialog.caption = title;
     outcome.dialog.headline = headline;
-    outcome.dialog.body = ToDisplayLineEnds(ReadableVersionMarkers(shownWhatsNew));
+    outcome.dialog.bodyIsWhatsNew = !shownWhatsNew.empty();
+    outcome.dialog.body =
+        outcome.dialog.bodyIsWhatsNew
+            ? ToDisplayLineEnds(ReadableVersionMarkers(shownWhatsNew))
+            : "Please visit the " + request.name +
+                  " program web page for more information and to learn about the latest features.";
     return outcome;
 }
 

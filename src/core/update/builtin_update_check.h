@@ -27,9 +27,12 @@ struct WhatsNewDialogTexts {
     bool checkFailed = false;
     std::string caption;
     std::string headline;
-    // The new entries of the downloaded what's-new text, each version's marker as a heading;
-    // empty when none were downloaded (the dialog then shows no what's-new box).
+    // The new entries of the downloaded what's-new text, each version's marker as a heading; when
+    // there are none, a sentence that points to the program's web page.
     std::string body;
+    // The body holds downloaded entries. When it does not, the dialog shows the sentence plainly,
+    // with no "WHAT'S NEW:" box around it: there is no news to show.
+    bool bodyIsWhatsNew = false;
 };
 
 struct UpdateCheckOutcome {

@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -92,13 +93,19 @@ WhatsNewDialog::WhatsNewDialog(const WhatsNewDialogTexts& texts, const AddressOp
     layout->addWidget(headline_);
     layout->addWidget(label_);
     layout->addWidget(body_, 1);
-    layout->addLayout(buttons);
-    if (texts.body.empty()) {
-        // Nothing was downloaded to show: no empty box, and the dialog no taller than its
-        // headline and buttons.
+    if (!texts.bodyIsWhatsNew) {
+        // No news was downloaded: the body's sentence shows plainly, with no "WHAT'S NEW:" box,
+        // and the dialog is no taller than its texts and buttons.
         label_->hide();
         body_->hide();
+        if (!texts.body.empty()) {
+            auto* note = new QLabel(UpdateDisplayText(texts.body), this);
+            note->setObjectName("LabelWebPageNote");
+            note->setWordWrap(true);
+            layout->addWidget(note);
+        }
     }
+    layout->addLayout(buttons);
     auto* close = new QShortcut(QKeySequence::Close, this);
     connect(close, &QShortcut::activated, this, &QDialog::reject);
     FitHeadline();

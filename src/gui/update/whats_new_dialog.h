@@ -19,12 +19,12 @@ QString UpdateDisplayText(const std::string& text);
 // can open it, a message says which address to open by hand.
 void OpenWebAddress(const std::string& address);
 
-// The what's-new dialog: a headline, the "WHAT'S NEW:" label and the what's-new text (both left out
-// when there is no text), and the buttons " Visit program web page to download update. " (shown
-// when there is a web page; the dialog stays open; " Visit program web page. " after a failed
-// check), " Visit VekUpdater web page for advanced update checking. " (shown when there is an
-// updater page) and " Done. ". Caption and no close box; Enter closes it as well, and Escape and
-// Ctrl+W close it as they close other secondary windows.
+// The what's-new dialog: a headline, the "WHAT'S NEW:" label and the what's-new text (or, when no
+// news was downloaded, the sentence that points to the web page, plainly), and the buttons " Visit
+// program web page to download update. " (shown when there is a web page; the dialog stays open; "
+// Visit program web page. " after a failed check), " Visit VekUpdater web page for advanced update
+// checking. " (shown when there is an updater page) and " Done. ". Caption and no close box; Enter
+// closes it as well, and Escape and Ctrl+W close it as they close other secondary windows.
 class WhatsNewDialog : public QDialog {
     Q_OBJECT
 

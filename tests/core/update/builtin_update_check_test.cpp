@@ -63,6 +63,10 @@ TEST_F(BuiltInUpdateCheck, UpToDateShowsTheBoxOnlyForTheMenuCheck) {
     EXPECT_TRUE(ui.dialogs.empty());
 }
 
+const std::string kFallbackBody =
+    "Please visit the Somnicue program web page for more information and to learn about the latest "
+    "features.";
+
 TEST_F(BuiltInUpdateCheck, NewerVersionShowsTheNewEntries) {
     Descriptor("<Version>1.02.01</Version>\n<VersionFileRemote>" + std::string(kVersionFile) +
                "</VersionFileRemote>\n<WebPage>http://h/</WebPage>");
@@ -75,6 +79,7 @@ TEST_F(BuiltInUpdateCheck, NewerVersionShowsTheNewEntries) {
               "A new version of Somnicue is available (v1.03).\r\n\r\nYou can now visit the web "
               "page and download the latest update.");
     EXPECT_EQ(d.body, "Changes\r\nVersion 1.03\r\nthree\r\n");
+    EXPECT_TRUE(d.bodyIsWhatsNew);
     EXPECT_EQ(d.webPage, "http://h/");
     EXPECT_EQ(d.updaterPage, "");
     EXPECT_FALSE(d.checkFailed);
@@ -90,8 +95,9 @@ TEST_F(BuiltInUpdateCheck, FailuresAreSilencedOnlyBySilentError) {
     EXPECT_EQ(d.headline,
               "Could not download internet version file for Somnicue at http://h/gone\r\n\r\n"
               "Could not determine web page to check.");
-    EXPECT_EQ(d.body, "");       // nothing downloaded: no what's-new box
-    EXPECT_TRUE(d.checkFailed);  // the dialog offers no download
+    EXPECT_EQ(d.body, kFallbackBody);
+    EXPECT_FALSE(d.bodyIsWhatsNew);  // nothing downloaded: no what's-new box
+    EXPECT_TRUE(d.checkFailed);      // the dialog offers no download
 }
 
 TEST_F(BuiltInUpdateCheck, LocalNewerIsSilencedAtStartUp) {
@@ -110,7 +116,8 @@ TEST_F(BuiltInUpdateCheck, WithoutAWebCheckTheManualDialogShowsEvenAtStartUp) {
     // No descriptor at all: -silenterror does not cover this case.
     Run(kStartupUpdateSwitches);
     EXPECT_EQ(OnlyDialog().headline, "Could not determine web page to check.");
-    EXPECT_EQ(OnlyDialog().body, "");
+    EXPECT_EQ(OnlyDialog().body, kFallbackBody);
+    EXPECT_FALSE(OnlyDialog().bodyIsWhatsNew);
     EXPECT_TRUE(web.requests.empty());
 
     // -nohelperweb skips the download even when the descriptor names a version file.

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -25,6 +26,7 @@ TEST(WhatsNewDialog, ButtonsFollowTheAddresses) {
     texts.caption = "Update Check for: Somnicue";
     texts.headline = "Could not determine web page to check.";
     texts.body = "a\r\r\nb\r\nc";
+    texts.bodyIsWhatsNew = true;
     WhatsNewDialog noPage(texts, open);
     noPage.show();
     EXPECT_FALSE(noPage.VisitWebPageButton()->isVisible());
@@ -57,6 +59,7 @@ TEST(WhatsNewDialog, DoneAndEnterCloseItWithTheirCodes) {
 TEST(WhatsNewDialog, EscapeAndCtrlWCloseIt) {
     WhatsNewDialogTexts texts;
     texts.body = "Version 1.03\r\n- three";
+    texts.bodyIsWhatsNew = true;
     const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Escape, Qt::NoModifier},
                                                               {Qt::Key_W, Qt::ControlModifier}};
     for (const auto& [key, modifiers] : keys) {
@@ -73,12 +76,14 @@ TEST(WhatsNewDialog, EscapeAndCtrlWCloseIt) {
 }
 
 // Nothing downloaded (the check failed, or the version has no what's-new text): no "WHAT'S NEW:"
-// box, and no empty room where it would be.
-TEST(WhatsNewDialog, TheWhatsNewBoxShowsOnlyWithText) {
+// box, and no empty room where it would be; the sentence that points to the page shows plainly.
+TEST(WhatsNewDialog, TheWhatsNewBoxShowsOnlyWithNews) {
     WhatsNewDialogTexts texts;
     texts.headline = "Could not download internet version file for Somnicue.";
+    texts.body = "Please visit the Somnicue program web page for more information.";
     WhatsNewDialog without(texts, [](const std::string&) {});
     texts.body = "Version 1.03\r\n- three";
+    texts.bodyIsWhatsNew = true;
     WhatsNewDialog with(texts, [](const std::string&) {});
     for (WhatsNewDialog* dialog : {&without, &with}) {
         dialog->show();
@@ -89,6 +94,11 @@ TEST(WhatsNewDialog, TheWhatsNewBoxShowsOnlyWithText) {
     };
     EXPECT_FALSE(without.Body()->isVisible());
     EXPECT_FALSE(label(without)->isVisible());
+    auto* note = without.findChild<QLabel*>("LabelWebPageNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), "Please visit the Somnicue program web page for more information.");
+    EXPECT_EQ(with.findChild<QLabel*>("LabelWebPageNote"), nullptr);
     EXPECT_TRUE(with.Body()->isVisible());
     EXPECT_TRUE(label(with)->isVisible());
     EXPECT_EQ(label(with)->text(), "WHAT'S NEW:");
