@@ -85,6 +85,7 @@ OptionsWindow& MainWindow::EnsureOptionsWindow() {
     // cost start-up time and memory. Its controls show the current settings from the start,
     // and its log page the log file as it stands.
     optionsForm_ = std::make_unique<OptionsWindow>();
+    optionsForm_->SetOwner(this);
     optionsController_ = new OptionsController(
         *optionsForm_, engine_.CurrentSettings(), engine_.SettingsFile(), engine_.Sounds(),
         OptionsController::Hooks{

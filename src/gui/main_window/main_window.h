@@ -144,7 +144,6 @@ private:
     void RecordWindowPlace(Settings& settings) override;
     bool IsWindowHidden() const override;
     void RestoreWindowPlace(const Settings& settings) override;
-    void FitToDesktopLoosely();
     // SettingsFollower: the menu bar, the intro panel, the docking items, the tray and on-top.
     void FollowSettings(long long placement) override;
     void SetIntroPanelVisible(bool visible);

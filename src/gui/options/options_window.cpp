@@ -230,8 +230,11 @@ void OptionsWindow::keyPressEvent(QKeyEvent* event) {
 void OptionsWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     wasShown_ = true;
-    // A dialog with no place of its own opens over the window it was opened from.
-    FitToScreen(this, parentWidget() != nullptr ? nullptr : QApplication::activeWindow());
+    // A dialog with no place of its own opens over the window it belongs to while that shows,
+    // else over the window it was opened from.
+    QWidget* over =
+        owner_ != nullptr && owner_->isVisible() ? owner_.data() : QApplication::activeWindow();
+    FitToScreen(this, parentWidget() != nullptr ? nullptr : over);
 }
 
 QWidget* OptionsWindow::Control(const QString& name) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 
 class QListWidget;
 class QPlainTextEdit;
@@ -33,6 +34,8 @@ public:
 
     // Whether the dialog has been on the screen in this run: a place it never had is not stored.
     bool WasShown() const { return wasShown_; }
+    // The main window: a dialog with no place of its own opens centred on it while it shows.
+    void SetOwner(QWidget* owner) { owner_ = owner; }
 
 protected:
     // Closed by the window manager (its close button, Alt+F4): the same as Cancel.
@@ -66,4 +69,5 @@ private:
     QPlainTextEdit* richEditLog_ = nullptr;
     OptionsTreeConnector* connector_ = nullptr;
     bool wasShown_ = false;
+    QPointer<QWidget> owner_;
 };
