@@ -84,12 +84,24 @@ bool ReportClosedToChange(const JournalNight& night) {
     return night.report.has_value() && !night.night.plan.condition.empty();
 }
 
+std::string NightCountText(const JournalNight& night) {
+    const std::size_t count = night.episodes.size();
+    const std::string number = std::to_string(count);
+    if (night.night.plan.condition.empty() ||
+        (ReportClosedToChange(night) &&
+         night.night.plan.condition == NightConditionName(NightCondition::Cued))) {
+        return number + (count == 1 ? " cue" : " cues");
+    }
+    const std::string episodes = number + (count == 1 ? " episode" : " episodes");
+    return ReportClosedToChange(night) ? episodes + ", no cue sounded" : episodes;
+}
+
 std::string NightConditionText(const JournalNight& night) {
     if (!ReportClosedToChange(night)) {
         return "";
     }
     if (night.night.plan.condition == NightConditionName(NightCondition::Withheld)) {
-        return "This was a fair night without cues: the cues were left out, so none sounded. "
+        return "This was a fair night without cues: the cues were left out, and no cue sounded. "
                "The progress window compares these nights with the nights with cues.";
     }
     return "This was a night with cues: they were played as planned. The progress window "

@@ -49,5 +49,10 @@ int64_t NightEnd(const JournalNight& night);
 // What the report says of the night's kind; empty for a night without a draw or without a report.
 std::string NightConditionText(const JournalNight& night);
 
+// What the report says the night held: "3 cues"; on a drawn night before its report is kept, only
+// its episodes, which both kinds have ("3 episodes"); once a night without cues is told, that none
+// sounded ("3 episodes, no cue sounded").
+std::string NightCountText(const JournalNight& night);
+
 // Whether the night's report can no longer be changed: a drawn night whose report is kept.
 bool ReportClosedToChange(const JournalNight& night);

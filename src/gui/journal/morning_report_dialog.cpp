@@ -38,16 +38,17 @@ QButtonGroup* AddQuestion(QGridLayout* grid, QDialog* dialog, const char* name,
 }
 
 // "The night engaged on Saturday December 12, 2026 at 11:00pm: 2 cues.", the date in the style of
-// the event history. The end is bound with no-break spaces, so "2 cues." never wraps alone.
+// the event history; what it held as NightCountText says. The time and the number are bound with
+// no-break spaces, so "2 cues." never wraps alone.
 QString NightText(const JournalNight& night) {
     const std::string engaged = DateText(night.night.engagedAt, true, true);
     const size_t at = engaged.rfind(" at ");
     const QString date = QString::fromStdString(engaged.substr(0, at));
     const QString time = QString::fromStdString(engaged.substr(at + 4));
-    const auto cues = static_cast<qsizetype>(night.episodes.size());
     const QString bind(QChar(0x00A0));
-    return "The night engaged on " + date + " at" + bind + time + ":" + bind +
-           QString::number(cues) + bind + (cues == 1 ? "cue." : "cues.");
+    QString count = QString::fromStdString(NightCountText(night));
+    count.replace(count.indexOf(' '), 1, bind);
+    return "The night engaged on " + date + " at" + bind + time + ":" + bind + count + ".";
 }
 
 }  // namespace
@@ -107,7 +108,6 @@ MorningReportDialog::MorningReportDialog(JournalStore& journal, const Clock& clo
 void MorningReportDialog::ShowFor(const JournalNight& night) {
     nightId_ = night.night.id;
     shown_ = night;
-    night_->setText(NightText(night));
     error_->hide();
     ShowNight();
     show();
@@ -116,6 +116,7 @@ void MorningReportDialog::ShowFor(const JournalNight& night) {
 }
 
 void MorningReportDialog::ShowNight() {
+    night_->setText(NightText(shown_));
     const MorningReport report =
         shown_.report.has_value() && !shown_.report->skipped ? *shown_.report : MorningReport{};
     SetAnswer(heardCue_, report.heardCue);

@@ -179,7 +179,7 @@ TEST(MorningReportRules, AFairNightsKindIsToldOnlyOnceItsReportIsKept) {
         "This was a night with cues: they were played as planned. The progress window compares "
         "these nights with the fair nights without cues.";
     const std::string withheld =
-        "This was a fair night without cues: the cues were left out, so none sounded. The "
+        "This was a fair night without cues: the cues were left out, and no cue sounded. The "
         "progress window compares these nights with the nights with cues.";
     const struct {
         const char* condition;
@@ -194,5 +194,36 @@ TEST(MorningReportRules, AFairNightsKindIsToldOnlyOnceItsReportIsKept) {
         const JournalNight shown = night(c.condition, c.report);
         EXPECT_EQ(NightConditionText(shown), c.text);
         EXPECT_EQ(ReportClosedToChange(shown), !c.text.empty());
+    }
+}
+
+// What the report says the night held: cues, except on a fair night before its report is kept,
+// when only the number of episodes is told (true of both kinds), and on a night without cues
+// once it is told, when no cue is counted.
+TEST(MorningReportRules, TheNightsCountIsTrueOfBothKindsUntilTheReportIsKept) {
+    const struct {
+        const char* condition;
+        int report;  // -1 none, 0 saved, 1 skipped
+        int episodes;
+        std::string text;
+    } cases[] = {
+        {"", -1, 3, "3 cues"},
+        {"", 0, 1, "1 cue"},
+        {"cued", -1, 1, "1 episode"},
+        {"withheld", -1, 1, "1 episode"},
+        {"withheld", -1, 2, "2 episodes"},
+        {"cued", 0, 2, "2 cues"},
+        {"withheld", 0, 1, "1 episode, no cue sounded"},
+        {"withheld", 1, 2, "2 episodes, no cue sounded"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.condition) + " " + std::to_string(c.report) + " " +
+                     std::to_string(c.episodes));
+        JournalNight night = MakeNight(1, DecemberAt(0, 23), DecemberAt(1, 5), c.episodes);
+        night.night.plan.condition = c.condition;
+        if (c.report >= 0) {
+            night = Reported(night, c.report == 1);
+        }
+        EXPECT_EQ(NightCountText(night), c.text);
     }
 }

@@ -187,6 +187,8 @@ TEST_F(JournalWindowsTest, TheReportTellsAFairNightsKindOnlyOnceItIsKept) {
         }
         EXPECT_EQ(shownTexts(Report()), asked);
         EXPECT_FALSE(Child<QLabel>(Report(), "NightConditionText")->isVisible());
+        // The night's episodes, which both kinds have: not cues, which one kind did not play.
+        EXPECT_TRUE(Child<QLabel>(Report(), "NightText")->text().endsWith("3\u00a0episodes."));
     }
 
     // Saved: the dialog stays to say so, with the answers as given and only Close.
@@ -198,6 +200,8 @@ TEST_F(JournalWindowsTest, TheReportTellsAFairNightsKindOnlyOnceItIsKept) {
     EXPECT_TRUE(condition->isVisible());
     EXPECT_EQ(condition->text(), QString::fromStdString(NightConditionText(journal.nights[0])));
     EXPECT_TRUE(condition->text().contains("left out"));
+    EXPECT_TRUE(
+        Child<QLabel>(Report(), "NightText")->text().endsWith("3\u00a0episodes, no cue sounded."));
     EXPECT_TRUE(Child<QRadioButton>(Report(), "BecameLucidYes")->isChecked());
     EXPECT_FALSE(Child<QRadioButton>(Report(), "BecameLucidNo")->isEnabled());
     EXPECT_TRUE(Child<QPlainTextEdit>(Report(), "DreamNotes")->isReadOnly());
