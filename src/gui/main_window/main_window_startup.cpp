@@ -181,8 +181,15 @@ bool MainWindow::MayClose() {
                 windowStates_->HideToTray();
                 return false;
             case CloseAnswer::Cancel:
-                // A signal or the session's end while the question was open closed the window.
-                return shutDown_;
+                if (shutDown_) {
+                    return true;
+                }
+                // A signal or the session's end came while the question was open: Qt refuses
+                // the close it asks for while this one runs, so this one ends the program.
+                if (!engine_.ExitRequested()) {
+                    return false;
+                }
+                break;
             case CloseAnswer::Quit:
                 if (shutDown_) {
                     return true;

@@ -2,6 +2,7 @@
 // dialogs that would not close, and the settings are saved on the way out.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QMessageBox>
 #include <QTimer>
@@ -64,11 +65,21 @@ TEST_F(ExitOnSignalTest, ASignalEndsEveryEventLoopWhateverDialogIsOpen) {
              });
              outer.exec();
          }},
+        // The window's own question while engaged: the window's close that the signal asks
+        // for comes while the window is closing already.
+        {"the close question",
+         [this] {
+             window->Controls().checkBoxEngage->setChecked(true);
+             QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+             window->close();
+         }},
     };
+    int minutes = 77;  // a value of each case's own, so that an earlier case's save passes none
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Start();
-        engine->CurrentSettings().SetInt(kFirstEpisodeMinutes, 77);
+        ++minutes;
+        engine->CurrentSettings().SetInt(kFirstEpisodeMinutes, minutes);
         ExitSignals exitSignals;
         ASSERT_TRUE(exitSignals.IsActive());
         QObject::connect(&exitSignals, &ExitSignals::ExitRequested, window.get(),
@@ -86,7 +97,8 @@ TEST_F(ExitOnSignalTest, ASignalEndsEveryEventLoopWhateverDialogIsOpen) {
         EXPECT_EQ(QCoreApplication::exec(), 0);
         EXPECT_TRUE(returned);
         EXPECT_TRUE(engine->ExitRequested());
-        EXPECT_NE(ReadFile(config + "Somnicue.ini").find("NumberEditFirstEpisodeMinutes.Value=77"),
+        EXPECT_NE(ReadFile(config + "Somnicue.ini")
+                      .find("NumberEditFirstEpisodeMinutes.Value=" + std::to_string(minutes)),
                   std::string::npos);
         window.reset();
         engine.reset();
