@@ -300,8 +300,8 @@ bool NightEngine::ListenForCue(const EpisodeRecord& episode, bool toJournal) {
     // A cue that sounds is listened for; a withheld one, or one with nothing to play, is not.
     const bool cueSounds =
         !episode.cueWithheld && (!episode.chime.empty() || !episode.message.empty());
-    return cueSounds &&
-           roomCheck_.CueQueued(episode, static_cast<int>(settings_.Int(kLeadInMs)), toJournal);
+    return cueSounds && roomCheck_.CueQueued(episode, static_cast<int>(settings_.Int(kLeadInMs)),
+                                             static_cast<int>(settings_.Int(kFadeInMs)), toJournal);
 }
 
 void NightEngine::CheckRoom() {

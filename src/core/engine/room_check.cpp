@@ -34,7 +34,9 @@ const char* RoomVerdictText(RoomVerdict verdict) {
     return "no microphone";
 }
 
-RoomJudgement JudgeRoomLevels(const std::vector<RoomLevel>& levels, int64_t cueStartMs) {
+RoomJudgement JudgeRoomLevels(const std::vector<RoomLevel>& levels, int64_t cueStartMs,
+                              int64_t fadeInMs) {
+    const int64_t windowEndMs = cueStartMs + std::max<int64_t>(fadeInMs, 0) + kCueWindowMs;
     double power = 0;
     int before = 0;
     std::optional<double> loudest;
@@ -43,7 +45,7 @@ RoomJudgement JudgeRoomLevels(const std::vector<RoomLevel>& levels, int64_t cueS
         if (level.atMs > cueStartMs - kBaselineMs && level.atMs <= cueStartMs) {
             power += std::pow(10.0, db / 10.0);
             ++before;
-        } else if (level.atMs > cueStartMs && level.atMs <= cueStartMs + kCueWindowMs) {
+        } else if (level.atMs > cueStartMs && level.atMs <= windowEndMs) {
             loudest = std::max(loudest.value_or(kSilenceDb), db);
         }
     }
@@ -82,7 +84,7 @@ void RoomCheck::Listen() {
                      [this](const std::string& why) { OnFailure(why); });
 }
 
-bool RoomCheck::CueQueued(EpisodeRecord episode, int leadInMs, bool toJournal) {
+bool RoomCheck::CueQueued(EpisodeRecord episode, int leadInMs, int fadeInMs, bool toJournal) {
     dueSoon_ = false;
     testCue_ = nullptr;  // a night's cue came first: the test it waited for is this one
     if (!hooks_.enabled()) {
@@ -97,6 +99,8 @@ bool RoomCheck::CueQueued(EpisodeRecord episode, int leadInMs, bool toJournal) {
     pending_ = std::move(episode);
     pendingToJournal_ = toJournal;
     cueStartMs_ = (listener_ != nullptr ? listener_->NowMs() : 0) + std::max(leadInMs, 0);
+    fadeInMs_ = std::max(fadeInMs, 0);
+    cueWindowEndMs_ = cueStartMs_ + fadeInMs_ + kCueWindowMs;
     if (listener_ == nullptr || !listener_->Listening()) {
         Judge();
     }
@@ -148,7 +152,7 @@ void RoomCheck::StopWhenIdle() {
 
 void RoomCheck::Check() {
     if (pending_ && (listener_ == nullptr || !listener_->Listening() ||
-                     listener_->NowMs() > cueStartMs_ + kCueWindowMs + kQuietMs)) {
+                     listener_->NowMs() > cueWindowEndMs_ + kQuietMs)) {
         Judge();
     }
 }
@@ -176,7 +180,7 @@ void RoomCheck::OnLevel(const RoomLevel& level) {
         heardFromMs_ = level.atMs;
     }
     if (pending_) {
-        if (level.atMs > cueStartMs_ + kCueWindowMs) {
+        if (level.atMs > cueWindowEndMs_) {
             Judge();
         }
         return;
@@ -207,7 +211,7 @@ void RoomCheck::Judge() {
     if (listener_ != nullptr) {
         listener_->Stop();
     }
-    const RoomJudgement judgement = JudgeRoomLevels(levels_, cueStartMs_);
+    const RoomJudgement judgement = JudgeRoomLevels(levels_, cueStartMs_, fadeInMs_);
     levels_.clear();
     episode.roomCheck = RoomVerdictText(judgement.verdict);
     episode.roomLevelBefore = judgement.before;

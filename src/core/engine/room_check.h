@@ -11,14 +11,15 @@
 
 // Did the cue sound in the room? With the option on, the microphone listens around each cue,
 // and the episode is marked "heard in the room" when the room's level rises by at least
-// kHeardRiseDb over the second before the cue within kCueWindowMs of its start, otherwise "not
-// heard in the room" (a muted, unplugged or wrong output). Nothing of the sound is kept: only
-// the level before and the loudest level during the cue's first half second.
+// kHeardRiseDb over the second before the cue within its window, otherwise "not heard in the
+// room" (a muted, unplugged or wrong output). The window is the cue's fade-in and kCueWindowMs
+// after it: a cue that rises from silence is quiet at first. Nothing of the sound is kept: only
+// the level before and the loudest level during the window.
 //
 // Decided here:
 // - The microphone opens at the trigger check before the episode's (at most one check, 5 s,
 //   early), so the second before the cue is there to compare with; it closes once the cue's
-//   first half second has been measured. Opening it never waits: a microphone that is not ready
+//   window has been measured. Opening it never waits: a microphone that is not ready
 //   in time gives no level before the cue, and the cue plays all the same.
 // - The cue starts when its first sound starts: the moment it is queued plus the silent lead-in.
 // - The level before is the mean power over the second before the cue; the level during is the
@@ -52,9 +53,11 @@ struct RoomJudgement {
 // "heard in the room", "not heard in the room", "no microphone": the journal's words.
 const char* RoomVerdictText(RoomVerdict verdict);
 
-// Judges the readings (any order) around a cue that started at `cueStartMs` on their clock: the
-// second before is (start - 1 s, start], the window (start, start + 500 ms].
-RoomJudgement JudgeRoomLevels(const std::vector<RoomLevel>& levels, int64_t cueStartMs);
+// Judges the readings (any order) around a cue that started at `cueStartMs` on their clock and
+// fades in over `fadeInMs`: the second before is (start - 1 s, start], the window (start, start +
+// fade-in + 500 ms].
+RoomJudgement JudgeRoomLevels(const std::vector<RoomLevel>& levels, int64_t cueStartMs,
+                              int64_t fadeInMs = 0);
 
 // The room check of the night's episodes, on the engine's thread.
 class RoomCheck {
@@ -75,10 +78,11 @@ public:
 
     // An episode fires at the next trigger check: the microphone opens, with the option on.
     void EpisodeDueSoon();
-    // The episode's sounds are queued, the first to start after `leadInMs`. Answers false when
-    // the cue is not listened for (the option is off): the caller records the episode itself.
-    // A test episode's verdict is told but not recorded (`toJournal` false).
-    bool CueQueued(EpisodeRecord episode, int leadInMs, bool toJournal = true);
+    // The episode's sounds are queued, the first to start after `leadInMs` and to rise over
+    // `fadeInMs`. Answers false when the cue is not listened for (the option is off): the caller
+    // records the episode itself. A test episode's verdict is told but not recorded (`toJournal`
+    // false).
+    bool CueQueued(EpisodeRecord episode, int leadInMs, int fadeInMs, bool toJournal = true);
     // A test episode is asked for: `play` queues it, now with the option off, else once the
     // microphone has heard the room for a second (or has failed).
     void BeforeTestCue(std::function<void()> play);
@@ -107,6 +111,8 @@ private:
     std::optional<EpisodeRecord> pending_;
     bool pendingToJournal_ = true;
     int64_t cueStartMs_ = 0;
+    int64_t cueWindowEndMs_ = 0;
+    int64_t fadeInMs_ = 0;
     // The first reading since the microphone opened; a test episode waiting for it.
     std::optional<int64_t> heardFromMs_;
     std::function<void()> testCue_;

@@ -132,6 +132,10 @@ TEST(RoomLevels, TheCueIsHeardWhenTheRoomRisesSixDecibelsWithinHalfASecond) {
     const RoomJudgement judged = JudgeRoomLevels(knock, 0);
     EXPECT_NEAR(judged.before, 10 * std::log10((19 * 1e-6 + 1e-2) / 20), 1e-9);
     EXPECT_EQ(judged.verdict, RoomVerdict::Heard);
+    // A cue that fades in over 3 s is listened for until half a second after its fade-in.
+    EXPECT_EQ(JudgeRoomLevels(Levels(-51, -30, 3500, 4000), 0, 3000).verdict, RoomVerdict::Heard);
+    EXPECT_EQ(JudgeRoomLevels(Levels(-51, -30, 3550, 4000), 0, 3000).verdict,
+              RoomVerdict::NotHeard);
     EXPECT_STREQ(RoomVerdictText(RoomVerdict::Heard), "heard in the room");
     EXPECT_STREQ(RoomVerdictText(RoomVerdict::NotHeard), "not heard in the room");
 }
@@ -139,8 +143,8 @@ TEST(RoomLevels, TheCueIsHeardWhenTheRoomRisesSixDecibelsWithinHalfASecond) {
 TEST_F(RoomCheckTest, TheMicrophoneListensAroundTheCueOnlyAndTheEpisodeIsJudged) {
     check.EpisodeDueSoon();
     ASSERT_TRUE(microphone.listening);
-    microphone.Hear(-55, 105000);                  // the seconds before the cue
-    ASSERT_TRUE(check.CueQueued(Episode(), 200));  // the lead-in: the cue starts 200 ms later
+    microphone.Hear(-55, 105000);                     // the seconds before the cue
+    ASSERT_TRUE(check.CueQueued(Episode(), 200, 0));  // the lead-in: the cue starts 200 ms later
     microphone.Hear(-55, 105200);
     microphone.Hear(-30, 105650);
     EXPECT_TRUE(recorded.empty());  // not before the window has passed
@@ -159,7 +163,7 @@ TEST_F(RoomCheckTest, TheMicrophoneListensAroundTheCueOnlyAndTheEpisodeIsJudged)
     // A muted output: the room stays as it was.
     check.EpisodeDueSoon();
     microphone.Hear(-55, 110000);
-    check.CueQueued(Episode(), 0);
+    check.CueQueued(Episode(), 0, 0);
     microphone.Hear(-54, 110600);
     ASSERT_EQ(recorded.size(), 2u);
     EXPECT_EQ(recorded[1].roomCheck, "not heard in the room");
@@ -174,7 +178,7 @@ TEST_F(RoomCheckTest, WithoutAMicrophoneTheHistoryHearsOfItOnceANight) {
     microphone.fails = "the microphone cannot be opened: no such device";
     for (int i = 0; i < 2; ++i) {
         check.EpisodeDueSoon();
-        ASSERT_TRUE(check.CueQueued(Episode(), 0));
+        ASSERT_TRUE(check.CueQueued(Episode(), 0, 0));
     }
     ASSERT_EQ(recorded.size(), 2u);
     EXPECT_EQ(recorded[0].roomCheck, "no microphone");
@@ -183,14 +187,14 @@ TEST_F(RoomCheckTest, WithoutAMicrophoneTheHistoryHearsOfItOnceANight) {
     EXPECT_EQ(logged, reported);  // the second one in the log only
     EXPECT_TRUE(alarms.empty());
     check.NightEngaged();
-    check.CueQueued(Episode(), 0);
+    check.CueQueued(Episode(), 0, 0);
     EXPECT_EQ(reported.size(), 2u);
 
     // A microphone that fails while the cue is listened for, and one that goes quiet.
     microphone.fails.clear();
     check.EpisodeDueSoon();
     microphone.Hear(-50, microphone.nowMs + 1500);
-    check.CueQueued(Episode(), 0);
+    check.CueQueued(Episode(), 0, 0);
     microphone.Fail("the microphone failed: unplugged");
     ASSERT_EQ(recorded.size(), 4u);
     EXPECT_EQ(recorded[3].roomCheck, "no microphone");
@@ -199,7 +203,7 @@ TEST_F(RoomCheckTest, WithoutAMicrophoneTheHistoryHearsOfItOnceANight) {
               "unplugged).");
     check.EpisodeDueSoon();
     microphone.Hear(-50, microphone.nowMs + 1500);
-    check.CueQueued(Episode(), 0);
+    check.CueQueued(Episode(), 0, 0);
     check.Check();
     EXPECT_EQ(recorded.size(), 4u);  // still within its time
     microphone.nowMs += 3000;
@@ -209,7 +213,7 @@ TEST_F(RoomCheckTest, WithoutAMicrophoneTheHistoryHearsOfItOnceANight) {
     // Gone quiet after the night ended, when no trigger check comes: the next engage judges it.
     check.EpisodeDueSoon();
     microphone.Hear(-50, microphone.nowMs + 1500);
-    check.CueQueued(Episode(), 0);
+    check.CueQueued(Episode(), 0, 0);
     check.NightEngaged();
     EXPECT_EQ(recorded.size(), 6u);
     EXPECT_FALSE(microphone.listening);
@@ -218,14 +222,14 @@ TEST_F(RoomCheckTest, WithoutAMicrophoneTheHistoryHearsOfItOnceANight) {
 TEST_F(RoomCheckTest, WithTheOptionOffNothingListensAndTheCallerRecords) {
     enabled = false;
     check.EpisodeDueSoon();
-    EXPECT_FALSE(check.CueQueued(Episode(), 0));
+    EXPECT_FALSE(check.CueQueued(Episode(), 0, 0));
     EXPECT_EQ(microphone.starts, 0);
     EXPECT_TRUE(recorded.empty());
     // The end of the program judges a cue still listened for.
     enabled = true;
     check.EpisodeDueSoon();
     microphone.Hear(-50, microphone.nowMs + 1200);
-    check.CueQueued(Episode(), 0);
+    check.CueQueued(Episode(), 0, 0);
     check.Finish();
     ASSERT_EQ(recorded.size(), 1u);
     EXPECT_EQ(recorded[0].roomCheck, "no microphone");
@@ -240,7 +244,7 @@ TEST_F(RoomCheckTest, ATestEpisodeWaitsForASecondOfTheRoomAndIsToldNotRecorded) 
         ++played;
         EpisodeRecord episode = Episode();
         episode.label = "manual episode test";
-        check.CueQueued(episode, 0, false);
+        check.CueQueued(episode, 0, 0, false);
     };
     check.BeforeTestCue(playTest);
     ASSERT_TRUE(microphone.listening);
@@ -278,7 +282,7 @@ TEST_F(RoomCheckTest, ATestEpisodeNeverWaitsOnAMicrophoneThatCannotHearIt) {
     const auto playTest = [&] {
         ++played;
         if (sounds) {
-            check.CueQueued(Episode(), 0, false);
+            check.CueQueued(Episode(), 0, 0, false);
         }
     };
     enabled = false;
@@ -321,7 +325,7 @@ TEST_F(RoomCheckTest, ATestEpisodeNeverWaitsOnAMicrophoneThatCannotHearIt) {
     check.BeforeTestCue(playTest);
     check.EpisodeDueSoon();
     microphone.Hear(-50, microphone.nowMs + 500);
-    check.CueQueued(Episode(), 0);  // the night's episode, before the test's second was heard
+    check.CueQueued(Episode(), 0, 0);  // the night's episode, before the test's second was heard
     microphone.Hear(-50, microphone.nowMs + 1500);
     EXPECT_EQ(played, 4);
     ASSERT_EQ(recorded.size(), 1u);  // the night's only: the tests' are not journalled
@@ -414,6 +418,31 @@ TEST_F(NightRoomCheckTest, AFirstEpisodeDueAtOnceIsListenedForFromTheEngage) {
     ASSERT_EQ(store.nights.size(), 1u);
     ASSERT_EQ(store.nights[0].episodes.size(), 1u);
     EXPECT_EQ(store.nights[0].episodes[0].roomCheck, "heard in the room");
+}
+
+// A cue that fades in is quiet at first: the microphone listens until the fade-in is over.
+TEST_F(NightRoomCheckTest, ACueThatFadesInIsListenedForToTheEndOfItsFade) {
+    NightServices services = Services();
+    services.journal = &store;
+    services.room = &microphone;
+    StartEngine(services, [](Settings& settings) {
+        settings.SetInt(kFirstEpisodeMinutes, 0);
+        settings.SetBool(kListenForCue, true);
+        settings.SetInt(kFadeInMs, 3000);
+    });
+    engine->Engage(true);
+    microphone.Hear(-51, microphone.nowMs + 5000);
+    clock.Advance(5);
+    engine->CheckTriggerEvent();
+    ASSERT_NE(audio.PlayingDevice(), nullptr);
+    microphone.Hear(-51, microphone.nowMs + 2000);  // the first two seconds of the fade
+    EXPECT_TRUE(microphone.listening);
+    microphone.Hear(-30, microphone.nowMs + 1600);
+    EXPECT_FALSE(microphone.listening);
+    ASSERT_EQ(store.nights.size(), 1u);
+    ASSERT_EQ(store.nights[0].episodes.size(), 1u);
+    EXPECT_EQ(store.nights[0].episodes[0].roomCheck, "heard in the room");
+    EXPECT_DOUBLE_EQ(store.nights[0].episodes[0].roomLevelDuring, -30);
 }
 
 // "Simulate/test episode" with the option on: the room is heard before the sounds start, the

@@ -204,7 +204,7 @@ protected:
         EXPECT_TRUE(device->Play([](const DeviceResult&) {}).ok);
         EpisodeRecord episode;
         episode.label = "primary episode";
-        EXPECT_TRUE(check.CueQueued(episode, 0));
+        EXPECT_TRUE(check.CueQueued(episode, 0, 0));
         EXPECT_TRUE(RunLoopUntil([&] { return !judged.empty(); }, std::chrono::seconds(10)));
         device->Close();
         check.Finish();
