@@ -50,8 +50,9 @@ private:
     bool episodePlayed_ = false;
 };
 
-// Where tonight's stepping volume starts, from the nights before (oldest first): the start of the
-// latest night that had an episode, two steps lower when one of its cues woke the sleeper ("I'm
-// awake" within kWokeWithinSeconds after a cue that sounded, or a morning report saying so).
+// Where tonight's stepping volume starts, from the nights before (oldest first): two steps below
+// the start of the latest night that had an episode when one of its cues woke the sleeper ("I'm
+// awake" within kWokeWithinSeconds after a cue that sounded, or a morning report saying so),
+// otherwise at the calibrated volume (0).
 int CueStartOffset(const std::vector<JournalNight>& nights);
 inline constexpr int64_t kWokeWithinSeconds = int64_t{3} * 60;

@@ -13,9 +13,11 @@ int StepVolume(int percent, int steps, int capPercent) {
 }
 
 int NextNightStartOffset(int startOffsetSteps, bool cueWokeSleeper) {
-    const int next = cueWokeSleeper ? startOffsetSteps - CueLevelStaircase::kStepsDownAfterWaking
-                                    : startOffsetSteps;
-    return std::clamp(next, CueLevelStaircase::kLowestStartOffset, 0);
+    if (!cueWokeSleeper) {
+        return 0;
+    }
+    return std::clamp(startOffsetSteps - CueLevelStaircase::kStepsDownAfterWaking,
+                      CueLevelStaircase::kLowestStartOffset, 0);
 }
 
 CueLevelStaircase::CueLevelStaircase(int calibratedPercent, int capPercent, int startOffsetSteps)

@@ -4,7 +4,8 @@
 // volume"), moved by the night's start offset; after an episode with no reaction the next one
 // plays one step louder, never above the cap. A step is +3 dB, about 1.41 times the volume. A cue
 // that woke the sleeper ("I'm awake" soon after it, or the morning report says so) makes the next
-// night start two steps lower. Volumes are percent of full level, as everywhere in the program.
+// night start two steps below that night's start; a night after one whose cues woke no one starts
+// at the calibrated volume again. Volumes are percent of full level, as everywhere in the program.
 class CueLevelStaircase {
 public:
     static constexpr double kStepDecibels = 3.0;
@@ -32,6 +33,7 @@ private:
 // the user's choice).
 int StepVolume(int percent, int steps, int capPercent);
 
-// The next night's start offset: two steps lower when a cue woke the sleeper, otherwise the same;
-// never below the lowest start offset and never above 0.
+// The next night's start offset after a night that started at `startOffsetSteps`: two steps lower
+// when a cue woke the sleeper (never below the lowest start offset), otherwise 0: the lower start
+// is for the one night after the waking.
 int NextNightStartOffset(int startOffsetSteps, bool cueWokeSleeper);

@@ -455,6 +455,14 @@ TEST_F(NightPlanEngineTest, TheVolumeStepsUpToTheCapAndAWakingCueLowersTheNextNi
     ASSERT_EQ(Night(2).episodes.size(), 1u);
     EXPECT_EQ(Night(2).episodes[0].levelSteps, -2);
     EXPECT_EQ(Night(2).episodes[0].chimeVolume, 20);
+    // That night's cue woke no one: the night after starts at the calibrated volume again.
+    engine->Engage(false);
+    engine->Engage(true);
+    Run(61, [](int) { return false; });
+    ASSERT_EQ(store.nights.size(), 4u);
+    ASSERT_EQ(Night(3).episodes.size(), 1u);
+    EXPECT_EQ(Night(3).episodes[0].levelSteps, 0);
+    EXPECT_EQ(Night(3).episodes[0].chimeVolume, 40);
 }
 
 TEST(CueStartOffset, FollowsTheLatestNightWithAnEpisode) {
@@ -480,7 +488,7 @@ TEST(CueStartOffset, FollowsTheLatestNightWithAnEpisode) {
     };
     const std::vector<Case> cases = {
         {"no night", {}, 0},
-        {"slept through", {night(-2, -1)}, -2},
+        {"slept through after a lower start", {night(-2, -1)}, 0},
         {"awake within 3 minutes", {night(0, 170)}, -2},
         {"awake later", {night(0, 200)}, 0},
         {"awake after a withheld cue", {night(0, 60, true)}, 0},
@@ -488,6 +496,7 @@ TEST(CueStartOffset, FollowsTheLatestNightWithAnEpisode) {
         {"never below the lowest", {night(-7, 10)}, CueLevelStaircase::kLowestStartOffset},
         {"a night without episodes is passed over", {night(-1, 10), empty}, -3},
         {"the latest counts", {night(-1, 10), night(0, -1)}, 0},
+        {"woke again after a lower start", {night(0, 10), night(-2, 10)}, -4},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CueStartOffset(c.nights), c.expected) << c.what;

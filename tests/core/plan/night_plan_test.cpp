@@ -119,14 +119,17 @@ TEST(CueLevelStaircase, StepsUpAfterEachUnansweredEpisodeButNeverAboveTheCap) {
     EXPECT_EQ(staircase.CurrentSteps(), 3);
 }
 
-TEST(CueLevelStaircase, AWakeningCueStartsTheNextNightTwoStepsLower) {
+TEST(CueLevelStaircase, AWakingCueStartsTheNextNightAloneTwoStepsLower) {
     struct Case {
         int offset;
         bool woke;
         int expected;
     };
-    for (const Case c : {Case{0, false, 0}, Case{0, true, -2}, Case{-2, true, -4},
-                         Case{-7, true, -8}, Case{-8, true, -8}, Case{3, false, 0}}) {
+    // The lower start lasts one night: a night whose cues woke no one is followed by the
+    // calibrated volume again.
+    for (const Case c :
+         {Case{0, false, 0}, Case{0, true, -2}, Case{-2, true, -4}, Case{-7, true, -8},
+          Case{-8, true, -8}, Case{3, false, 0}, Case{-2, false, 0}, Case{-8, false, 0}}) {
         EXPECT_EQ(NextNightStartOffset(c.offset, c.woke), c.expected)
             << c.offset << (c.woke ? " woke" : " slept");
     }
