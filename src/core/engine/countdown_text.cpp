@@ -1,11 +1,55 @@
 #include "core/engine/countdown_text.h"
 
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "core/util/clock.h"
 #include "core/util/saturating.h"
 #include "core/util/text_utils.h"
 #include "core/util/time_text.h"
 
+namespace {
+
+// The time of day to the second, as the history writes times: "11:41:07pm".
+std::string ClockText(int64_t time) {
+    const std::tm t = LocalTime(time);
+    const int hour = t.tm_hour % 12 == 0 ? 12 : t.tm_hour % 12;
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d%s", hour, t.tm_min, t.tm_sec,
+                  t.tm_hour < 12 ? "am" : "pm");
+    return text;
+}
+
+}  // namespace
+
 std::string CountdownSpanText(int64_t seconds) {
     return TimeSpanText(static_cast<double>(seconds), "less than a second", 2);
+}
+
+std::string SpanText(int64_t seconds) {
+    // The magnitude, as the countdown's: a moment just past is said as the span it is.
+    uint64_t rest =
+        seconds < 0 ? uint64_t{0} - static_cast<uint64_t>(seconds) : static_cast<uint64_t>(seconds);
+    struct Unit {
+        uint64_t seconds;
+        const char* name;
+    };
+    constexpr Unit kUnits[] = {{86400, "day"}, {3600, "hour"}, {60, "minute"}, {1, "second"}};
+    constexpr int kMostParts = 2;
+    std::string text;
+    int parts = 0;
+    for (const Unit& unit : kUnits) {
+        const uint64_t count = rest / unit.seconds;
+        rest %= unit.seconds;
+        if (count == 0 || parts == kMostParts) {
+            continue;
+        }
+        text += (text.empty() ? "" : ", ") + std::to_string(count) + " " + unit.name +
+                (count == 1 ? "" : "s");
+        ++parts;
+    }
+    return text.empty() ? "less than a second" : text;
 }
 
 std::optional<std::string> CountdownText(const EpisodeSchedule& schedule, int64_t now,
@@ -27,13 +71,15 @@ std::optional<std::string> CountdownText(const EpisodeSchedule& schedule, int64_
 
 std::string PlanCountdownText(const PlanCountdown& countdown, int64_t now, bool hideCountdown) {
     const auto until = [&](const std::string& what) {
-        return hideCountdown
-                   ? "Waiting for " + what + "."
-                   : CountdownSpanText(SaturatingSub(countdown.at, now)) + " until " + what + ".";
+        return hideCountdown ? "Waiting for " + what + "."
+                             : SpanText(SaturatingSub(countdown.at, now)) + " until " + what + ".";
     };
     switch (countdown.next) {
         case PlanCountdown::Next::SleepOnset:
-            return "Finding sleep onset: answer the soft tones with any key while awake.";
+            return (countdown.replyTakenAt != 0
+                        ? "Reply taken at " + ClockText(countdown.replyTakenAt) + ". "
+                        : std::string()) +
+                   "Finding sleep onset: answer the soft tones with any key while awake.";
         case PlanCountdown::Next::Alarm:
             return until("the wake-back-to-bed alarm");
         case PlanCountdown::Next::Practice:

@@ -26,6 +26,7 @@ const char* NightPlanRunner::PlanName(long long plan) {
 void NightPlanRunner::Start(int64_t engagedAt, const NightPlanRecord& plan) {
     night_.reset();
     toneAnswered_ = true;  // no tone yet
+    replyTakenAt_ = 0;
     plan_ = plan;
     engagedAt_ = engagedAt;
     if (settings_.Int(kNightPlan) != kPlanSleepWindows) {
@@ -40,7 +41,7 @@ void NightPlanRunner::Start(int64_t engagedAt, const NightPlanRecord& plan) {
     options_.alarmAfterOnsetMinutes = settings_.Int(kWakeBackToBedMinutes);
     night_.emplace(engagedAt, options_, random_);
     output_.AddHistoryLine("Night plan: sleep windows. Soft reply tones start in " +
-                           CountdownSpanText(options_.tones.firstToneDelaySeconds) +
+                           SpanText(options_.tones.firstToneDelaySeconds) +
                            ": answer them with any key while awake.");
     output_.LogOperation("Night plan: sleep windows.");
 }
@@ -66,6 +67,7 @@ void NightPlanRunner::Check(int64_t now) {
         case SleepWindowsNight::Action::PlayReplyTone:
             output_.LogOperation("Reply tone.");
             toneAnswered_ = false;
+            replyTakenAt_ = 0;
             hooks_.playReplyTone();
             break;
         case SleepWindowsNight::Action::SoundAlarm:
@@ -88,6 +90,7 @@ bool NightPlanRunner::Replied(int64_t now) {
         case SleepWindowsNight::Phase::FindingOnset:
         case SleepWindowsNight::Phase::FindingOnsetAgain:
             night_->Replied(now);
+            replyTakenAt_ = now;
             if (!toneAnswered_) {
                 toneAnswered_ = true;
                 output_.LogOperation("Reply tone answered.");
@@ -103,6 +106,7 @@ void NightPlanRunner::PracticeEnded(int64_t at, const std::string& how) {
         return;
     }
     practiceEnding_ = how;
+    replyTakenAt_ = 0;  // the answers before the practice were another search's
     night_->PracticeEnded(at);
     TellFindings();
 }
@@ -141,16 +145,16 @@ void NightPlanRunner::TellOnset(const SleepWindowsNight::Onset& onset, int64_t s
     const std::string since = again ? "the practice" : "engaging";
     if (onset.fallback) {
         output_.ReportError("No sleep onset found within " +
-                            CountdownSpanText(options_.tones.searchSeconds) + " of " + since +
+                            SpanText(options_.tones.searchSeconds) + " of " + since +
                             ": onset taken as " + TimeOf(onset.time) + ", " +
-                            CountdownSpanText(onset.time - searchStart) + " after " + since + ".");
+                            SpanText(onset.time - searchStart) + " after " + since + ".");
     } else {
         output_.ReportError("Sleep onset at " + TimeOf(onset.time) +
                             ": the first reply tone not answered.");
     }
     if (again) {
         output_.ReportError("From the end of the practice to sleep onset: " +
-                            CountdownSpanText(onset.time - searchStart) + ".");
+                            SpanText(onset.time - searchStart) + ".");
     }
     if (const auto due = night_->NextEpisodeDue()) {
         output_.AddHistoryLine("The cues play in the late REM windows, the first about " +
@@ -170,6 +174,7 @@ std::optional<std::string> NightPlanRunner::Countdown(int64_t now, bool hideCoun
         case SleepWindowsNight::Phase::FindingOnset:
         case SleepWindowsNight::Phase::FindingOnsetAgain:
             countdown.next = PlanCountdown::Next::SleepOnset;
+            countdown.replyTakenAt = replyTakenAt_;
             break;
         case SleepWindowsNight::Phase::WaitingForAlarm:
             countdown.next = PlanCountdown::Next::Alarm;

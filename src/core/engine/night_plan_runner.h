@@ -58,6 +58,7 @@ public:
     // The trigger check.
     void Check(int64_t now);
     // The sleeper answered (key, click, tray icon); answers whether the plan was waiting for it.
+    // A taken answer shows in the countdown until the next tone, alike on every kind of night.
     bool Replied(int64_t now);
     // The practice round ended at `at` (`how` says how, for the history); the reply tones look
     // for sleep onset again. Nothing happens unless the plan waits for the practice.
@@ -85,4 +86,6 @@ private:
     std::string practiceEnding_;
     // The latest reply tone was answered (or none has played): later answers are not logged.
     bool toneAnswered_ = true;
+    // The sleeper's latest answer since the last tone, shown in the countdown; 0 for none.
+    int64_t replyTakenAt_ = 0;
 };

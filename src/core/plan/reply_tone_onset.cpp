@@ -1,5 +1,6 @@
 #include "core/plan/reply_tone_onset.h"
 
+#include <algorithm>
 #include <utility>
 
 ReplyToneOnset::ReplyToneOnset(int64_t start, const Timing& timing, RandomFunction random)
@@ -30,7 +31,11 @@ void ReplyToneOnset::TonePlayed(int64_t now) {
 }
 
 void ReplyToneOnset::Replied(int64_t now) {
-    if (onset_ || !lastTone_ || now < *lastTone_) {
+    if (onset_) {
+        return;
+    }
+    lastReply_ = std::max(lastReply_.value_or(now), now);
+    if (!lastTone_ || now < *lastTone_) {
         return;
     }
     lastToneAnswered_ = true;
@@ -42,7 +47,8 @@ std::optional<ReplyToneOnset::Onset> ReplyToneOnset::Check(int64_t now) {
         Decide(now);
     }
     if (!onset_ && now >= start_ + timing_.searchSeconds) {
-        onset_ = Onset{start_ + timing_.fallbackOnsetSeconds, true};
+        onset_ =
+            Onset{std::max(start_ + timing_.fallbackOnsetSeconds, lastReply_.value_or(0)), true};
     }
     return onset_;
 }
@@ -56,7 +62,7 @@ void ReplyToneOnset::Decide(int64_t now) {
         return;
     }
     if (firstMissed_ && *firstMissed_ != *lastTone_) {
-        onset_ = Onset{*firstMissed_, false};
+        onset_ = Onset{std::max(*firstMissed_, lastReply_.value_or(0)), false};
         return;
     }
     firstMissed_ = *lastTone_;

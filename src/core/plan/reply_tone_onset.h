@@ -8,7 +8,8 @@
 // few minutes at random and the sleeper answers it (any key, a click, the tray icon) while still
 // awake. A tone counts as missed when no answer has come by the time the next tone is due; two
 // missed tones in a row put sleep onset at the first of them. When no onset is found within the
-// search time, onset is taken as the start plus a fixed fallback and marked as a fallback.
+// search time, onset is taken as the start plus a fixed fallback and marked as a fallback. Onset
+// is never before the latest answer: whoever answered was awake then.
 //
 // All times are wall-clock seconds; the object only decides, the caller plays the tones.
 class ReplyToneOnset {
@@ -34,7 +35,8 @@ public:
     std::optional<int64_t> NextToneDue() const;
     // The tone that was due has played at `now`; the next one is drawn.
     void TonePlayed(int64_t now);
-    // The sleeper answered at `now`: the latest tone played counts as answered.
+    // The sleeper answered at `now`: the latest tone played counts as answered, and onset comes
+    // no earlier than `now`.
     void Replied(int64_t now);
     // Decides at `now` (call it at every check); once found, the onset stays the same.
     std::optional<Onset> Check(int64_t now);
@@ -53,5 +55,7 @@ private:
     bool lastToneAnswered_ = false;
     // The first of the missed tones in a row, when the latest tone decided was missed.
     std::optional<int64_t> firstMissed_;
+    // The latest answer, tone or not: the sleeper was awake then.
+    std::optional<int64_t> lastReply_;
     std::optional<Onset> onset_;
 };

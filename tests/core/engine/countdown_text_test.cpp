@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "core/engine/countdown_text.h"
 
 namespace {
@@ -75,6 +78,46 @@ TEST(CountdownText, NothingWhileTriggeringOrDisengaged) {
     s.triggering = false;
     s.engaged = false;
     EXPECT_FALSE(CountdownText(s, kNow, true, 1).has_value());
+}
+
+// The night plan's sentences say "1 hour", not the countdown's "1 hours".
+TEST(SpanText, OneUnitIsSingular) {
+    struct Case {
+        int64_t seconds;
+        const char* expected;
+    };
+    for (const Case& c : {
+             Case{0, "less than a second"},
+             Case{1, "1 second"},
+             Case{60, "1 minute"},
+             Case{3600, "1 hour"},
+             Case{5400, "1 hour, 30 minutes"},
+             Case{7260, "2 hours, 1 minute"},
+             Case{3601, "1 hour, 1 second"},
+             Case{3661, "1 hour, 1 minute"},  // two units at most
+             Case{86400 + 7200, "1 day, 2 hours"},
+             Case{-90, "1 minute, 30 seconds"},  // a moment past reads as its span
+             Case{INT64_MIN, "106751991167300 days, 15 hours"},
+         }) {
+        EXPECT_EQ(SpanText(c.seconds), c.expected) << c.seconds;
+    }
+}
+
+TEST(PlanCountdownText, SaysTheSpanInPlainEnglishAndShowsATakenReply) {
+    PlanCountdown window;
+    window.next = PlanCountdown::Next::Window;
+    window.at = kNow + 3600;
+    window.window = 1;
+    window.windows = 3;
+    EXPECT_EQ(PlanCountdownText(window, kNow, false), "1 hour until late REM window 1 of 3.");
+    EXPECT_EQ(PlanCountdownText(window, kNow, true), "Waiting for late REM window 1 of 3.");
+
+    PlanCountdown onset;
+    const std::string finding =
+        "Finding sleep onset: answer the soft tones with any key while awake.";
+    EXPECT_EQ(PlanCountdownText(onset, kNow, false), finding);
+    onset.replyTakenAt = kNow + 603;  // 11:40:03pm UTC
+    EXPECT_EQ(PlanCountdownText(onset, kNow, true), "Reply taken at 11:40:03pm. " + finding);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/engine/countdown_text.h"
 #include "core/engine/night_cues.h"
 #include "core/util/time_text.h"
 #include "support/fake_journal_store.h"
@@ -183,25 +184,42 @@ TEST_F(NightPlanEngineTest, TheCountdownNamesTheNextWindow) {
     EXPECT_EQ(shown.status, "Waiting for late REM window 1 of 3.");
 }
 
-TEST_F(NightPlanEngineTest, NoOnsetWithinNinetyMinutesIsTakenAsTwentyMinutesAfterEngaging) {
-    Start();
+TEST_F(NightPlanEngineTest, NoOnsetWithinNinetyMinutesIsTakenAtTheLastAnswer) {
+    Start([](Settings& settings) { settings.SetInt(kReplyToneDelayMinutes, 1); });
     engine->Engage(true);
-    Run(7 * 3600, [](int) { return true; });
+    EXPECT_EQ(shown.Count("Soft reply tones start in 1 minute: answer them with any key"), 1);
+    Run(8 * 3600, [](int) { return true; });
 
-    const int64_t onset = kSaturdayNight + 20 * 60;
+    // Every tone answered: the sleeper was awake until the last answer, 3 s after the last tone.
+    ASSERT_FALSE(Tones().empty());
     for (const Heard& tone : Tones()) {
         EXPECT_LT(tone.at, kSaturdayNight + 90 * 60);
     }
+    const int64_t onset = Tones().back().at + 3;
+    EXPECT_GT(onset, kSaturdayNight + 80 * 60);
     const std::string told =
-        "No sleep onset found within 1 hours, 30 minutes of engaging: onset "
+        "No sleep onset found within 1 hour, 30 minutes of engaging: onset "
         "taken as " +
-        DateText(onset, false, true) + ", 20 minutes after engaging.";
+        DateText(onset, false, true) + ", " + SpanText(onset - kSaturdayNight) + " after engaging.";
     EXPECT_EQ(shown.Count(told), 1);
     EXPECT_EQ(Night().night.plan.onsetAt, onset);
     EXPECT_TRUE(Night().night.plan.onsetFallback);
     ASSERT_FALSE(Chimes().empty());
     EXPECT_TRUE(NearWindow(Chimes()[0].at, onset + 6 * 3600));
     EXPECT_NE(LogText().find(told), std::string::npos);
+}
+
+TEST_F(NightPlanEngineTest, ATakenReplyShowsInTheStatusLineUntilTheNextTone) {
+    Start();
+    engine->Engage(true);
+    Run(610, [](int tone) { return tone == 1; });  // the first tone at 10 minutes, answered
+    ASSERT_EQ(Tones().size(), 1u);
+    const std::string finding =
+        "Finding sleep onset: answer the soft tones with any key while awake.";
+    EXPECT_EQ(shown.status, "Reply taken at 11:40:03pm. " + finding);
+    Run(240, [](int tone) { return tone == 1; });
+    ASSERT_GE(Tones().size(), 2u);
+    EXPECT_EQ(shown.status, finding);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -66,12 +67,28 @@ TEST(ReplyToneOnset, OnsetIsTheFirstOfTwoMissedTonesInARow) {
     EXPECT_EQ(run.tones.size(), 6U);
 }
 
-TEST(ReplyToneOnset, NoOnsetWithinTheSearchTimeFallsBackToTwentyMinutes) {
+TEST(ReplyToneOnset, NoOnsetWithinTheSearchTimeFallsBackButNeverBeforeTheLastAnswer) {
+    // Every tone answered: the sleeper was awake until the last answer, 20 s after the last tone.
     const SearchRun run = RunSearch([](int) { return true; }, Highest);
     EXPECT_TRUE(run.onset.fallback);
-    EXPECT_EQ(run.onset.time, kEngaged + 20 * kMinute);
+    ASSERT_FALSE(run.tones.empty());
+    EXPECT_EQ(run.onset.time, run.tones.back() + 20);
     for (const int64_t tone : run.tones) {
         EXPECT_LT(tone, kEngaged + 90 * kMinute);
+    }
+
+    // No tone within the search (a long delay): 20 minutes after the start, or a later key.
+    ReplyToneOnset::Timing late;
+    late.firstToneDelaySeconds = 100 * kMinute;
+    for (const int64_t reply : {int64_t{0}, 5 * kMinute, 50 * kMinute}) {
+        ReplyToneOnset search(kEngaged, late, Lowest);
+        if (reply != 0) {
+            search.Replied(kEngaged + reply);
+        }
+        const auto onset = search.Check(kEngaged + 90 * kMinute);
+        ASSERT_TRUE(onset);
+        EXPECT_TRUE(onset->fallback);
+        EXPECT_EQ(onset->time, kEngaged + std::max(reply, 20 * kMinute)) << reply / kMinute;
     }
 }
 
