@@ -24,6 +24,22 @@ bool OperationsLog::Create(const std::string& configFolder, LogView* view,
     return opened;
 }
 
+void OperationsLog::LogOperation(const std::string& text) {
+    std::string line;
+    line.reserve(text.size());
+    for (const char c : text) {
+        if (c != '\r' && c != '\n') {
+            line += c;
+        } else if (!line.empty() && line.back() != ' ') {
+            line += ' ';
+        }
+    }
+    while (!line.empty() && line.back() == ' ') {
+        line.pop_back();
+    }
+    writer_.WriteLine(line, true, true);
+}
+
 void OperationsLog::AttachView(LogView* view) {
     writer_.AttachRichEdit(view);
     if (view == nullptr) {

@@ -29,8 +29,9 @@ public:
     // opening would have done.
     void AttachView(LogView* view);  // nullptr detaches the view
 
-    // One stamped line, flushed at once.
-    void LogOperation(const std::string& text) { writer_.WriteLine(text, true, true); }
+    // One stamped line, flushed at once. A text of several lines (a message box's) is one event:
+    // its lines are joined with a space, so that no line of the log goes without its stamp.
+    void LogOperation(const std::string& text);
     // Empties the file and its view; nothing is archived and no banner is written again.
     void Clear() { writer_.Clear(); }
     // The end banner and an empty line, then the file is closed; only the first call writes.

@@ -23,14 +23,17 @@ TEST(OperationsLog, EachRunAddsItsBannersAndStampedLines) {
         OperationsLog log(clock);
         ASSERT_TRUE(log.Create(config.path(), nullptr, show));
         log.LogOperation(line);
+        // A message of several lines is one event: one stamped line.
+        log.LogOperation("ERROR: it failed.\nThe file is kept:\r\n\r\nsee it\n");
     }  // leaving the scope writes the end banner
 
     const std::string start =
         "::: [ Starting " + ProgramVersionText() + " on " + kStamp + " ] :::\r\n";
     const std::string end = "::: [ Program ends on " + kStamp + " ] :::\r\n\r\n";
+    const std::string message = "[" + kStamp + "] ERROR: it failed. The file is kept: see it\r\n";
     EXPECT_EQ(ReadFile(config.file("OperationsLog.txt")), start + "[" + kStamp + "] first run\r\n" +
-                                                              end + start + "[" + kStamp +
-                                                              "] second run\r\n" + end);
+                                                              message + end + start + "[" + kStamp +
+                                                              "] second run\r\n" + message + end);
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(ProgramVersionText().rfind("Somnicue v.", 0), 0u);
 }
