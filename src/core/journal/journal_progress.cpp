@@ -4,6 +4,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "core/engine/night_cues.h"
 #include "core/journal/test_nights.h"
 #include "core/util/clock.h"
 
@@ -54,13 +55,51 @@ bool CuesSounded(const JournalNight& night) {
     return !night.episodes.empty() && !RevealedWithheld(night);
 }
 
+bool Reported(const JournalNight& night) {
+    return night.report.has_value() && !night.report->skipped;
+}
+
+// Counts the night in the rate when its report was saved, and apart when not.
+void Count(LucidRate& rate, const JournalNight& night) {
+    if (!Reported(night)) {
+        ++rate.notReported;
+        return;
+    }
+    ++rate.nights;
+    rate.lucidNights += Yes(night, &MorningReport::becameLucid) ? 1 : 0;
+}
+
+// The report says a cue woke the sleeper, or "I'm awake" came soon after one. A fair night not yet
+// told counts as it looks, a night with cues, so the chart tells nothing of its kind.
+bool WokenByCue(const JournalNight& night) {
+    if (Yes(night, &MorningReport::wokeByCue)) {
+        return true;
+    }
+    const int64_t awake = night.night.imAwakeAt;
+    return awake != 0 && CuesSounded(night) &&
+           std::any_of(night.episodes.begin(), night.episodes.end(), [awake](const auto& episode) {
+               return episode.firedAt != 0 && episode.firedAt <= awake &&
+                      awake - episode.firedAt <= kWokeWithinSeconds;
+           });
+}
+
 int Percent(const LucidRate& rate) {
     return (rate.lucidNights * 100 + rate.nights / 2) / rate.nights;
 }
 
+// "33 % (1 of 3)", "50 % (1 of 2; 1 not reported)", or "2 not reported" with no rate.
+std::string PartText(const LucidRate& rate) {
+    std::string notReported = std::to_string(rate.notReported) + " not reported";
+    if (rate.nights == 0) {
+        return notReported;
+    }
+    return std::to_string(Percent(rate)) + " % (" + std::to_string(rate.lucidNights) + " of " +
+           std::to_string(rate.nights) + (rate.notReported > 0 ? "; " + notReported : "") + ")";
+}
+
 std::string RateText(const LucidRate& rate, int count) {
-    return "last " + std::to_string(count) + " cued nights " + std::to_string(Percent(rate)) +
-           " % (" + std::to_string(rate.lucidNights) + " of " + std::to_string(rate.nights) + ")";
+    return "last " + std::to_string(count) + " cued nights" + (rate.nights == 0 ? ": " : " ") +
+           PartText(rate);
 }
 
 }  // namespace
@@ -91,17 +130,17 @@ std::vector<WeekProgress> WeeklyProgress(const std::vector<JournalNight>& allNig
         ++week.nights;
         week.cues += CuesSounded(night) ? static_cast<int>(night.episodes.size()) : 0;
         week.lucidNights += Yes(night, &MorningReport::becameLucid) ? 1 : 0;
-        week.wakeUps += Yes(night, &MorningReport::wokeByCue) ? 1 : 0;
+        week.wakeUps += WokenByCue(night) ? 1 : 0;
     }
     return weeks;
 }
 
 LucidRate LastNightsLucidRate(const std::vector<JournalNight>& nights, int count) {
     LucidRate rate;
-    for (auto it = nights.rbegin(); it != nights.rend() && rate.nights < count; ++it) {
+    for (auto it = nights.rbegin(); it != nights.rend() && rate.nights + rate.notReported < count;
+         ++it) {
         if (CuesSounded(*it)) {
-            ++rate.nights;
-            rate.lucidNights += Yes(*it, &MorningReport::becameLucid) ? 1 : 0;
+            Count(rate, *it);
         }
     }
     return rate;
@@ -114,9 +153,7 @@ FairComparison CuedAgainstWithheldNights(const std::vector<JournalNight>& nights
             night.night.plan.condition.empty()) {
             continue;
         }
-        LucidRate& rate = RevealedWithheld(night) ? comparison.withheld : comparison.cued;
-        ++rate.nights;
-        rate.lucidNights += Yes(night, &MorningReport::becameLucid) ? 1 : 0;
+        Count(RevealedWithheld(night) ? comparison.withheld : comparison.cued, night);
     }
     return comparison;
 }
@@ -124,12 +161,11 @@ FairComparison CuedAgainstWithheldNights(const std::vector<JournalNight>& nights
 std::string FairComparisonText(const std::vector<JournalNight>& nights) {
     const FairComparison comparison = CuedAgainstWithheldNights(nights);
     auto part = [](const LucidRate& rate) {
-        return rate.nights == 0
-                   ? std::string("no nights yet")
-                   : std::to_string(Percent(rate)) + " % (" + std::to_string(rate.lucidNights) +
-                         " of " + std::to_string(rate.nights) + ")";
+        return rate.nights + rate.notReported == 0 ? std::string("no nights yet") : PartText(rate);
     };
-    if (comparison.cued.nights + comparison.withheld.nights == 0) {
+    if (comparison.cued.nights + comparison.cued.notReported + comparison.withheld.nights +
+            comparison.withheld.notReported ==
+        0) {
         return "";
     }
     return "Fair nights, lucid: with cues " + part(comparison.cued) + ", without cues " +
@@ -138,7 +174,7 @@ std::string FairComparisonText(const std::vector<JournalNight>& nights) {
 
 std::string LucidRateText(const std::vector<JournalNight>& nights) {
     const LucidRate week = LastNightsLucidRate(nights, 7);
-    if (week.nights == 0) {
+    if (week.nights + week.notReported == 0) {
         return "Lucid-night rate: no cued nights yet";
     }
     return "Lucid-night rate: " + RateText(week, 7) + ", " +

@@ -201,7 +201,8 @@ ProgressWindow::ProgressWindow(JournalStore& journal, const Clock& clock, Settin
     fair_->setWordWrap(true);
     fair_->setToolTip(
         "The nights chosen at random to leave out the cues, against the nights with cues, once "
-        "their morning reports are kept");
+        "their morning reports are kept; a skipped report is counted apart, not as a night "
+        "without a lucid dream");
     fair_->hide();
     contentLayout->addWidget(fair_);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "core/journal/journal_progress.h"
@@ -114,12 +115,85 @@ TEST(JournalProgress, FairNightsCompareCuedWithWithheldOnlyOnceEachNightIsTold) 
     EXPECT_EQ(FairComparisonText({nights[0], nights[4]}), "");
 
     // The told withheld night is no cued night in the rate and its episodes are no cues; the
-    // blind one still counts as it looks.
-    EXPECT_EQ(LastNightsLucidRate(nights, 30).nights, 4);
+    // blind one still counts as it looks (a cued night not reported yet).
+    const LucidRate rate = LastNightsLucidRate(nights, 30);
+    EXPECT_EQ(rate.nights, 3);
+    EXPECT_EQ(rate.notReported, 1);
     const std::vector<WeekProgress> weeks = WeeklyProgress({nights[3], nights[4]});
     int cues = 0;
     for (const WeekProgress& week : weeks) {
         cues += week.cues;
     }
     EXPECT_EQ(cues, 2);
+}
+
+// A night skipped or never asked about says nothing of lucidity: it is left out of the rate and
+// counted apart, so "1 of 3" never hides two nights nobody answered for.
+TEST(JournalProgress, NightsNotReportedAreLeftOutOfTheRateAndCounted) {
+    std::vector<JournalNight> nights = {
+        Night(1, DecemberAt(0, 23), 2, A::Yes, A::No),
+        Night(2, DecemberAt(1, 23), 2, A::Yes, A::No),         // skipped below
+        MakeNight(3, DecemberAt(2, 23), DecemberAt(3, 6), 2),  // never asked about
+    };
+    nights[1].report->skipped = true;
+    const LucidRate week = LastNightsLucidRate(nights, 7);
+    EXPECT_EQ(week.lucidNights, 1);
+    EXPECT_EQ(week.nights, 1);
+    EXPECT_EQ(week.notReported, 2);
+    EXPECT_EQ(LucidRateText(nights),
+              "Lucid-night rate: last 7 cued nights 100 % (1 of 1; 2 not reported), last 30 cued "
+              "nights 100 % (1 of 1; 2 not reported)");
+    EXPECT_EQ(LucidRateText({nights[2]}),
+              "Lucid-night rate: last 7 cued nights: 1 not reported, last 30 cued nights: 1 not "
+              "reported");
+
+    // A fair night's skipped report tells its kind but not whether it was lucid.
+    for (JournalNight& night : nights) {
+        night.night.plan.condition = "withheld";
+    }
+    EXPECT_EQ(FairComparisonText(nights),
+              "Fair nights, lucid: with cues no nights yet, without cues 100 % (1 of 1; 1 not "
+              "reported)");
+}
+
+// "I'm awake" within three minutes of a cue is a cue that woke the sleeper, as the report's
+// "yes" is; later, or after a cue left out on a night whose kind is told, it is not.
+TEST(JournalProgress, ImAwakeSoonAfterACueCountsAsWokenByACue) {
+    const auto night = [](int64_t awakeAfterCue, const char* condition, bool told) {
+        JournalNight made = Night(1, DecemberAt(0, 23), 2, A::No, A::NotAnswered);
+        made.night.plan.condition = condition;
+        if (std::string(condition) == "withheld") {
+            for (EpisodeRecord& episode : made.episodes) {
+                episode.cueWithheld = true;
+            }
+        }
+        if (!told) {
+            made.report.reset();
+        }
+        if (awakeAfterCue >= 0) {
+            made.episodes.back().imAwake = true;
+            made.night.imAwakeAt = made.episodes.back().firedAt + awakeAfterCue;
+            made.night.disengagedAt = made.night.imAwakeAt;
+        }
+        return made;
+    };
+    const struct {
+        const char* what;
+        JournalNight night;
+        int wakeUps;
+    } cases[] = {
+        {"13 s after the last cue", night(13, "", true), 1},
+        {"at the end of the three minutes", night(180, "", true), 1},
+        {"ten minutes after it", night(600, "", true), 0},
+        {"no I'm awake", night(-1, "", true), 0},
+        {"a fair night not told yet looks cued", night(13, "withheld", false), 1},
+        {"a told night without cues", night(13, "withheld", true), 0},
+        {"a told night with cues", night(13, "cued", true), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<WeekProgress> weeks = WeeklyProgress({c.night});
+        ASSERT_EQ(weeks.size(), 1u);
+        EXPECT_EQ(weeks[0].wakeUps, c.wakeUps);
+    }
 }

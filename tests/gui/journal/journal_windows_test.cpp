@@ -341,9 +341,10 @@ TEST_F(JournalWindowsTest, TheProgressWindowComparesNightsWithAndWithoutCues) {
     clock.Set(DecemberAt(id + 1, 12));
     windows.ShowProgress();
     EXPECT_TRUE(fair->isVisible());
-    // Night 6, withheld, was skipped: a night, not a lucid one.
+    // Night 6, withheld, was skipped: told, but not reported, so not in the rate.
     EXPECT_EQ(fair->text(),
-              "Fair nights, lucid: with cues 67 % (2 of 3), without cues 0 % (0 of 4)");
+              "Fair nights, lucid: with cues 67 % (2 of 3), without cues 0 % (0 of 3; 1 not "
+              "reported)");
     EXPECT_EQ(UnnamedControls(*Progress()).join("; ").toStdString(), "");
 }
 
