@@ -85,8 +85,10 @@ private:
     // Removes every trailing character with a code from 0 to 13.
     static void StripLineEnd(std::string& text);
     void ResetCounters();
+    // Cuts name back to the part from keepFrom on; with archive, the whole file as it was is
+    // appended to name + ".old" first.
     bool RewriteKeeping(const std::string& name, int64_t keepFrom, bool dropFirstLine,
-                        bool skipToBanner);
+                        bool skipToBanner, bool archive);
     // Writes the part of backup from keepFrom on into name, CR LF line ends; every write checked.
     bool WriteKeptPart(const std::string& name, const std::string& backup, int64_t keepFrom,
                        bool dropFirstLine, bool skipToBanner);

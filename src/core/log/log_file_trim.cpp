@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "core/log/log_file.h"
 
@@ -48,13 +49,16 @@ bool LogFile::Trim(bool force, int mode) {
         return false;
     }
     // A kept part still at the limit is cut again; each pass keeps less than the file held, and a
-    // pass that would not is the last, so this ends in every mode.
+    // pass that would not is the last, so this ends in every mode. The archive gets the whole
+    // file once, at the first pass: the later ones cut what it holds already.
     bool again = true;
+    bool archive = true;
     while (again) {
         const int64_t before = size_;
         Close();
         const KeepPlan plan = PlanTrim(mode, size_, secondStart_, latestStart_, previousStart_);
-        if (!RewriteKeeping(fileName_, plan.keepFrom, plan.dropFirstLine, plan.skipToBanner)) {
+        if (!RewriteKeeping(fileName_, plan.keepFrom, plan.dropFirstLine, plan.skipToBanner,
+                            std::exchange(archive, false))) {
             trimFailed_ = true;  // no retry on every line; the next Open tries again
             ReopenForAppend();
             return false;
@@ -86,7 +90,7 @@ bool RestoreFromBackup(const std::string& backup, const std::string& name) {
 }  // namespace
 
 bool LogFile::RewriteKeeping(const std::string& name, int64_t keepFrom, bool dropFirstLine,
-                             bool skipToBanner) {
+                             bool skipToBanner, bool archive) {
     if (name.empty()) {
         return false;
     }
@@ -101,7 +105,7 @@ bool LogFile::RewriteKeeping(const std::string& name, int64_t keepFrom, bool dro
     bool ok = WriteKeptPart(name, backup, keepFrom, dropFirstLine, skipToBanner);
     // The archive gets the old file before the backup goes: until the append has succeeded the
     // backup may be the only whole copy.
-    if (ok && !AppendFileToFile(backup, name + ".old")) {
+    if (ok && archive && !AppendFileToFile(backup, name + ".old")) {
         NoteError("the log could not be appended to " + name + ".old");
         ok = false;
     }

@@ -143,7 +143,8 @@ TEST(LogTrim, AFailedArchiveAppendKeepsTheWholeLog) {
     EXPECT_EQ(ReadFile(name), kTwoLateRuns + "still logging\r\n");
 }
 
-// Every mode ends, also when the part it keeps is still above the limit.
+// Every mode ends, also when the part it keeps is still above the limit, and archives the file
+// once.
 TEST(LogTrim, EveryModeEndsWithATinyLimit) {
     for (int mode = 0; mode <= 5; ++mode) {
         TempDir dir;
@@ -156,5 +157,7 @@ TEST(LogTrim, EveryModeEndsWithATinyLimit) {
         ASSERT_TRUE(log.Open(name, true)) << mode;
         EXPECT_LT(log.Size(), 10) << mode;
         EXPECT_EQ(log.Size(), static_cast<int64_t>(ReadFile(name).size())) << mode;
+        // However many passes it took, the archive holds the whole file once.
+        EXPECT_EQ(ReadFile(name + ".old"), kTwoLateRuns) << mode;
     }
 }
