@@ -12,6 +12,8 @@ constexpr double kFadeSeconds = 0.01;
 constexpr double kAboveBackgroundDb = 12;
 constexpr double kBelowLoudestDb = 40;
 constexpr double kSilentDb = -70;  // digital silence and dither never count as sound
+constexpr float kClipLevel = 0.98F;
+constexpr std::size_t kClippedRun = 3;
 
 double WindowLevelDb(const std::vector<float>& samples, std::size_t from, std::size_t to) {
     double sum = 0;
@@ -99,4 +101,23 @@ void LimitPeaks(std::vector<float>& samples, int rate, float ceiling) {
     for (std::size_t i = 0; i < count; ++i) {
         samples[i] *= gain[i];
     }
+}
+
+std::size_t CountClippedSamples(const std::vector<float>& samples) {
+    std::size_t clipped = 0;
+    std::size_t run = 0;
+    int runSign = 0;
+    for (const float sample : samples) {
+        const int sign = sample >= kClipLevel ? 1 : sample <= -kClipLevel ? -1 : 0;
+        if (sign != 0 && sign == runSign) {
+            ++run;
+        } else {
+            if (run >= kClippedRun) {
+                clipped += run;
+            }
+            run = sign != 0 ? 1 : 0;
+            runSign = sign;
+        }
+    }
+    return clipped + (run >= kClippedRun ? run : 0);
 }

@@ -4,7 +4,7 @@
 #include <vector>
 
 // Plain edits of a mono recording held as samples of -1..1: finding where the voice begins and
-// ends, and holding the peaks under a ceiling without audible steps.
+// ends, holding the peaks under a ceiling without audible steps, and telling a clipped recording.
 
 struct SoundSpan {
     std::size_t begin = 0;
@@ -22,3 +22,9 @@ std::vector<float> CutToSpan(const std::vector<float>& samples, SoundSpan span, 
 // Lowers the gain around every sample louder than `ceiling` (0..1) so that none is: the gain falls
 // over 5 ms before such a sample and recovers over 80 ms after it. Quieter passages are untouched.
 void LimitPeaks(std::vector<float>& samples, int rate, float ceiling);
+
+// The samples of a recording that was clipped: those at full scale or beyond (from 0.98, about
+// -0.2 dBFS, as a resampled flat top wavers a little) in runs of at least three of one sign. A
+// voice that merely peaks near full scale touches it for a sample or two; an input too loud for
+// the sound card holds it, and no later lowering of the level takes the distortion out.
+std::size_t CountClippedSamples(const std::vector<float>& samples);

@@ -195,10 +195,18 @@ void RecordMessageDialog::ShowPhase(const RecorderStatus& status) {
             state_->setText("Cutting the pauses and setting the loudness...");
             break;
         case Phase::Ready:
-            state_->setText(QString("Recorded %1 at %2 LUFS. Play it, then keep it under a name "
-                                    "or discard it.")
-                                .arg(Seconds(status.seconds))
-                                .arg(status.loudness, 0, 'f', 1));
+            if (status.clippedSamples > 0) {
+                // Said before the take is kept: setting its loudness cannot undo the distortion.
+                state_->setText(QString("Recorded %1, but the input was too loud: the recording "
+                                        "is clipped and will sound distorted. Please record "
+                                        "again softer, or turn the input's level down.")
+                                    .arg(Seconds(status.seconds)));
+            } else {
+                state_->setText(QString("Recorded %1 at %2 LUFS. Play it, then keep it under a "
+                                        "name or discard it.")
+                                    .arg(Seconds(status.seconds))
+                                    .arg(status.loudness, 0, 'f', 1));
+            }
             break;
         case Phase::Failed:
             state_->setText(QString::fromStdString(status.error));

@@ -320,6 +320,7 @@ void GstVoiceRecorder::Shared::Finish() {
         Fail("Nothing but silence was recorded. Please check the input and its level.");
         return;
     }
+    const std::size_t clipped = CountClippedSamples(take);  // before the level is changed
     std::string error;
     double ceiling = kTruePeakCeiling - kEncoderMargin;
     double target = kTargetLoudness;
@@ -360,6 +361,7 @@ void GstVoiceRecorder::Shared::Finish() {
     status.seconds = static_cast<double>(take.size()) / kRate;
     status.loudness = figures.integrated;
     status.truePeak = figures.truePeak;
+    status.clippedSamples = clipped;
 }
 
 GstVoiceRecorder::GstVoiceRecorder()
@@ -379,6 +381,7 @@ void GstVoiceRecorder::Start(const std::string& inputId, const std::string& take
         shared_->status.phase = RecorderStatus::Phase::Starting;
         shared_->status.error.clear();
         shared_->status.seconds = 0;
+        shared_->status.clippedSamples = 0;
         shared_->status.takePath = takePath;
         shared_->finishQueued = false;
     }

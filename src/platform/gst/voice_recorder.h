@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ struct RecorderStatus {
     double seconds = 0;     // recorded so far, or the length of the finished take
     double loudness = 0;    // the finished take's, LUFS
     double truePeak = 0;    // the finished take's, dBFS
+    // The recorded samples held at full scale (CountClippedSamples): the input was too loud and
+    // the take is distorted, however its loudness is set afterwards.
+    std::size_t clippedSamples = 0;
     std::string takePath;
     std::string error;
 };

@@ -76,3 +76,38 @@ TEST(SoundEdit, PeaksAreHeldUnderTheCeilingAndQuietPartsUntouched) {
 }
 
 }  // namespace
+
+TEST(SoundEdit, ClippedSamplesAreRunsHeldAtFullScale) {
+    const struct {
+        const char* what;
+        std::vector<float> samples;
+        std::size_t clipped;
+    } cases[] = {
+        {"a clean tone near full scale", Tone(1000, 0.9F), 0},
+        {"a single peak at full scale", {0.2F, 0.99F, 0.3F, -1.0F, 1.0F, -0.5F}, 0},
+        {"two samples at full scale", {0.5F, 1.0F, 1.0F, 0.5F}, 0},
+        {"a flat top of three", {0.5F, 1.0F, 0.99F, 1.0F, 0.5F}, 3},
+        {"flat tops of both signs, one at the end",
+         {1.0F, 1.0F, 1.0F, -0.5F, -1.0F, -1.0F, -1.0F, -1.0F},
+         7},
+        {"beyond full scale", {1.5F, 1.6F, 1.5F}, 3},
+        {"full scale flipping sign is no flat top", {1.0F, -1.0F, 1.0F, -1.0F}, 0},
+        // 25 waves of 40 samples at twice full scale, cut flat: 13 of each half wave's 20
+        // samples are at or above half their peak.
+        {"a tone driven 6 dB over full scale, cut flat",
+         [] {
+             std::vector<float> tone;
+             for (int i = 0; i < 1000; ++i) {
+                 tone.push_back(
+                     std::clamp(2.0F * static_cast<float>(std::sin(i * M_PI / 20)), -1.0F, 1.0F));
+             }
+             return tone;
+         }(),
+         650},
+        {"nothing", {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CountClippedSamples(c.samples), c.clipped);
+    }
+}

@@ -95,6 +95,35 @@ TEST_F(RecordMessageDialogTest, ARecordingIsKeptUnderANameThatStaysInTheFolder) 
     EXPECT_TRUE(PollUntil(dialog, [&] { return !Button(dialog, "ButtonKeep")->isEnabled(); }));
 }
 
+// A take that was clipped (an input too loud for the sound card) is said before it is kept; a
+// clean one says nothing of it.
+TEST_F(RecordMessageDialogTest, AClippedTakeIsSaidBeforeItIsKept) {
+    const struct {
+        const char* source;
+        bool clipped;
+    } cases[] = {
+        {"audiotestsrc num-buffers=50 volume=0.3", false},
+        // A tone driven 6 dB over full scale in 16-bit samples: every peak cut flat, as an
+        // overdriven input records it.
+        {"audiotestsrc num-buffers=50 volume=1.0 ! capsfilter caps=audio/x-raw,format=S16LE ! "
+         "volume volume=2.0",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        UseSource(c.source);
+        GstVoiceRecorder recorder;
+        RecordMessageDialog dialog(recorder, Hooks());
+        ASSERT_TRUE(PollUntil(dialog, [&] { return Button(dialog, "ButtonRecord")->isEnabled(); }));
+        Button(dialog, "ButtonRecord")->click();
+        auto* state = dialog.findChild<QLabel*>("LabelRecordState");
+        ASSERT_TRUE(PollUntil(dialog, [&] { return Button(dialog, "ButtonKeep")->isEnabled(); }))
+            << state->text().toStdString();
+        EXPECT_EQ(state->text().contains("clipped"), c.clipped) << state->text().toStdString();
+        EXPECT_EQ(state->text().contains("softer"), c.clipped) << state->text().toStdString();
+    }
+}
+
 TEST_F(RecordMessageDialogTest, ClosingDropsTheRecordingAndItsTake) {
     UseSource("audiotestsrc is-live=true volume=0.3");  // never ends by itself
     GstVoiceRecorder recorder;

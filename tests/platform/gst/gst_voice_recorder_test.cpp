@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -133,7 +134,23 @@ TEST(GstVoiceRecorder, TakesAreCutToTheVoiceAndBroughtToTheKnownLoudness) {
         EXPECT_GE(measured.seconds, c.minSeconds);
         EXPECT_LE(measured.seconds, c.maxSeconds);
         EXPECT_NEAR(status.loudness, measured.loudness, 0.1);
+        EXPECT_EQ(status.clippedSamples, 0U);
     }
+}
+
+// A voice 6 dB too loud for the input, its peaks cut flat at full scale: the take is still made,
+// and says it was clipped.
+TEST(GstVoiceRecorder, AClippedTakeSaysSo) {
+    std::vector<float> samples = Take(0.5, 2.0, 0.5, 6);
+    for (float& sample : samples) {
+        sample = std::clamp(sample, -1.0F, 1.0F);
+    }
+    TempDir dir;
+    ASSERT_TRUE(WriteMonoWav(dir.file("in.wav"), samples, kRate));
+    const RecorderStatus status =
+        RecordToEnd("filesrc location=" + dir.file("in.wav") + " ! wavparse", dir.file(".t.mp3"));
+    ASSERT_EQ(status.phase, RecorderStatus::Phase::Ready) << status.error;
+    EXPECT_GT(status.clippedSamples, 1000U);
 }
 
 TEST(GstVoiceRecorder, RecordsFromALiveTestSource) {
