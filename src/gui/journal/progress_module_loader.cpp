@@ -1,15 +1,14 @@
 #include <dlfcn.h>
 
 #include "gui/journal/progress_module.h"
+#include "platform/modules/open_module.h"
 
 const ProgressWindowModule* LoadProgressModule(const std::string& folder, std::string& error) {
     const std::string path =
         folder + (folder.empty() || folder.back() != '/' ? "/" : "") + kProgressModuleFile;
     // Never closed: Qt keeps the charts' types registered to the end.
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* module = OpenModule(path, error);
     if (module == nullptr) {
-        const char* reason = dlerror();
-        error = reason ? reason : path;
         return nullptr;
     }
     auto* entry =

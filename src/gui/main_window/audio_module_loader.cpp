@@ -3,15 +3,16 @@
 #include "core/engine/lazy_room_listener.h"
 #include "core/engine/unavailable_audio_backend.h"
 #include "platform/gst/audio_module.h"
+#include "platform/modules/open_module.h"
 
 std::unique_ptr<AudioBackend> LoadAudioModule(const std::string& programFolder) {
     const std::string path = programFolder + kAudioModuleFile;
     // Never closed: the media layer cannot be unloaded cleanly, and it is needed to the end.
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string error;
+    void* module = OpenModule(path, error);
     if (module == nullptr) {
-        const char* error = dlerror();
         return std::make_unique<UnavailableAudioBackend>("The sound output could not be started: " +
-                                                         std::string(error ? error : path));
+                                                         error);
     }
     auto* create = reinterpret_cast<CreateAudioBackendFunction*>(dlsym(module, kAudioModuleEntry));
     AudioBackend* backend = create != nullptr ? create() : nullptr;
@@ -25,11 +26,11 @@ std::unique_ptr<AudioBackend> LoadAudioModule(const std::string& programFolder) 
 std::unique_ptr<RoomListener> LoadRoomListener(const std::string& programFolder) {
     const std::string path = programFolder + kAudioModuleFile;
     // The module is loaded already when the sound output has been started; this only counts it.
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string error;
+    void* module = OpenModule(path, error);
     if (module == nullptr) {
-        const char* error = dlerror();
         return std::make_unique<UnavailableRoomListener>("the microphone cannot be opened: " +
-                                                         std::string(error ? error : path));
+                                                         error);
     }
     auto* create = reinterpret_cast<CreateRoomListenerFunction*>(dlsym(module, kRoomListenerEntry));
     RoomListener* listener = create != nullptr ? create() : nullptr;

@@ -3,15 +3,15 @@
 #include <dlfcn.h>
 
 #include "platform/gst/audio_module.h"
+#include "platform/modules/open_module.h"
 
 std::unique_ptr<VoiceRecorder> LoadVoiceRecorder(const std::string& programFolder,
                                                  std::string& error) {
     const std::string path = programFolder + kAudioModuleFile;
     // Never closed, as for the sounds: the media layer cannot be unloaded cleanly.
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* module = OpenModule(path, error);
     if (module == nullptr) {
-        const char* reason = dlerror();
-        error = "The recorder could not be started: " + std::string(reason ? reason : path);
+        error = "The recorder could not be started: " + error;
         return nullptr;
     }
     auto* create =

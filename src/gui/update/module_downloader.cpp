@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "platform/modules/open_module.h"
+
 namespace {
 
 // Loads the module and makes a downloader; null with the reason in error when it cannot.
@@ -13,10 +15,9 @@ std::unique_ptr<CancellableDownloader> LoadDownloader(const std::string& folder,
         folder + (folder.empty() || folder.back() != '/' ? "/" : "") + kDownloadModuleFile;
     // Never closed: libcurl's TLS libraries cannot be unloaded cleanly, and a later check needs
     // them again.
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* module = OpenModule(path, error);
     if (module == nullptr) {
-        const char* reason = dlerror();
-        error = "The downloader could not be loaded: " + std::string(reason ? reason : path);
+        error = "The downloader could not be loaded: " + error;
         return nullptr;
     }
     auto* create = reinterpret_cast<CreateDownloaderFunction*>(dlsym(module, kDownloadModuleEntry));

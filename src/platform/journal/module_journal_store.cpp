@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/journal/journal_module.h"
+#include "platform/modules/open_module.h"
 
 namespace {
 
@@ -18,11 +19,10 @@ public:
                   const std::string& path) {
         const std::string file =
             folder + (folder.empty() || folder.back() != '/' ? "/" : "") + kJournalModuleFile;
-        module_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+        std::string error;
+        module_ = OpenModule(file, error);
         if (module_ == nullptr) {
-            const char* reason = dlerror();
-            throw JournalError("SQLite could not be loaded: " +
-                               std::string(reason ? reason : file));
+            throw JournalError("SQLite could not be loaded: " + error);
         }
         auto* create =
             reinterpret_cast<CreateJournalStoreFunction*>(dlsym(module_, kJournalModuleEntry));

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <limits>
 
+#include <sys/stat.h>
+
 #include "platform/journal/journal_module.h"
 #include "platform/journal/module_journal_store.h"
 #include "support/temp_dir.h"
@@ -77,12 +79,20 @@ TEST(ModuleJournalStore, AModuleThatCannotBeLoadedFailsTheOpenWithTheReason) {
         const char* what;
         const char* expected;  // in the error's text
     };
-    for (const Case& c : {Case{"missing", "cannot open shared object file"},
-                          Case{"not a library", "file too short"},
-                          Case{"another library", "is not Somnicue's journal module"}}) {
+    // A FIFO would block the loader for good (and every thread that starts after it): it is
+    // refused before loading, as a folder is.
+    for (const Case& c :
+         {Case{"missing", "cannot open shared object file"},
+          Case{"not a library", "file too short"},
+          Case{"another library", "is not Somnicue's journal module"},
+          Case{"a FIFO", "is not a regular file"}, Case{"a folder", "is not a regular file"}}) {
         SCOPED_TRACE(c.what);
         const std::string what = c.what;
-        if (what == "not a library") {
+        if (what == "a FIFO") {
+            ASSERT_EQ(mkfifo(module.c_str(), 0600), 0);
+        } else if (what == "a folder") {
+            std::filesystem::create_directory(module);
+        } else if (what == "not a library") {
             WriteFile(module, "");
         } else if (what == "another library") {
             std::filesystem::copy_file(SOMNICUE_PROGRAM_DIR "/libsomnicue_download.so", module,
