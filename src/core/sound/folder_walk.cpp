@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,6 +60,50 @@ struct FolderIdHash {
         return std::hash<ino_t>()(id.inode) ^ (std::hash<dev_t>()(id.device) << 1);
     }
 };
+
+// Whether a folder lies on one of the kernel's own file systems (processes, devices, kernel
+// state), reached through a link among the sounds: they hold no sounds, and their files are
+// other processes' and the machine's. Known by the file system's type, and for /proc, /sys and
+// /dev (devtmpfs has tmpfs's type) by their device.
+bool IsSystemFolder(int fd, const struct stat& info) {
+    static constexpr long kPseudoTypes[] = {
+        0x9fa0,      // proc
+        0x62656572,  // sysfs
+        0x1cd1,      // devpts
+        0x64626720,  // debugfs
+        0x74726163,  // tracefs
+        0x73636673,  // securityfs
+        0x27e0eb,    // cgroup
+        0x63677270,  // cgroup2
+        0xcafe4a11,  // bpf
+        0x62656570,  // configfs
+        0x6165676c,  // pstore
+        0x19800202,  // mqueue
+    };
+    struct statfs fileSystem {};
+    if (fstatfs(fd, &fileSystem) == 0 &&
+        std::find(std::begin(kPseudoTypes), std::end(kPseudoTypes),
+                  static_cast<long>(fileSystem.f_type)) != std::end(kPseudoTypes)) {
+        return true;
+    }
+    // The devices of /proc, /sys and /dev where each is mounted apart from "/".
+    static const std::vector<dev_t> kSystemDevices = [] {
+        std::vector<dev_t> devices;
+        struct stat root {};
+        if (stat("/", &root) != 0) {
+            return devices;
+        }
+        for (const char* path : {"/proc", "/sys", "/dev"}) {
+            struct stat mounted {};
+            if (stat(path, &mounted) == 0 && mounted.st_dev != root.st_dev) {
+                devices.push_back(mounted.st_dev);
+            }
+        }
+        return devices;
+    }();
+    return std::find(kSystemDevices.begin(), kSystemDevices.end(), info.st_dev) !=
+           kSystemDevices.end();
+}
 
 FileTime ToFileTime(const struct stat& info) {
     return static_cast<FileTime>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
@@ -181,6 +226,10 @@ bool SoundFolderWalker::WalkTree(const std::string& root, const std::string& pat
         if (fd >= 0 &&
             (fstat(fd, &info) != 0 || !visited.insert({info.st_dev, info.st_ino}).second)) {
             close(fd);  // already walked (or of no known identity)
+            continue;
+        }
+        if (fd >= 0 && !atRoot && IsSystemFolder(fd, info)) {
+            close(fd);
             continue;
         }
         if (!atRoot) {

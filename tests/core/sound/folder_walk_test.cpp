@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -199,6 +200,23 @@ TEST(SoundFolderWalkerTest, SymbolicLinkCyclesEndAndOtherLinksAreFollowed) {
     manager.SetFolders(dir.file("root"));
     manager.Scan(true);
     EXPECT_EQ(Sorted(Names(manager)), Sorted({"top", "a/inner", "shared-link/linked", "dangling"}));
+}
+
+// Links among the sounds into the kernel's own file systems lead nowhere: the walk never lists
+// other processes' files (/proc/<pid>/cwd/...), devices or kernel state as sounds.
+TEST(SoundFolderWalkerTest, LinksToProcSysAndDevAreNotWalked) {
+    TempDir dir;
+    Touch(dir.file("root/top.mp3"));
+    for (const char* target : {"/proc", "/sys", "/dev", "/proc/self"}) {
+        std::string name = target;
+        std::replace(name.begin(), name.end(), '/', '-');
+        fs::create_directory_symlink(target, dir.file("root/link" + name));
+    }
+    BasicSoundFolderWalker manager;
+    manager.SetSearchPattern("*", false, true);
+    manager.SetFolders(dir.file("root"));
+    manager.Scan(true);
+    EXPECT_EQ(Names(manager), std::vector<std::string>{"top"});
 }
 
 // The walk is bounded however the links among the sounds point: each folder is entered once (by
