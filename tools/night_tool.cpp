@@ -5,15 +5,18 @@
 //                  [--practice confirm|wait|cancel]
 //
 // The engine runs with its real settings file, journal and sound output on a clock that runs
-// N times faster than the wall clock (default 120; at least 60). The sleeper answers the first
-// N soft tones (--reply-to, default 2) a few seconds after each, then sleeps. At the
-// wake-back-to-bed practice round, which runs at the wall clock's pace, the sleeper confirms the
-// round a few seconds after the prompt (--practice confirm, the default), lets its wait run out
+// N times faster than the wall clock (default 120; at least 60), and at the wall clock's pace
+// while a sound plays, so that each sound is heard whole and none waits behind another. The sleeper
+// answers the first N soft tones (--reply-to, default 2) a few seconds after each, then sleeps. At
+// the wake-back-to-bed practice round, which runs at the wall clock's pace, the sleeper confirms
+// the round a few seconds after the prompt (--practice confirm, the default), lets its wait run out
 // (wait), or cancels it a few seconds in (cancel). The night starts now, or today at the given
 // local time (--start). Each line says the night's time and the time since the engage: every sound
 // heard (file and volume), every history line, and at the end what the journal keeps of the night.
 // The program folder is a temporary one with the shipped sounds; SOMNICUE_AUDIO_SINK, when set,
-// replaces the sound output as in the program.
+// replaces the sound output as in the program. The settings are saved at the end of the night, as
+// the program saves them at exit, and written back to the --settings file, so that what a night
+// keeps there (the rest of a block of fair nights) carries over to the next run.
 #include <glib.h>
 
 #include <chrono>
@@ -22,6 +25,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -50,12 +54,21 @@ public:
     int64_t Start() const { return start_; }
     // From now on the clock runs `speed` times faster than the wall clock.
     void SetSpeed(int speed) {
+        if (speed == speed_) {
+            return;
+        }
         start_ = Now();
         real_ = std::chrono::steady_clock::now();
         speed_ = speed;
+        if (speedChanged_) {
+            speedChanged_();
+        }
     }
+    // Told at once when the speed changes (one listener: the trigger timer).
+    void WhenSpeedChanges(std::function<void()> changed) { speedChanged_ = std::move(changed); }
 
 private:
+    std::function<void()> speedChanged_;
     int speed_;
     int64_t start_;
     std::chrono::steady_clock::time_point real_;
@@ -76,10 +89,22 @@ std::string Stamp() {
     return text;
 }
 
-// The trigger timer on GLib's main loop, its interval shortened by the clock's speed.
+// The trigger timer on GLib's main loop, its interval shortened by the clock's speed. It follows a
+// change of speed at once: a timer left at the real pace's interval would tick minutes of the
+// night late.
 class FastTimer : public RepeatingTimer {
 public:
-    ~FastTimer() override { Stop(); }
+    FastTimer() {
+        gClock->WhenSpeedChanges([this] {
+            if (source_ != 0) {
+                Arm(intervalMs_);
+            }
+        });
+    }
+    ~FastTimer() override {
+        gClock->WhenSpeedChanges(nullptr);
+        Stop();
+    }
     void Start(int intervalMs, Tick tick) override {
         tick_ = std::move(tick);
         Arm(intervalMs);
@@ -96,24 +121,19 @@ private:
     void Arm(int intervalMs) {
         Stop();
         intervalMs_ = intervalMs;
-        speed_ = gClock->Speed();
-        const auto ms = static_cast<guint>(std::max(1, intervalMs / speed_));
+        const auto ms = static_cast<guint>(std::max(1, intervalMs / gClock->Speed()));
         source_ = g_timeout_add(ms, &FastTimer::Fire, this);
     }
     static gboolean Fire(gpointer self) {
         auto* timer = static_cast<FastTimer*>(self);
+        const guint source = timer->source_;
         timer->tick_();
-        if (timer->source_ != 0 && timer->speed_ != gClock->Speed()) {
-            timer->source_ = 0;  // this source ends as Fire returns
-            timer->Arm(timer->intervalMs_);
-            return G_SOURCE_REMOVE;
-        }
-        return G_SOURCE_CONTINUE;
+        // The tick may have changed the speed (the timer is then armed anew) or stopped it.
+        return timer->source_ == source ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
     }
     Tick tick_;
     guint source_ = 0;
     int intervalMs_ = 0;
-    int speed_ = 1;  // the clock's speed when the source was made
 };
 
 // Says what each sound is heard at: the queue sets the volume as the sound starts.
@@ -229,7 +249,7 @@ private:
 };
 
 // The sleeper at the wake-back-to-bed practice round, as the night steps it. While the round
-// runs the clock runs at the wall clock's pace, so that its sounds, its wait for the
+// runs (InRound) the clock runs at the wall clock's pace, so that its sounds, its wait for the
 // confirmation and its time limit keep their lengths against each other.
 class PracticeSleeper {
 public:
@@ -247,8 +267,7 @@ public:
         step_ = step;
         switch (step) {
             case Step::Cue:
-                fastSpeed_ = gClock->Speed();
-                gClock->SetSpeed(1);
+                inRound_ = true;
                 Say("practice: the round plays the night's cue; the clock runs at real pace");
                 if (way_ == Way::Cancel) {
                     Later(&PracticeSleeper::Cancel);
@@ -264,7 +283,7 @@ public:
                 }
                 break;
             case Step::Finished:
-                gClock->SetSpeed(fastSpeed_);
+                inRound_ = false;
                 Say("practice: ended (" + EndingName(practice.HowItEnded()) + "), the night " +
                     (engine_.Engaged() ? "still engaged" : "disengaged"));
                 break;
@@ -272,6 +291,8 @@ public:
                 break;
         }
     }
+
+    bool InRound() const { return inRound_; }
 
 private:
     static std::string EndingName(TrainingSession::Ending ending) {
@@ -310,7 +331,7 @@ private:
     NightEngine& engine_;
     Way way_;
     TrainingSession::Step step_ = TrainingSession::Step::NotStarted;
-    int fastSpeed_ = 1;  // the clock's speed outside the practice
+    bool inRound_ = false;
 };
 
 void PrintJournal(NightEngine& engine) {
@@ -442,9 +463,26 @@ int main(int argc, char** argv) {
                                !engine.Queue().PendingSounds().empty())) {
             g_main_context_iteration(nullptr, TRUE);
             practiceSleeper.Follow();
+            // The wall clock's pace while a sound plays: at the night's speed the next reply
+            // tone would be due before this one ended, and wait behind it.
+            clock.SetSpeed(practiceSleeper.InRound() || engine.Queue().IsSoundPlaying() ? 1
+                                                                                        : speed);
         }
         engine.Log().AttachView(nullptr);
         PrintJournal(engine);
+        // As the program does at exit; the --settings file takes what the night kept (unless
+        // it could not be loaded: it is left as it was).
+        if (result == 0 && !engine.SettingsFile().SaveSettings()) {
+            result = 1;
+        }
+        if (result == 0 && !settingsFile.empty()) {
+            std::error_code error;
+            fs::copy_file(engine.Folders().settingsFile, settingsFile,
+                          fs::copy_options::overwrite_existing, error);
+            std::printf("settings saved to %s%s\n", settingsFile.c_str(),
+                        error ? (": " + error.message()).c_str() : "");
+            result = error ? 1 : 0;
+        }
         engine.SetView(nullptr);
     }
     std::printf("the operations log: %sconfig/OperationsLog.txt\n", folder.c_str());
