@@ -40,17 +40,40 @@ RoomJudgement JudgeRoomLevels(const std::vector<RoomLevel>& levels, int64_t cueS
     double power = 0;
     int before = 0;
     std::optional<double> loudest;
+    bool allSilent = true;
+    std::optional<int64_t> earliest;
     for (const RoomLevel& level : levels) {
         const double db = Floored(level.db);
+        earliest = std::min(earliest.value_or(level.atMs), level.atMs);
         if (level.atMs > cueStartMs - kBaselineMs && level.atMs <= cueStartMs) {
             power += std::pow(10.0, db / 10.0);
             ++before;
         } else if (level.atMs > cueStartMs && level.atMs <= windowEndMs) {
             loudest = std::max(loudest.value_or(kSilenceDb), db);
+        } else {
+            continue;
         }
+        allSilent = allSilent && db <= kSilenceDb;
     }
     RoomJudgement judgement;
-    if (before == 0 || !loudest) {
+    if (!earliest) {
+        judgement.why = "the microphone gave no level";
+        return judgement;
+    }
+    if (before == 0) {
+        // Readings that begin after the cue: the microphone opened too late, not a silent one.
+        judgement.why = *earliest > cueStartMs ? "the microphone was not open in time for the cue"
+                                               : "the microphone gave no level before the cue";
+        return judgement;
+    }
+    if (!loudest) {
+        judgement.why = "the microphone gave no level during the cue";
+        return judgement;
+    }
+    if (allSilent) {
+        // Every real microphone hears at least its own noise: nothing at all, throughout, is an
+        // input that is missing (GStreamer then reads a silent stand-in) or muted, not a room.
+        judgement.why = "the microphone gives only silence: none is connected, or it is muted";
         return judgement;
     }
     judgement.before = Floored(10.0 * std::log10(power / before));
@@ -228,7 +251,7 @@ void RoomCheck::Judge() {
             hooks_.alarm("The cue was " + episode.roomCheck + ".");
             break;
         case RoomVerdict::NoMicrophone: {
-            std::string why = failure_.empty() ? "the microphone gave no level" : failure_;
+            std::string why = failure_.empty() ? judgement.why : failure_;
             if (listener_ == nullptr) {
                 why = "the microphone cannot be opened";
             }

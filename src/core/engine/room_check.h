@@ -26,9 +26,11 @@
 //   loudest reading within the window. Digital silence reads as kSilenceDb.
 // - A rise of exactly 6 dB counts as heard. A rise after the window does not: a cue heard that
 //   late is something else in the room.
-// - No reading before the cue, or none within the window (no microphone, or one that failed),
-//   is "no microphone": nothing can be said about the room. It is told in the history once a
-//   night and in the log each time.
+// - No reading before the cue, or none within the window (no microphone, one that failed or one
+//   opened too late), is "no microphone": nothing can be said about the room. So is digital
+//   silence throughout, before the cue and within its window: a real microphone always hears some
+//   noise, and with no input GStreamer reads a silent stand-in. It is told in the history once a
+//   night and in the log each time, with the reason, and raises no alarm.
 // - The episode goes to the journal once judged: a few hundred milliseconds after it fired, or,
 //   when the microphone went quiet, at the next trigger check (the next engage once the night
 //   has ended) or at the program's end.
@@ -48,6 +50,8 @@ struct RoomJudgement {
     RoomVerdict verdict = RoomVerdict::NoMicrophone;
     double before = kSilenceDb;
     double during = kSilenceDb;
+    // Why there is no verdict (NoMicrophone): the history's words.
+    std::string why{};
 };
 
 // "heard in the room", "not heard in the room", "no microphone": the journal's words.

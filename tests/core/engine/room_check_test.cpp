@@ -103,7 +103,11 @@ TEST(RoomLevels, TheCueIsHeardWhenTheRoomRisesSixDecibelsWithinHalfASecond) {
         {"just under 6 dB", Levels(-50, -44.01), RoomVerdict::NotHeard, -50, -44.01},
         {"the rise at the window's end", Levels(-60, -25, 500), RoomVerdict::Heard, -60, -25},
         {"the rise after the window", Levels(-60, -25, 550, 1500), RoomVerdict::NotHeard, -60, -60},
-        {"a muted output: silence throughout", Levels(silence, silence), RoomVerdict::NotHeard,
+        {"a muted output", Levels(-62, -61), RoomVerdict::NotHeard, -62, -61},
+        // A dead input: no real microphone reads digital zero, in the room or under a cue.
+        {"digital silence throughout", Levels(silence, silence), RoomVerdict::NoMicrophone,
+         kSilenceDb, kSilenceDb},
+        {"a level stuck at -100 dB", Levels(kSilenceDb, kSilenceDb), RoomVerdict::NoMicrophone,
          kSilenceDb, kSilenceDb},
         {"digital silence before, the cue", Levels(silence, -40), RoomVerdict::Heard, kSilenceDb,
          -40},
@@ -219,6 +223,25 @@ TEST_F(RoomCheckTest, WithoutAMicrophoneTheHistoryHearsOfItOnceANight) {
     EXPECT_FALSE(microphone.listening);
 }
 
+// A microphone that is there but hears only digital zero (no input, so GStreamer reads a silent
+// stand-in, or one muted): the room cannot be judged, so no "not heard" and no alarm, told once.
+TEST_F(RoomCheckTest, AMicrophoneThatReadsDigitalSilenceIsNoMicrophone) {
+    const double zero = -std::numeric_limits<double>::infinity();
+    for (int i = 0; i < 2; ++i) {
+        check.EpisodeDueSoon();
+        microphone.Hear(zero, microphone.nowMs + 1500);
+        ASSERT_TRUE(check.CueQueued(Episode(), 0, 0));
+        microphone.Hear(zero, microphone.nowMs + 600);
+    }
+    ASSERT_EQ(recorded.size(), 2u);
+    EXPECT_EQ(recorded[1].roomCheck, "no microphone");
+    EXPECT_EQ(reported,
+              std::vector<std::string>{"Room check, primary episode: no microphone (the microphone "
+                                       "gives only silence: none is connected, or it is muted)."});
+    EXPECT_EQ(logged, reported);
+    EXPECT_TRUE(alarms.empty());
+}
+
 TEST_F(RoomCheckTest, WithTheOptionOffNothingListensAndTheCallerRecords) {
     enabled = false;
     check.EpisodeDueSoon();
@@ -306,7 +329,8 @@ TEST_F(RoomCheckTest, ATestEpisodeNeverWaitsOnAMicrophoneThatCannotHearIt) {
     microphone.Hear(-20, microphone.nowMs + 600);
     ASSERT_FALSE(logged.empty());
     EXPECT_EQ(logged.back(),
-              "Room check, primary episode: no microphone (the microphone gave no level).");
+              "Room check, primary episode: no microphone (the microphone was not open in time for "
+              "the cue).");
 
     sounds = false;  // no chime, no message: nothing to listen for
     check.BeforeTestCue(playTest);
@@ -477,4 +501,37 @@ TEST_F(NightRoomCheckTest, ATestEpisodeIsListenedForAsANightsEpisode) {
     microphone.listening = true;
     microphone.Hear(-60, microphone.nowMs + 1100);
     EXPECT_EQ(audio.PlayingDevice(), nullptr);
+}
+
+// Episodes 0 minutes apart: the second fires at the check after the first, with no check before
+// it to open the microphone. The microphone works; it was opened late, and the history says so.
+TEST_F(NightRoomCheckTest, ACueWithNoCheckBeforeItBlamesTheLateStartNotTheMicrophone) {
+    NightServices services = Services();
+    services.journal = &store;
+    services.room = &microphone;
+    StartEngine(services, [](Settings& settings) {
+        settings.SetInt(kFirstEpisodeMinutes, 0);
+        settings.SetInt(kSubsequentMinutes, 0);
+        settings.SetInt(kRandomizationPercent, 0);
+        settings.SetInt(kSubsequentEpisodeCount, 1);
+        settings.SetBool(kListenForCue, true);
+    });
+    engine->Engage(true);
+    microphone.Hear(-60, microphone.nowMs + 5000);
+    clock.Advance(5);
+    engine->CheckTriggerEvent();  // the primary episode
+    microphone.Hear(-20, microphone.nowMs + 600);
+    ASSERT_TRUE(audio.EndPlaying());
+    ASSERT_TRUE(audio.EndPlaying());
+    clock.Advance(5);
+    engine->CheckTriggerEvent();  // the subsequent one
+    ASSERT_TRUE(microphone.listening);
+    microphone.Hear(-20, microphone.nowMs + 600);
+    ASSERT_EQ(store.nights.size(), 1u);
+    ASSERT_EQ(store.nights[0].episodes.size(), 2u);
+    EXPECT_EQ(store.nights[0].episodes[1].roomCheck, "no microphone");
+    EXPECT_EQ(view.Count("Room check, subsequent episode (1 of 1): no microphone (the microphone "
+                         "was not open in time for the cue)."),
+              1)
+        << testing::PrintToString(view.history);
 }
