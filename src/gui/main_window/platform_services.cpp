@@ -19,7 +19,7 @@ void PostToWindowThread(std::function<void()> task) {
 
 PlatformServices::PlatformServices()
     : audio([this] { return LoadAudioModule(ProgramFolder("", paths)); }, PostToWindowThread),
-      room([this] { return LoadRoomListener(ProgramFolder("", paths)); }),
+      room([this] { return LoadRoomListener(ProgramFolder("", paths)); }, PostToWindowThread),
       journal([this] { return ProgramFolder("", paths); }, std::chrono::milliseconds(0)),
       nightJournal([this] { return ProgramFolder("", paths); }, std::chrono::milliseconds(250)) {}
 

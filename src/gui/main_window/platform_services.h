@@ -25,7 +25,7 @@ struct PlatformServices {
 
     XdgSystemPaths paths;
     LazyAudioBackend audio;
-    LazyRoomListener room;  // the microphone's level, made at its first use
+    LazyRoomListener room;  // the microphone's level, made at its first use on its own thread
     XdgAutostartEntry autostart;
     SystemClock clock;
     QtRepeatingTimer triggerTimer;

@@ -17,8 +17,10 @@
 #include <thread>
 
 #include "core/engine/lazy_audio_backend.h"
+#include "core/engine/lazy_room_listener.h"
 #include "core/sound/sound_queue.h"
 #include "platform/gst/gst_audio_backend.h"
+#include "platform/gst/gst_room_listener.h"
 #include "support/night_fixture.h"
 #include "support/qt_wait.h"
 #include "support/source_paths.h"
@@ -197,6 +199,66 @@ TEST(GstQtLoopTest, TheOutputCheckBeforeAnEpisodeNeverHoldsTheWindow) {
         std::filesystem::remove(silentServer);
     }
     qputenv("SOMNICUE_AUDIO_SINK", oldSink);
+}
+
+// The room check's microphone, made at the engage when a first episode is due at once: starting
+// the media layer for it (here slow, as with a fresh plug-in registry) never holds the window, and
+// the levels still come, before the cue and during it.
+TEST(GstQtLoopTest, EngagingWithTheRoomCheckNeverHoldsTheWindow) {
+    const QByteArray oldSource = qgetenv("SOMNICUE_AUDIO_SOURCE");
+    qputenv("SOMNICUE_AUDIO_SOURCE", "audiotestsrc is-live=true wave=sine volume=0.1");
+    // The real listener, counting the levels it hands on.
+    struct CountingListener : RoomListener {
+        explicit CountingListener(int& count) : count_(count) {}
+        void Start(Levels levels, Failure failure) override {
+            real_.Start(
+                [this, levels = std::move(levels)](const RoomLevel& level) {
+                    ++count_;
+                    levels(level);
+                },
+                std::move(failure));
+        }
+        void Stop() override { real_.Stop(); }
+        bool Listening() const override { return real_.Listening(); }
+        int64_t NowMs() const override { return real_.NowMs(); }
+
+        int& count_;
+        GstRoomListener real_;
+    };
+    int levels = 0;
+    LazyRoomListener room(
+        [&levels]() -> std::unique_ptr<RoomListener> {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            return std::make_unique<CountingListener>(levels);
+        },
+        [](std::function<void()> task) {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task),
+                                      Qt::QueuedConnection);
+        });
+    NightFixture night;
+    NightServices services = night.Services();
+    services.room = &room;
+    night.StartEngine(services, [](Settings& settings) {
+        settings.SetInt(kFirstEpisodeMinutes, 0);
+        settings.SetInt(kRandomizationPercent, 0);
+        settings.SetBool(kListenForCue, true);
+    });
+
+    StallDetector stalls;
+    stalls.Run([&] { night.engine->Engage(true); });
+    EXPECT_TRUE(room.Listening());
+    // More than the second before the cue.
+    ASSERT_TRUE(WaitUntil([&] { return levels >= 25; }));
+    EXPECT_LT(stalls.Longest(), kNeverWaitsBound);
+
+    night.clock.Advance(5);
+    night.engine->CheckTriggerEvent();
+    ASSERT_TRUE(WaitUntil([&] { return night.view.Count("Room check") == 1; }));
+    // A steady tone in the room and a cue played on a fake output: judged on real levels.
+    EXPECT_EQ(night.view.Count("Room check, primary episode: not heard in the room"), 1)
+        << testing::PrintToString(night.view.history);
+    night.engine.reset();
+    qputenv("SOMNICUE_AUDIO_SOURCE", oldSource);
 }
 
 }  // namespace
