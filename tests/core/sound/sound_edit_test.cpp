@@ -97,6 +97,7 @@ TEST(SoundEdit, ClippedSamplesAreRunsHeldAtFullScale) {
         {"a tone driven 6 dB over full scale, cut flat",
          [] {
              std::vector<float> tone;
+             tone.reserve(1000);
              for (int i = 0; i < 1000; ++i) {
                  tone.push_back(
                      std::clamp(2.0F * static_cast<float>(std::sin(i * M_PI / 20)), -1.0F, 1.0F));
