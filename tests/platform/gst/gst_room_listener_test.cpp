@@ -130,6 +130,39 @@ public:
     int64_t last = 0;
 };
 
+}  // namespace
+
+// No input at all: GStreamer's default source then reads a silent stand-in (here the same source
+// described), which must not pass for a room where the cue was not heard.
+TEST(GstRoomListener, AnInputOfDigitalSilenceIsNoMicrophone) {
+    setenv("SOMNICUE_AUDIO_SOURCE", "audiotestsrc is-live=true wave=silence", 1);
+    WatchedListener listener;
+    std::vector<EpisodeRecord> judged;
+    std::vector<std::string> said, alarms;
+    RoomCheck check(&listener, RoomCheck::Hooks{
+                                   [] { return true; },
+                                   [&](EpisodeRecord e) { judged.push_back(std::move(e)); },
+                                   [&](const std::string& text) { said.push_back(text); },
+                                   [&](const std::string& text) { said.push_back(text); },
+                                   [&](const std::string& text) { alarms.push_back(text); },
+                               });
+    check.EpisodeDueSoon();
+    ASSERT_TRUE(RunLoopUntil([&] { return listener.last > listener.first + 1100; },
+                             std::chrono::seconds(10)));
+    EpisodeRecord episode;
+    episode.label = "primary episode";
+    ASSERT_TRUE(check.CueQueued(episode, 0, 0));
+    ASSERT_TRUE(RunLoopUntil([&] { return !judged.empty(); }, std::chrono::seconds(10)));
+    unsetenv("SOMNICUE_AUDIO_SOURCE");
+    EXPECT_EQ(judged[0].roomCheck, "no microphone");
+    EXPECT_EQ(said, std::vector<std::string>{"Room check, primary episode: no microphone (the "
+                                             "microphone gives only silence: none is connected, "
+                                             "or it is muted)."});
+    EXPECT_TRUE(alarms.empty());
+}
+
+namespace {
+
 // A PulseAudio of the test's own: a null sink as the default output, its monitor the default
 // input, reached through PULSE_SERVER. Skips the test where the server cannot start.
 class LoopBackTest : public testing::Test {
