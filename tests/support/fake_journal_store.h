@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/journal/journal_store.h"
@@ -14,6 +15,8 @@ public:
     std::string openedPath;
     std::vector<JournalNight> nights;
     std::vector<TrainingRecord> trainings;
+    // The spans of engage times that Nights was asked for, in order.
+    mutable std::vector<std::pair<int64_t, int64_t>> nightsAsked;
 
     void Open(const std::string& path) override {
         Check();
@@ -55,6 +58,7 @@ public:
     void SaveReport(const MorningReport& report) override { Night(report.nightId).report = report; }
     std::vector<JournalNight> Nights(int64_t from, int64_t to) const override {
         Check();
+        nightsAsked.emplace_back(from, to);
         std::vector<JournalNight> found;
         std::copy_if(nights.begin(), nights.end(), std::back_inserter(found),
                      [&](const JournalNight& n) {

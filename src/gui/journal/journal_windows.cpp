@@ -61,8 +61,15 @@ void JournalWindows::AskForReportIfDue() {
 void JournalWindows::ShowMorningReport() {
     std::optional<JournalNight> night;
     try {
-        night =
-            NightForReportMenu(context_.journal.Nights(0, clock_.Now() + 1), context_.isEngaged());
+        // The last weeks hold the latest night of every journal in use, and read at once on this
+        // thread; the whole journal (ten years take a tenth of a second) only when they hold none.
+        constexpr int64_t kRecentSeconds = 35 * 86400;
+        const int64_t now = clock_.Now();
+        const bool engaged = context_.isEngaged();
+        night = NightForReportMenu(context_.journal.Nights(now - kRecentSeconds, now + 1), engaged);
+        if (!night) {
+            night = NightForReportMenu(context_.journal.Nights(0, now + 1), engaged);
+        }
     } catch (const JournalError& error) {
         ShowMessage(
             QString("The dream journal cannot be read: %1").arg(QString::fromUtf8(error.what())));

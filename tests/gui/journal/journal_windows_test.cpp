@@ -676,3 +676,24 @@ TEST(ProgressWindowDrawing, TheChartsAreDarkUnderADarkTheme) {
         EXPECT_GT(background.red(), background.blue()) << name;
     }
 }
+
+// Journal > Morning report... reads the last weeks, not the whole journal, on the window's thread;
+// a journal whose latest night is older still finds it.
+TEST_F(JournalWindowsTest, TheReportMenuReadsTheRecentNightsAndFindsAnOlderOneToo) {
+    JournalWindows windows(Context());
+    journal.nights.insert(journal.nights.begin(),
+                          MakeNight(9, DecemberAt(0, 23) - 3650 * 86400, DecemberAt(1, 5), 2));
+    windows.ShowMorningReport();
+    ASSERT_NE(Report(), nullptr);
+    EXPECT_TRUE(Child<QLabel>(Report(), "NightText")->text().endsWith("3\u00a0cues."));
+    ASSERT_EQ(journal.nightsAsked.size(), 1u);
+    EXPECT_GT(journal.nightsAsked[0].first, clock.Now() - 60 * 86400);
+    Report()->reject();
+
+    journal.nights.pop_back();  // only the night of ten years ago is left
+    journal.nightsAsked.clear();
+    windows.ShowMorningReport();
+    EXPECT_TRUE(Report()->isVisible());
+    EXPECT_TRUE(Child<QLabel>(Report(), "NightText")->text().endsWith("2\u00a0cues."));
+    EXPECT_EQ(journal.nightsAsked.size(), 2u);
+}
