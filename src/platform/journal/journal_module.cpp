@@ -8,3 +8,7 @@ extern "C" __attribute__((visibility("default"))) JournalStore* SomnicueCreateJo
     int64_t busyTimeoutMs) {
     return new SqliteJournalStore(std::chrono::milliseconds(busyTimeoutMs));
 }
+
+extern "C" __attribute__((visibility("default"))) int SomnicueCheckJournal(const char* path) {
+    return CheckJournalFile(path);
+}

@@ -15,6 +15,15 @@
 // Open() loads the module and opens the file once, so that a journal that cannot be opened (or a
 // module that cannot be loaded) fails there, with a JournalError that says why; a later Open()
 // tries again. Used from one thread at a time, as the journal it loads.
+//
+// The first Open() of a journal in a run reads the whole file first (CheckJournalFile: 13 ms for
+// ten years of nights, 5 MB, from the page cache), once for all the program's connections, one at
+// a time. A damaged file is kept aside, its bytes as they were, as Journal.sqlite.damaged-<date>
+// (or -<date>-2, ...: never over an earlier one), and the journal starts anew. Each connection's
+// next Open() says so once, naming the kept file, with a JournalError (the night's tells it as a
+// journal that cannot be opened), and the one after opens the new journal: no row is lost without
+// a word. A damaged file that cannot be moved aside fails each Open() with the reason, and is used
+// by none.
 class ModuleJournalStore : public JournalStore {
 public:
     // `programFolder` answers the folder of the module, ending with "/"; asked at each load.
@@ -37,9 +46,13 @@ private:
     // Loads the module, opens the journal, runs the call on it and unloads the module again.
     template <typename Call>
     auto With(Call&& call) const;
+    // What the run's check of the journal found: empty when it is sound (or could not be read now),
+    // else what this connection tells once.
+    std::string CheckOnce() const;
 
     std::function<std::string()> programFolder_;
     std::chrono::milliseconds busyTimeout_;
     std::string path_;
     bool open_ = false;
+    std::string toldDamage_;  // what this connection last told about a damaged journal
 };

@@ -1,7 +1,10 @@
 #include "platform/journal/sqlite_journal_store.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <unordered_map>
 
@@ -102,7 +105,43 @@ void WritePlan(sqlite3* db, int64_t nightId, const NightPlanRecord& plan) {
         .Run();
 }
 
+// Answers kJournalDamaged when quick_check finds anything wrong or SQLite meets a damaged page
+// while reading; other failures (a lock, a read error) are no finding.
+JournalFileCheck QuickCheck(sqlite3* db) {
+    sqlite3_stmt* statement = nullptr;
+    int result = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &statement, nullptr);
+    bool sound = true;
+    if (result == SQLITE_OK) {
+        while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+            const unsigned char* line = sqlite3_column_text(statement, 0);
+            sound = sound && line != nullptr &&
+                    std::strcmp(reinterpret_cast<const char*>(line), "ok") == 0;
+        }
+    }
+    sqlite3_finalize(statement);
+    if (result == SQLITE_DONE) {
+        return sound ? kJournalSound : kJournalDamaged;
+    }
+    return (result & 0xff) == SQLITE_CORRUPT ? kJournalDamaged : kJournalNotChecked;
+}
+
 }  // namespace
+
+JournalFileCheck CheckJournalFile(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || info.st_size == 0) {
+        return kJournalSound;
+    }
+    // Read and write, so that the rollback file of a write cut short is played back before the
+    // pages are read; never created here.
+    sqlite3* db = nullptr;
+    JournalFileCheck found = kJournalNotChecked;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        found = QuickCheck(db);
+    }
+    sqlite3_close(db);
+    return found;
+}
 
 void SqliteJournalStore::Open(const std::string& path) {
     Close();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/journal/journal_store.h"
+#include "platform/journal/journal_module.h"
 
 // The dream journal in an SQLite file (Journal.sqlite in the configuration folder).
 //
@@ -21,7 +22,8 @@
 //   window's thread, which must not wait on a lock. The night writes through a connection of its
 //   own on a thread of its own, which may wait a little, and keeps what it could not write.
 // - A file that cannot be opened or read (corrupt, newer, unreadable) is reported and left as it
-//   is: it is never deleted, truncated or created afresh.
+//   is: it is never deleted, truncated or created afresh. Finding a damaged file before it is used
+//   is CheckJournalFile's, below; the program moves such a file aside (module_journal_store.h).
 // - A new journal is made readable and writable by its user only: it holds the dream notes.
 class SqliteJournalStore : public JournalStore {
 public:
@@ -55,3 +57,8 @@ private:
     std::chrono::milliseconds busyTimeout_;
     sqlite3* db_ = nullptr;
 };
+
+// Reads the whole journal at `path` through PRAGMA quick_check (its pages and their structure,
+// linear in the file's size, without comparing indexes with their tables), with no wait for a
+// lock. A missing or empty file is sound: the open makes it.
+JournalFileCheck CheckJournalFile(const std::string& path);

@@ -36,6 +36,20 @@ public:
         sqlite3_finalize(statement);
         return value;
     }
+    // The first column of every row, one a line.
+    std::string Text(const std::string& sql) {
+        sqlite3_stmt* statement = nullptr;
+        std::string text;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(statement) == SQLITE_ROW) {
+                const unsigned char* column = sqlite3_column_text(statement, 0);
+                text += column != nullptr ? reinterpret_cast<const char*>(column) : "";
+                text += "\n";
+            }
+        }
+        sqlite3_finalize(statement);
+        return text;
+    }
 
 private:
     sqlite3* db_ = nullptr;
