@@ -63,7 +63,7 @@ void JournalWindows::ShowMorningReport() {
     try {
         // The last weeks hold the latest night of every journal in use, and read at once on this
         // thread; the whole journal (ten years take a tenth of a second) only when they hold none.
-        constexpr int64_t kRecentSeconds = 35 * 86400;
+        constexpr int64_t kRecentSeconds = int64_t{35} * 24 * 60 * 60;
         const int64_t now = clock_.Now();
         const bool engaged = context_.isEngaged();
         night = NightForReportMenu(context_.journal.Nights(now - kRecentSeconds, now + 1), engaged);
