@@ -174,11 +174,13 @@ protected:
         std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
         const std::string protocol = "module-native-protocol-unix socket=" + socket;
         std::vector<std::string> args = {
-            "pulseaudio",          "-n",
-            "--daemonize=no",      "--system=false",
-            "--exit-idle-time=-1", "--disallow-exit=yes",
-            "--log-target=stderr", "--log-level=0",
-            "--load=" + protocol,  "--load=module-null-sink sink_name=somnicue_room"};
+            "pulseaudio", "-n", "--daemonize=no", "--system=false", "--exit-idle-time=-1",
+            "--disallow-exit=yes", "--log-target=stderr", "--log-level=0", "--load=" + protocol,
+            "--load=module-null-sink sink_name=somnicue_room",
+            // A room with a steady hum of its own, for a microphone that hears the room but not
+            // the cue.
+            "--load=module-null-sink sink_name=humming_room",
+            "--load=module-sine sink=humming_room frequency=120"};
         std::vector<char*> argv;
         argv.reserve(args.size() + 1);
         for (std::string& arg : args) {
@@ -199,6 +201,7 @@ protected:
         if (!up) {
             GTEST_SKIP() << "the private PulseAudio did not start";
         }
+        ASSERT_EQ(Pactl("set-default-sink somnicue_room"), 0);
         ASSERT_EQ(Pactl("set-default-source somnicue_room.monitor"), 0);
         // The program's own output, not the tests' fakesink.
         unsetenv("SOMNICUE_AUDIO_SINK");
@@ -255,8 +258,11 @@ protected:
 
 }  // namespace
 
+// A microphone on the output's monitor hears the cue; with the output muted, a microphone that
+// hears only the room's low hum (not digital silence, which is no microphone) does not.
 TEST_F(LoopBackTest, TheCueIsHeardWhenItPlaysAndNotWhenTheOutputIsMuted) {
     EXPECT_EQ(PlayCue(), "heard in the room") << said;
     ASSERT_EQ(Pactl("set-sink-mute somnicue_room 1"), 0);
+    ASSERT_EQ(Pactl("set-default-source humming_room.monitor"), 0);
     EXPECT_EQ(PlayCue(), "not heard in the room") << said;
 }
