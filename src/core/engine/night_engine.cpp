@@ -7,6 +7,7 @@
 #include "core/config/settings_table.h"
 #include "core/training/engine_training_night.h"
 #include "core/update/updater_handoff.h"
+#include "core/util/file_checks.h"
 #include "core/util/random.h"
 #include "core/util/time_text.h"
 
@@ -401,12 +402,23 @@ NightPlanRunner::Hooks NightEngine::PlanHooks() {
 }
 
 void NightEngine::PlayReplyTone() {
+    const int volume = VolumeFromPercent(settings_.Int(kReplyToneVolume));
+    // The tone is a sound of its own, so that no cue is ever paired with staying awake and a
+    // night without cues hears none. Without it, a chime of tonight's stands in.
+    const std::string tone = playback_.SoundPathFor(kReplyToneSound);
+    if (FileExists(tone)) {
+        playback_.PlaySoundFile(tone, volume);
+        return;
+    }
+    if (!replyToneMissingTold_) {
+        replyToneMissingTold_ = true;
+        LogOperation("Reply tone not found: '" + tone + "'; the reply tones play a chime instead.");
+    }
     if (replyToneChime_.empty()) {
         replyToneChime_ = episodeSounds_.ChooseChimeFile();
     }
     if (!replyToneChime_.empty()) {
-        playback_.PlaySoundFile(replyToneChime_,
-                                VolumeFromPercent(settings_.Int(kReplyToneVolume)));
+        playback_.PlaySoundFile(replyToneChime_, volume);
     }
 }
 

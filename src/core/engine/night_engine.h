@@ -218,7 +218,9 @@ private:
     // the journal learns both.
     void StartNightPlan();
     NightPlanRunner::Hooks PlanHooks();
-    // The night plan's reply tone: the night's chime at the reply-tone volume.
+    // The night plan's reply tone: its own sound (never a cue) at the reply-tone volume, or the
+    // night's chime when the program folder lacks it.
+    static constexpr const char* kReplyToneSound = "ReplyTone/tone";
     void PlayReplyTone();
     // The wake-back-to-bed alarm: the practice round starts, led in as an episode is.
     void StartPractice();
@@ -257,12 +259,13 @@ private:
     SoundQueue soundQueue_;      // audio_, reports through this engine
     SoundLists soundLists_;      // settings_, soundQueue_, playback_ (called only once running)
     EpisodeSchedule schedule_;
-    QueueEpisodeSounds episodeSounds_;  // soundLists_, soundQueue_
-    EpisodePlayback playback_;          // schedule_, settings_, episodeSounds_
-    EpisodeScheduler scheduler_;        // schedule_, settings_, episodeSounds_, playback_
-    NightCues nightCues_;               // settings_
-    NightPlanRunner planRunner_;        // settings_, scheduler_, playback_, nightJournal_
-    std::string replyToneChime_;        // the night's chime for reply tones, once chosen
+    QueueEpisodeSounds episodeSounds_;   // soundLists_, soundQueue_
+    EpisodePlayback playback_;           // schedule_, settings_, episodeSounds_
+    EpisodeScheduler scheduler_;         // schedule_, settings_, episodeSounds_, playback_
+    NightCues nightCues_;                // settings_
+    NightPlanRunner planRunner_;         // settings_, scheduler_, playback_, nightJournal_
+    std::string replyToneChime_;         // the night's chime for reply tones without their tone
+    bool replyToneMissingTold_ = false;  // the log has said the reply tone's file is missing
     std::unique_ptr<TrainingNight> practiceSounds_;  // soundLists_, soundQueue_, playback_
     TrainingSession practice_;  // settings_, practiceSounds_, tells planRunner_ its end
 

@@ -40,7 +40,10 @@ struct Heard {
 
 class NightPlanEngineTest : public testing::Test, protected NightFixture {
 protected:
-    NightPlanEngineTest() { std::filesystem::create_directories(config); }
+    NightPlanEngineTest() {
+        std::filesystem::create_directories(config);
+        AddSound("ReplyTone/tone.mp3");
+    }
     ~NightPlanEngineTest() override { engine.reset(); }  // before the store it writes to
 
     // Starts the program with the sleep-windows plan (three episodes), then `prepare`.
@@ -115,6 +118,7 @@ protected:
     }
     const JournalNight& Night(size_t index = 0) const { return store.nights.at(index); }
 
+    const std::string replyTone = Sound("ReplyTone/tone.mp3");
     FakeJournalStore store;
     ShownTexts shown;
     std::vector<Heard> heard;
@@ -171,6 +175,41 @@ TEST_F(NightPlanEngineTest, OnsetIsTheFirstOfTwoMissedTonesAndTheCuesFollowInThe
         EXPECT_LE(episode.firedAt - episode.dueAt, 5);
         EXPECT_GE(episode.firedAt, episode.dueAt);
     }
+}
+
+// The reply tone is a sound of its own: staying awake is never paired with a cue.
+TEST_F(NightPlanEngineTest, ReplyTonesPlayTheirOwnSoundAndNeverACue) {
+    Start();
+    engine->Engage(true);
+    Run(12 * 3600, [](int tone) { return tone <= 2; });
+
+    ASSERT_EQ(Tones().size(), 4u);
+    ASSERT_EQ(Sounds(kCueVolume).size(), 6u);
+    for (const Heard& sound : heard) {
+        if (sound.volume == kToneVolume) {
+            EXPECT_EQ(sound.path, replyTone);
+        } else {
+            EXPECT_NE(sound.path, replyTone);
+        }
+    }
+}
+
+TEST_F(NightPlanEngineTest, WithoutItsFileTheReplyToneIsTheNightsChimeAndTheLogSaysSoOnce) {
+    std::filesystem::remove(replyTone);
+    Start();
+    engine->Engage(true);
+    Run(12 * 3600, [](int tone) { return tone <= 2; });
+
+    ASSERT_EQ(Tones().size(), 4u);
+    for (const Heard& sound : Tones()) {
+        EXPECT_EQ(sound.path, chime);
+    }
+    EXPECT_EQ(Chimes().size(), 3u);
+    const std::string log = LogText();
+    const std::string told = "Reply tone not found: '" + replyTone + "'";
+    const size_t first = log.find(told);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(told, first + 1), std::string::npos) << log;
 }
 
 TEST_F(NightPlanEngineTest, TheCountdownNamesTheNextWindow) {
@@ -529,6 +568,8 @@ class FairNightRun : public NightPlanEngineTest {
 public:
     void TestBody() override {}
     using NightPlanEngineTest::Chimes;
+    using NightPlanEngineTest::heard;
+    using NightPlanEngineTest::replyTone;
     using NightPlanEngineTest::Tones;
     std::vector<std::string> Texts(const std::string& block) {
         Start([&](Settings& settings) {
@@ -571,10 +612,18 @@ TEST(FairNights, AWithheldNightShowsAndLogsTheSameAsACuedOneButPlaysNoCue) {
     EXPECT_EQ(withheld.episodes, 3);
     EXPECT_EQ(withheld.withheldEpisodes, 3);
     EXPECT_EQ(cued.withheldEpisodes, 0);
-    // The tones play on both nights; the cues only on the cued one.
+    // The tones play on both nights, the same sound, which is no cue; the cues only on the cued
+    // night, so the withheld one hears nothing but the tone.
     EXPECT_EQ(withheld.Tones().size(), cued.Tones().size());
     EXPECT_TRUE(withheld.Chimes().empty());
     EXPECT_EQ(cued.Chimes().size(), 3u);
+    ASSERT_FALSE(withheld.heard.empty());
+    for (const Heard& sound : withheld.heard) {
+        EXPECT_EQ(sound.path, withheld.replyTone);
+    }
+    for (const Heard& sound : cued.Tones()) {
+        EXPECT_EQ(sound.path, cued.replyTone);
+    }
 
     EXPECT_EQ(withheldTexts, cuedTexts);
     for (const std::string& text : withheldTexts) {
