@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <unistd.h>
@@ -148,6 +149,22 @@ const ProgressWindowModule* Module() {
     return module;
 }
 
+// The window reads the journal on a thread of its own: runs the events until it has shown the
+// nights, and answers how long the window's thread was held at most by one event meanwhile.
+double WaitForTheRead(QWidget* window) {
+    const auto* reading = window->findChild<QLabel*>("ReadingText");
+    double held = 0;
+    while (reading != nullptr && !reading->isHidden()) {
+        const auto start = BenchClock::now();
+        QCoreApplication::processEvents();
+        held = std::max(held, Milliseconds(start));
+        QThread::usleep(200);
+    }
+    return held;
+}
+
+double mostHeld = 0;  // the longest the window's thread was held in one go, over the openings
+
 // One opening of the window: the journal file opened (when there is one), the window made,
 // filled from the journal and painted whole; answers the time.
 double OpenAndPaint(FakeJournalStore& memory, const JournalFile* file, const Clock& clock,
@@ -164,6 +181,8 @@ double OpenAndPaint(FakeJournalStore& memory, const JournalFile* file, const Clo
     const std::unique_ptr<QWidget> window(module->create({*journal, clock, settings, [] {}}));
     window->resize(800, 640);
     module->reload(window.get());
+    mostHeld = std::max(mostHeld, Milliseconds(start));
+    mostHeld = std::max(mostHeld, WaitForTheRead(window.get()));
     const QPixmap painted = window->grab();
     const double elapsed = Milliseconds(start);
     if (painted.isNull()) {
@@ -217,6 +236,7 @@ int main(int argc, char** argv) {
         opens.push_back(OpenAndPaint(journal, file.get(), clock, settings));
         const auto start = BenchClock::now();
         Module()->reload(reused.get());
+        WaitForTheRead(reused.get());
         const QPixmap painted = reused->grab();
         draws.push_back(Milliseconds(start));
     }
@@ -229,5 +249,7 @@ int main(int argc, char** argv) {
     std::printf("  opening: %s, read, draw, paint  %7.1f ms median, %7.1f ms worst\n",
                 sqlite ? "file, make" : "make", opens[opens.size() / 2], opens.back());
     std::printf("  reload of an open window          %7.1f ms median\n", draws[draws.size() / 2]);
+    std::printf("  window's thread held at most      %7.1f ms (opening to the read shown)\n",
+                mostHeld);
     return 0;
 }

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
@@ -189,6 +190,10 @@ ProgressWindow::ProgressWindow(JournalStore& journal, const Clock& clock, Settin
     error_->setWordWrap(true);
     error_->hide();
     layout->addWidget(error_);
+    reading_ = new QLabel("Reading the journal\u2026", this);
+    reading_->setObjectName("ReadingText");
+    reading_->hide();
+    layout->addWidget(reading_);
 
     content_ = new QWidget(this);
     auto* contentLayout = new QVBoxLayout(content_);
@@ -264,16 +269,59 @@ void ProgressWindow::showEvent(QShowEvent* event) {
     FitToScreen(this);
 }
 
-void ProgressWindow::Reload() {
-    try {
-        ShowNights(journal_.Nights(0, clock_.Now() + 1));
-    } catch (const JournalError& error) {
-        ShowError(
-            QString("The dream journal cannot be read: %1").arg(QString::fromUtf8(error.what())));
+ProgressWindow::~ProgressWindow() {
+    if (reader_ != nullptr) {
+        // The reader uses this window's members; its "done" is dropped with the window.
+        reader_->wait();
+        delete reader_;
     }
+}
+
+void ProgressWindow::Reload() {
+    StartRead();
     show();
     raise();
     activateWindow();
+}
+
+void ProgressWindow::StartRead() {
+    if (reader_ != nullptr) {
+        readAgain_ = true;
+        return;
+    }
+    reading_->show();
+    const int64_t to = clock_.Now() + 1;
+    reader_ = QThread::create([this, to] {
+        try {
+            read_ = journal_.Nights(0, to);
+            readError_.reset();
+        } catch (const JournalError& error) {
+            read_.clear();
+            readError_ = error.what();
+        }
+    });
+    // Queued to the window's thread, and dropped if the window goes first.
+    connect(reader_, &QThread::finished, this, &ProgressWindow::ReadDone);
+    reader_->start();
+}
+
+void ProgressWindow::ReadDone() {
+    reader_->wait();  // it has ended already: `finished` is its last word
+    delete reader_;
+    reader_ = nullptr;
+    if (readAgain_) {
+        readAgain_ = false;
+        StartRead();
+        return;
+    }
+    reading_->hide();
+    if (readError_) {
+        ShowError(QString("The dream journal cannot be read: %1")
+                      .arg(QString::fromStdString(*readError_)));
+    } else {
+        ShowNights(std::move(read_));
+        read_.clear();
+    }
 }
 
 void ProgressWindow::ShowNights(std::vector<JournalNight> nights) {

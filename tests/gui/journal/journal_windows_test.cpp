@@ -23,7 +23,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_journal_store.h"
 #include "support/journal_nights.h"
+#include "support/qt_wait.h"
 #include "support/scoped_time_zone.h"
 #include "support/source_paths.h"
 #include "support/temp_dir.h"
@@ -46,6 +49,12 @@
 namespace {
 
 using A = ReportAnswer;
+
+// The progress window reads the journal on a thread of its own: true once it has shown the read.
+bool ReadDone(QWidget* progress) {
+    const auto* reading = progress->findChild<QLabel*>("ReadingText");
+    return reading != nullptr && WaitUntil([&] { return reading->isHidden(); });
+}
 
 template <typename T>
 T* TopLevel(const char* name) {
@@ -271,6 +280,7 @@ TEST_F(JournalWindowsTest, TheProgressWindowChartsTheWeeksAndShowsTheRate) {
     windows.ShowProgress();
     QWidget* progress = Progress();
     ASSERT_NE(progress, nullptr);
+    ASSERT_TRUE(ReadDone(progress));
     EXPECT_TRUE(progress->isVisible());
     EXPECT_EQ(UnnamedControls(*progress).join("; ").toStdString(), "");  // the charts too
     // Saturday 12th, then Mondays 14th, 21st and 28th: four weeks.
@@ -296,6 +306,7 @@ TEST_F(JournalWindowsTest, TheProgressWindowChartsTheWeeksAndShowsTheRate) {
     EXPECT_EQ(Report()->NightId(), 4);
     Child<QRadioButton>(Report(), "BecameLucidYes")->click();
     Child<QPushButton>(Report(), "ButtonSave")->click();
+    ASSERT_TRUE(ReadDone(progress));
     EXPECT_EQ(Child<QLabel>(progress, "RateText")->text(),
               "Lucid-night rate: last 7 cued nights 75 % (3 of 4), last 30 cued nights 75 % "
               "(3 of 4)");
@@ -305,6 +316,7 @@ TEST_F(JournalWindowsTest, TheProgressWindowChartsTheWeeksAndShowsTheRate) {
     clock.Set(DecemberAt(23, 12));
     windows.ShowProgress();
     EXPECT_EQ(Progress(), progress);
+    ASSERT_TRUE(ReadDone(progress));
     EXPECT_EQ(cues->count(), 5);
 }
 
@@ -326,6 +338,7 @@ TEST_F(JournalWindowsTest, TheProgressWindowComparesNightsWithAndWithoutCues) {
     JournalWindows windows(Context());
     windows.ShowProgress();
     ASSERT_NE(Progress(), nullptr);
+    ASSERT_TRUE(ReadDone(Progress()));
     auto* fair = Child<QLabel>(Progress(), "FairComparisonText");
     EXPECT_FALSE(fair->isVisible());  // no fair nights yet
 
@@ -340,6 +353,7 @@ TEST_F(JournalWindowsTest, TheProgressWindowComparesNightsWithAndWithoutCues) {
     }
     clock.Set(DecemberAt(id + 1, 12));
     windows.ShowProgress();
+    ASSERT_TRUE(ReadDone(Progress()));
     EXPECT_TRUE(fair->isVisible());
     // Night 6, withheld, was skipped: told, but not reported, so not in the rate.
     EXPECT_EQ(fair->text(),
@@ -362,6 +376,7 @@ TEST_F(JournalWindowsTest, TheAdviceIsAppliedToTheVolumesAndSaved) {
     windows.ShowProgress();
     QWidget* progress = Progress();
     ASSERT_NE(progress, nullptr);
+    ASSERT_TRUE(ReadDone(progress));
     auto* advice = Child<QLabel>(progress, "AdviceText");
     auto* apply = Child<QPushButton>(progress, "ButtonApplyAdvice");
     EXPECT_TRUE(advice->isVisible());
@@ -375,6 +390,7 @@ TEST_F(JournalWindowsTest, TheAdviceIsAppliedToTheVolumesAndSaved) {
     EXPECT_FALSE(apply->isVisible());
     EXPECT_EQ(advice->text(), "The volumes are now chime 80 %, message 64 %.");
     windows.ShowProgress();
+    ASSERT_TRUE(ReadDone(progress));
     EXPECT_FALSE(apply->isVisible());
     EXPECT_FALSE(advice->isVisible());
 }
@@ -457,6 +473,7 @@ TEST_F(JournalWindowsTest, AFailingJournalIsSaidAndNothingEnds) {
 
     windows.ShowProgress();
     ASSERT_NE(Progress(), nullptr);
+    ASSERT_TRUE(ReadDone(Progress()));
     EXPECT_TRUE(Progress()->isVisible());
     EXPECT_EQ(Child<QLabel>(Progress(), "JournalErrorText")->text(),
               "The dream journal cannot be read: database is locked");
@@ -478,6 +495,7 @@ TEST_F(JournalWindowsTest, AFailingJournalIsSaidAndNothingEnds) {
     Child<QPushButton>(Report(), "ButtonSave")->click();
     EXPECT_FALSE(Report()->isVisible());
     EXPECT_EQ(journal.nights[0].report->becameLucid, A::Yes);
+    ASSERT_TRUE(ReadDone(Progress()));  // the open progress window reads the report again
 }
 
 TEST_F(JournalWindowsTest, AMissingProgressModuleIsSaidAndTheMenuStillWorks) {
@@ -510,6 +528,7 @@ TEST(ProgressWindowDrawing, AnEmptyJournalDrawsEmptyCharts) {
     ASSERT_NE(module, nullptr) << error;
     std::unique_ptr<QWidget> progress(module->create({journal, clock, settings, [] {}, nullptr}));
     module->reload(progress.get());
+    ASSERT_TRUE(ReadDone(progress.get()));
     EXPECT_EQ(progress->findChild<QLabel*>("RateText")->text(),
               "Lucid-night rate: no cued nights yet");
     EXPECT_EQ(
@@ -547,6 +566,7 @@ TEST(ProgressWindowDrawing, SeriesThatCoincideStayInSight) {
     Settings settings;
     ProgressWindow progress(journal, clock, settings, [] {});
     progress.Reload();
+    ASSERT_TRUE(ReadDone(&progress));
     progress.resize(640, 560);
     QCoreApplication::processEvents();
     auto* view = progress.findChild<QChartView*>("NightsChart");
@@ -570,6 +590,7 @@ TEST(ProgressWindowDrawing, TheTimeAxisIsLabelledAtWeekStarts) {
     Settings settings;
     ProgressWindow progress(journal, clock, settings, [] {});
     progress.Reload();
+    ASSERT_TRUE(ReadDone(&progress));
     for (const char* name : {"NightsChart", "CuesChart"}) {
         auto* axis = progress.findChild<QChartView*>(name)->chart()->findChild<QCategoryAxis*>();
         ASSERT_NE(axis, nullptr) << name;
@@ -605,6 +626,7 @@ TEST(ProgressWindowDrawing, AtItsLeastSizeItFitsASmallScreenWithWholeLabels) {
     Settings settings;
     ProgressWindow progress(journal, clock, settings, [] {});
     progress.Reload();
+    ASSERT_TRUE(ReadDone(&progress));
     EXPECT_LE(progress.minimumWidth(), 640 - 16);
     EXPECT_LE(progress.minimumHeight(), 400 - 48);
     progress.resize(progress.minimumSize());
@@ -635,6 +657,7 @@ TEST_F(JournalWindowsTest, TheProgressWindowClosesOnEscOrCtrlWAndNamesItsCharts)
         windows.ShowProgress();
         QWidget* progress = Progress();
         ASSERT_NE(progress, nullptr);
+        ASSERT_TRUE(ReadDone(progress));
         progress->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(progress));
         Child<QChartView>(progress, "CuesChart")->setFocus();
@@ -696,4 +719,68 @@ TEST_F(JournalWindowsTest, TheReportMenuReadsTheRecentNightsAndFindsAnOlderOneTo
     EXPECT_TRUE(Report()->isVisible());
     EXPECT_TRUE(Child<QLabel>(Report(), "NightText")->text().endsWith("2\u00a0cues."));
     EXPECT_EQ(journal.nightsAsked.size(), 2u);
+}
+
+namespace {
+
+// A journal whose reads wait until the test lets them go (or 20 s pass, so that a window that
+// reads on its own thread fails the test instead of hanging it).
+class HeldJournalStore : public FakeJournalStore {
+public:
+    std::vector<JournalNight> Nights(int64_t from, int64_t to) const override {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::seconds(20), [this] { return released_; });
+        ++readsDone_;
+        return FakeJournalStore::Nights(from, to);
+    }
+    void Release() {
+        const std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+    int ReadsDone() const {
+        const std::lock_guard lock(mutex_);
+        return readsDone_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    bool released_ = false;
+    mutable int readsDone_ = 0;
+};
+
+}  // namespace
+
+// Ten years of nights take a while to read: the window's thread shows the window and says so at
+// once, and the charts fill in when the read is done; a window closed or destroyed meanwhile is
+// no fault.
+TEST(ProgressWindowReading, TheWindowsThreadDoesNotWaitForTheJournal) {
+    HeldJournalStore journal;
+    journal.nights.push_back(MakeNight(1, DecemberAt(0, 23), DecemberAt(1, 5), 3));
+    FakeClock clock(DecemberAt(1, 12));
+    Settings settings;
+    auto progress = std::make_unique<ProgressWindow>(journal, clock, settings, [] {});
+    progress->Reload();
+    EXPECT_EQ(journal.ReadsDone(), 0);
+    EXPECT_TRUE(progress->isVisible());
+    auto* reading = progress->findChild<QLabel*>("ReadingText");
+    ASSERT_NE(reading, nullptr);
+    EXPECT_TRUE(reading->isVisible());
+    EXPECT_EQ(reading->text(), "Reading the journal\u2026");
+    progress->Reload();  // a second reload meanwhile reads again after the first
+    progress->close();
+    journal.Release();
+    ASSERT_TRUE(ReadDone(progress.get()));
+    EXPECT_EQ(journal.ReadsDone(), 2);
+    EXPECT_EQ(
+        progress->findChild<QChartView*>("CuesChart")->chart()->findChild<QLineSeries*>()->count(),
+        1);
+    EXPECT_EQ(journal.nightsAsked.back().second, clock.Now() + 1);
+
+    // Destroyed with its read done but not yet shown: the read's end is dropped.
+    progress->Reload();
+    progress.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(journal.ReadsDone(), 3);
 }
