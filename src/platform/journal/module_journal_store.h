@@ -14,7 +14,9 @@
 //
 // Open() loads the module and opens the file once, so that a journal that cannot be opened (or a
 // module that cannot be loaded) fails there, with a JournalError that says why; a later Open()
-// tries again. Used from one thread at a time, as the journal it loads.
+// tries again. Its calls may come from several threads at once (the progress window reads on a
+// thread of its own while the window's thread writes a report): each loads the module and opens a
+// connection of its own, and reads only what Open() set. Open() itself runs while no call does.
 //
 // The first Open() of a journal in a run reads the whole file first (CheckJournalFile: 13 ms for
 // ten years of nights, 5 MB, from the page cache), once for all the program's connections, one at
