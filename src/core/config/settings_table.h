@@ -213,8 +213,8 @@ inline constexpr std::array kTable = {
          "Each subsequent episode plays one sleep cycle after the one before"}),
     SettingEntry{"CheckBoxWakeBackToBed.Checked", "CheckBoxWakeBackToBed", K::Bool, kOpt, "False"},
     NumberOption(
-        "NumberEditWakeBackToBedMinutes.Value", "NumberEditWakeBackToBedMinutes", "300", 270, 390,
-        {G::WakeBackToBed, 1, "Alarm, &minutes after falling asleep ({range}); default 300", ""}),
+        "NumberEditWakeBackToBedMinutes.Value", "NumberEditWakeBackToBedMinutes", "360", 270, 390,
+        {G::WakeBackToBed, 1, "Alarm, &minutes after falling asleep ({range}); default 360", ""}),
     SettingEntry{"CheckBoxStepUpCueVolume.Checked", "CheckBoxStepUpCueVolume", K::Bool, kOpt,
                  "False"},
     SettingEntry{"ComboBoxFairNights.ItemIndex", "ComboBoxFairNights", K::Int, kOpt, "0", 0, 3,

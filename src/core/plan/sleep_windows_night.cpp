@@ -54,8 +54,17 @@ SleepWindowsNight::Action SleepWindowsNight::Check(int64_t now) {
                 secondOnset_ = Onset{onset->time, onset->fallback};
                 search_.reset();
                 StartCues(onset->time, options_.cuesAfterNewOnsetMinutes);
-                // After the practice the first cue comes at the set time, not somewhere near it.
-                episodeTimes_.front() = onset->time + options_.cuesAfterNewOnsetMinutes * 60;
+                // After the practice the first cue comes at the set time, not somewhere near it,
+                // and not before the first window after the first onset; each later cue at least a
+                // cycle after the one before.
+                episodeTimes_.front() =
+                    std::max(onset->time + options_.cuesAfterNewOnsetMinutes * 60,
+                             firstOnset_->time + options_.windows.firstWindowMinutes * 60);
+                for (size_t i = 1; i < episodeTimes_.size(); ++i) {
+                    episodeTimes_[i] =
+                        std::max(episodeTimes_[i],
+                                 episodeTimes_[i - 1] + options_.windows.cycleMinutes * 60);
+                }
                 return Check(now);
             }
             return action;

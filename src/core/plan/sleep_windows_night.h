@@ -21,8 +21,10 @@ public:
         // The episodes of the night: the primary one and the subsequent ones.
         int64_t episodes = 1;
         bool wakeBackToBed = false;
-        int64_t alarmAfterOnsetMinutes = int64_t{5} * 60;  // the setting allows 4.5-6.5 h
-        // After the practice, the cues start this long after the new onset.
+        int64_t alarmAfterOnsetMinutes = int64_t{6} * 60;  // the setting allows 4.5-6.5 h
+        // After the practice, the cues start this long after the new onset, and never before the
+        // first window after the night's first onset: an early alarm does not bring the cues into
+        // the early night, where lucid dreams are rare.
         int64_t cuesAfterNewOnsetMinutes = 10;
     };
     enum class Phase { FindingOnset, WaitingForAlarm, Practice, FindingOnsetAgain, Cues, Done };

@@ -274,10 +274,10 @@ protected:
         AddSound("Training/prompt.mp3");
         Start([](Settings& settings) {
             settings.SetBool(kWakeBackToBed, true);
-            settings.SetInt(kWakeBackToBedMinutes, 300);
+            settings.SetInt(kWakeBackToBedMinutes, 360);
         });
         engine->Engage(true);
-        Run(5 * 3600, [](int tone) { return tone <= 2; });
+        Run(6 * 3600, [](int tone) { return tone <= 2; });
         EXPECT_TRUE(Chimes().empty());  // the alarm is not yet due
         for (int i = 0; i < 3600 && !engine->Practice().Running(); ++i) {
             timer.Advance(1);
@@ -306,8 +306,8 @@ TEST_F(WakeBackToBedTest, ThePracticeIsATrainingRoundThenOnsetIsFoundAgainAndCue
     // The alarm plays the training's round: the night's chime and message at their volumes,
     // then the prompt to do a reality check.
     const int64_t alarm = clock.Now();
-    EXPECT_GE(alarm, onset + 300 * 60);
-    EXPECT_LE(alarm, onset + 300 * 60 + 5);
+    EXPECT_GE(alarm, onset + 360 * 60);
+    EXPECT_LE(alarm, onset + 360 * 60 + 5);
     EXPECT_EQ(shown.Count("Wake back to bed on " + DateText(alarm, false, true)), 1);
     EXPECT_EQ(shown.status, "Practice round: do the reality check when asked, then sleep again.");
     const size_t practiceStart = heard.size() - 1;

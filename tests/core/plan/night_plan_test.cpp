@@ -270,8 +270,8 @@ TEST(SleepWindowsNight, WakeBackToBedFindsOnsetAgainAndCuesTenMinutesAfterIt) {
     ASSERT_TRUE(first);
     EXPECT_EQ(first->time, kEngaged + 10 * kMinute);  // the first tone, missed
     ASSERT_EQ(run.alarms.size(), 1U);
-    EXPECT_GE(run.alarms[0], first->time + 5 * 60 * kMinute);
-    EXPECT_LT(run.alarms[0], first->time + 5 * 60 * kMinute + 5);
+    EXPECT_GE(run.alarms[0], first->time + 6 * 60 * kMinute);  // by default six hours after onset
+    EXPECT_LT(run.alarms[0], first->time + 6 * 60 * kMinute + 5);
     ASSERT_TRUE(night.PracticeEnd());
     EXPECT_EQ(*night.PracticeEnd(), run.alarms[0] + 8 * kMinute);
 
@@ -287,4 +287,24 @@ TEST(SleepWindowsNight, WakeBackToBedFindsOnsetAgainAndCuesTenMinutesAfterIt) {
     for (const int64_t tone : run.tones) {
         EXPECT_TRUE(tone < run.alarms[0] || tone <= second->time + 4 * kMinute) << tone;
     }
+}
+
+// An early alarm (four and a half hours) does not bring the cues into the early night: the first
+// comes no earlier than the first window after the first onset, the next a cycle later.
+TEST(SleepWindowsNight, AfterAnEarlyAlarmTheFirstCueWaitsForTheFirstWindow) {
+    SleepWindowsNight::Options options;
+    options.episodes = 2;
+    options.wakeBackToBed = true;
+    options.alarmAfterOnsetMinutes = 270;
+    SleepWindowsNight night(kEngaged, options, Lowest);
+    const NightRun run = RunNight(night, 0, kEngaged + 12 * 60 * kMinute);
+
+    const auto first = night.FirstOnset();
+    const auto second = night.SecondOnset();
+    ASSERT_TRUE(first && second);
+    ASSERT_LT(second->time + 10 * kMinute, first->time + 6 * 60 * kMinute);  // early enough to tell
+    ASSERT_EQ(run.episodes.size(), 2U);
+    EXPECT_GE(run.episodes[0], first->time + 6 * 60 * kMinute);
+    EXPECT_LT(run.episodes[0], first->time + 6 * 60 * kMinute + 5);
+    EXPECT_GE(run.episodes[1], run.episodes[0] + 90 * kMinute - 5);
 }
