@@ -4,9 +4,6 @@
 
 #include <glib.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,6 +13,7 @@
 
 #include "core/engine/room_check.h"
 #include "platform/gst/gst_audio_backend.h"
+#include "private_pulse_audio.h"
 #include "support/source_paths.h"
 #include "support/temp_dir.h"
 
@@ -164,39 +162,19 @@ TEST(GstRoomListener, AnInputOfDigitalSilenceIsNoMicrophone) {
 namespace {
 
 // A PulseAudio of the test's own: a null sink as the default output, its monitor the default
-// input, reached through PULSE_SERVER. Skips the test where the server cannot start.
+// input. Skips the test where the server cannot start.
 class LoopBackTest : public testing::Test {
 protected:
     void SetUp() override {
-        const std::string socket = dir.file("native");
-        const std::string runtime = dir.file("runtime");
-        std::filesystem::create_directory(runtime);
-        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-        const std::string protocol = "module-native-protocol-unix socket=" + socket;
-        std::vector<std::string> args = {
-            "pulseaudio", "-n", "--daemonize=no", "--system=false", "--exit-idle-time=-1",
-            "--disallow-exit=yes", "--log-target=stderr", "--log-level=0", "--load=" + protocol,
-            "--load=module-null-sink sink_name=somnicue_room",
-            // A room with a steady hum of its own, for a microphone that hears the room but not
-            // the cue.
-            "--load=module-null-sink sink_name=humming_room",
-            "--load=module-sine sink=humming_room frequency=120"};
-        std::vector<char*> argv;
-        argv.reserve(args.size() + 1);
-        for (std::string& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        // Its own runtime folder, so that it neither meets nor disturbs a user's server.
-        const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
-        runtimeBefore_ = oldRuntime != nullptr ? oldRuntime : "";
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        if (posix_spawnp(&server_, "pulseaudio", nullptr, nullptr, argv.data(), environ) != 0) {
-            server_ = 0;
+        const bool spawned =
+            pulse.Start(dir.path(), {"module-null-sink sink_name=somnicue_room",
+                                     // A room with a steady hum of its own, for a microphone that
+                                     // hears the room but not the cue.
+                                     "module-null-sink sink_name=humming_room",
+                                     "module-sine sink=humming_room frequency=120"});
+        if (!spawned) {
             GTEST_SKIP() << "pulseaudio is not installed";
         }
-        server = "unix:" + socket;
-        setenv("PULSE_SERVER", server.c_str(), 1);
         const bool up = RunLoopUntil([&] { return Pactl("info") == 0; }, std::chrono::seconds(15));
         if (!up) {
             GTEST_SKIP() << "the private PulseAudio did not start";
@@ -206,19 +184,9 @@ protected:
         // The program's own output, not the tests' fakesink.
         unsetenv("SOMNICUE_AUDIO_SINK");
     }
-    void TearDown() override {
-        setenv("SOMNICUE_AUDIO_SINK", "fakesink sync=true", 1);
-        unsetenv("PULSE_SERVER");
-        setenv("XDG_RUNTIME_DIR", runtimeBefore_.c_str(), 1);
-        if (server_ > 0) {
-            kill(server_, SIGTERM);
-            waitpid(server_, nullptr, 0);
-        }
-    }
+    void TearDown() override { setenv("SOMNICUE_AUDIO_SINK", "fakesink sync=true", 1); }
 
-    static int Pactl(const std::string& command) {
-        return std::system(("pactl " + command + " >/dev/null 2>&1").c_str());
-    }
+    static int Pactl(const std::string& command) { return PrivatePulseAudio::Pactl(command); }
 
     // One episode's cue, as the night plays it: the microphone opens at the check before, the
     // chime is queued, the room check judges. Answers the verdict.
@@ -248,10 +216,8 @@ protected:
     }
 
     TempDir dir;
-    std::string server;
-    std::string said;  // the check's last line
-    pid_t server_ = 0;
-    std::string runtimeBefore_;
+    PrivatePulseAudio pulse;  // goes after the back end and listener that use it
+    std::string said;         // the check's last line
     GstAudioBackend backend;
     WatchedListener listener;
 };

@@ -3,9 +3,6 @@
 // own, apart from the recorder's measuring. The inputs it offers come from a private PulseAudio.
 #include <ebur128.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +18,7 @@
 #include "platform/gst/gst_mp3_codec.h"
 #include "platform/gst/gst_voice_recorder.h"
 #include "platform/loudness/wav_file.h"
+#include "private_pulse_audio.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -180,40 +178,18 @@ TEST(GstVoiceRecorder, SilenceAndMissingInputsAreRefusedWithAReason) {
     EXPECT_FALSE(status.error.empty());
 }
 
-// A PulseAudio of the test's own, reached through PULSE_SERVER, with an output ("Speakers", whose
+// A PulseAudio of the test's own, with an output ("Speakers", whose
 // monitor is an input too) and two microphones, "FirstMic" and then "SecondMic". Skips the test
 // where the server cannot start.
 class PrivatePulseAudioTest : public testing::Test {
 protected:
     void SetUp() override {
-        const std::string runtime = dir.file("runtime");
-        std::filesystem::create_directory(runtime);
-        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-        std::vector<std::string> args = {
-            "pulseaudio",
-            "-n",
-            "--daemonize=no",
-            "--system=false",
-            "--exit-idle-time=-1",
-            "--disallow-exit=yes",
-            "--load=module-native-protocol-unix socket=" + dir.file("native"),
-            std::string("--load=module-null-sink sink_name=speakers ") +
-                "sink_properties=device.description=Speakers",
-            "--load=module-null-source source_name=first description=FirstMic",
-            "--load=module-null-source source_name=second description=SecondMic"};
-        std::vector<char*> argv;
-        argv.reserve(args.size() + 1);
-        for (std::string& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        // Its own runtime folder, so that it neither meets nor disturbs a user's server.
-        const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
-        runtimeBefore_ = oldRuntime != nullptr ? oldRuntime : "";
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        setenv("PULSE_SERVER", ("unix:" + dir.file("native")).c_str(), 1);
-        if (posix_spawnp(&server_, "pulseaudio", nullptr, nullptr, argv.data(), environ) != 0) {
-            server_ = 0;
+        const bool spawned = pulse.Start(
+            dir.path(), {"module-null-sink sink_name=speakers "
+                         "sink_properties=device.description=Speakers",
+                         "module-null-source source_name=first description=FirstMic",
+                         "module-null-source source_name=second description=SecondMic"});
+        if (!spawned) {
             GTEST_SKIP() << "pulseaudio is not installed";
         }
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
@@ -224,18 +200,8 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
-    void TearDown() override {
-        unsetenv("PULSE_SERVER");
-        setenv("XDG_RUNTIME_DIR", runtimeBefore_.c_str(), 1);
-        if (server_ > 0) {
-            kill(server_, SIGTERM);
-            waitpid(server_, nullptr, 0);
-        }
-    }
 
-    static int Pactl(const std::string& command) {
-        return std::system(("pactl " + command + " >/dev/null 2>&1").c_str());
-    }
+    static int Pactl(const std::string& command) { return PrivatePulseAudio::Pactl(command); }
 
     // The inputs the recorder offers, "name*" for the one it chooses.
     static std::vector<std::string> OfferedInputs(GstVoiceRecorder& recorder) {
@@ -257,8 +223,7 @@ protected:
     }
 
     TempDir dir;
-    pid_t server_ = 0;
-    std::string runtimeBefore_;
+    PrivatePulseAudio pulse;
 };
 
 // The server's default input is offered as the choice, whichever was plugged in last, and the
