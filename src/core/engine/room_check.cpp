@@ -36,7 +36,7 @@ const char* RoomVerdictText(RoomVerdict verdict) {
 
 RoomJudgement JudgeRoomLevels(const std::vector<RoomLevel>& levels, int64_t cueStartMs,
                               int64_t fadeInMs) {
-    const int64_t windowEndMs = cueStartMs + std::max<int64_t>(fadeInMs, 0) + kCueWindowMs;
+    const int64_t windowEndMs = CueWindowEndMs(cueStartMs, fadeInMs);
     double power = 0;
     int before = 0;
     std::optional<double> loudest;
@@ -122,8 +122,7 @@ bool RoomCheck::CueQueued(EpisodeRecord episode, int leadInMs, int fadeInMs, boo
     pending_ = std::move(episode);
     pendingToJournal_ = toJournal;
     cueStartMs_ = (listener_ != nullptr ? listener_->NowMs() : 0) + std::max(leadInMs, 0);
-    fadeInMs_ = std::max(fadeInMs, 0);
-    cueWindowEndMs_ = cueStartMs_ + fadeInMs_ + kCueWindowMs;
+    fadeInMs_ = fadeInMs;
     if (listener_ == nullptr || !listener_->Listening()) {
         Judge();
     }
@@ -175,7 +174,7 @@ void RoomCheck::StopWhenIdle() {
 
 void RoomCheck::Check() {
     if (pending_ && (listener_ == nullptr || !listener_->Listening() ||
-                     listener_->NowMs() > cueWindowEndMs_ + kQuietMs)) {
+                     listener_->NowMs() > CueWindowEndMs(cueStartMs_, fadeInMs_) + kQuietMs)) {
         Judge();
     }
 }
@@ -203,7 +202,7 @@ void RoomCheck::OnLevel(const RoomLevel& level) {
         heardFromMs_ = level.atMs;
     }
     if (pending_) {
-        if (level.atMs > cueWindowEndMs_) {
+        if (level.atMs > CueWindowEndMs(cueStartMs_, fadeInMs_)) {
             Judge();
         }
         return;

@@ -46,6 +46,11 @@ inline constexpr int64_t kBaselineMs = 1000;
 inline constexpr int64_t kCueWindowMs = 500;
 inline constexpr double kSilenceDb = -100.0;
 
+// The end of the cue's listening window: its fade-in, then kCueWindowMs.
+inline int64_t CueWindowEndMs(int64_t cueStartMs, int64_t fadeInMs) {
+    return cueStartMs + (fadeInMs > 0 ? fadeInMs : 0) + kCueWindowMs;
+}
+
 struct RoomJudgement {
     RoomVerdict verdict = RoomVerdict::NoMicrophone;
     double before = kSilenceDb;
@@ -115,7 +120,6 @@ private:
     std::optional<EpisodeRecord> pending_;
     bool pendingToJournal_ = true;
     int64_t cueStartMs_ = 0;
-    int64_t cueWindowEndMs_ = 0;
     int64_t fadeInMs_ = 0;
     // The first reading since the microphone opened; a test episode waiting for it.
     std::optional<int64_t> heardFromMs_;
