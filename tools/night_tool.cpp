@@ -472,8 +472,9 @@ int main(int argc, char** argv) {
         PrintJournal(engine);
         // As the program does at exit; the --settings file takes what the night kept (unless
         // it could not be loaded: it is left as it was).
-        if (result == 0 && !engine.SettingsFile().SaveSettings()) {
-            result = 1;
+        // A failed save reports itself (and keeps the file as it was).
+        if (result == 0) {
+            engine.SettingsFile().SaveSettings();
         }
         if (result == 0 && !settingsFile.empty()) {
             std::error_code error;
