@@ -1,27 +1,10 @@
 #include "core/engine/countdown_text.h"
 
-#include <cstdio>
-#include <ctime>
 #include <string>
 
-#include "core/util/clock.h"
 #include "core/util/saturating.h"
 #include "core/util/text_utils.h"
 #include "core/util/time_text.h"
-
-namespace {
-
-// The time of day to the second, as the history writes times: "11:41:07pm".
-std::string ClockText(int64_t time) {
-    const std::tm t = LocalTime(time);
-    const int hour = t.tm_hour % 12 == 0 ? 12 : t.tm_hour % 12;
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d%s", hour, t.tm_min, t.tm_sec,
-                  t.tm_hour < 12 ? "am" : "pm");
-    return text;
-}
-
-}  // namespace
 
 std::string CountdownSpanText(int64_t seconds) {
     return TimeSpanText(static_cast<double>(seconds), "less than a second", 2);
@@ -77,7 +60,7 @@ std::string PlanCountdownText(const PlanCountdown& countdown, int64_t now, bool 
     switch (countdown.next) {
         case PlanCountdown::Next::SleepOnset:
             return (countdown.replyTakenAt != 0
-                        ? "Reply taken at " + ClockText(countdown.replyTakenAt) + ". "
+                        ? "Reply taken at " + ClockTimeText(countdown.replyTakenAt) + ". "
                         : std::string()) +
                    "Finding sleep onset: answer the soft tones with any key while awake.";
         case PlanCountdown::Next::Alarm:

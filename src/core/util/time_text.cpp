@@ -83,6 +83,12 @@ std::string DateText(int64_t time, bool longForm, bool withTime) {
     return text;
 }
 
+std::string ClockTimeText(int64_t time) {
+    const std::tm t = LocalTime(time);
+    return Printf("%02d:%02d:%02d%s", Hour12(t.tm_hour), t.tm_min, t.tm_sec,
+                  t.tm_hour < 12 ? "am" : "pm");
+}
+
 std::string NowStamp(const Clock& clock) {
     const std::tm t = LocalTime(clock.Now());
     return Name(t, "%A") + " " + Name(t, "%B") +

@@ -15,6 +15,8 @@ std::string TimeSpanText(double seconds, const std::string& fallback, int mostPa
 std::string NowText(bool longForm, bool withTime, const Clock& clock);
 // The same for any wall-clock second.
 std::string DateText(int64_t time, bool longForm, bool withTime);
+// A time of day to the second, in the history's style: "11:41:07pm".
+std::string ClockTimeText(int64_t time);
 // A day in the same style, for a chart's axis: "Dec 07", or "Dec 07, 2026".
 std::string MonthDayText(int64_t time, bool withYear);
 
